@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+// The local date-time as the game may read it, in 100-nanosecond ticks since
+// 0001-01-01. Headless runs replace it with a virtual clock so that runs replay exactly.
+struct DateTimeClock {
+  static int64_t nowTicks();
+  static void setSource(std::function<int64_t()> source);  // empty restores the system clock
+  static int64_t systemTicks();
+};
+
+}  // namespace engine

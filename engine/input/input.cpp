@@ -1,0 +1,51 @@
+#include "engine/input/input.h"
+
+#include <cctype>
+#include <string>
+
+namespace engine {
+
+namespace {
+struct NamedKey { const char* name; int code; };
+constexpr NamedKey kNamed[] = {
+    {"return", 40}, {"enter", 40}, {"escape", 41}, {"backspace", 42}, {"tab", 43}, {"space", 44},
+    {"right", 79}, {"left", 80}, {"down", 81}, {"up", 82},
+    {"f1", 58}, {"f2", 59}, {"f3", 60}, {"f4", 61}, {"f5", 62}, {"f6", 63}, {"f7", 64}, {"f8", 65},
+    {"f9", 66}, {"f10", 67}, {"f11", 68}, {"f12", 69}, {"left shift", 225}, {"right shift", 229},
+    {"left ctrl", 224}, {"right ctrl", 228}, {"ac back", 270},
+};
+}  // namespace
+
+int keyCodeFromName(std::string_view name) {
+  std::string n;
+  for (char c : name) n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (n.size() == 1) {
+    char c = n[0];
+    if (c >= 'a' && c <= 'z') return 4 + (c - 'a');
+    if (c >= '1' && c <= '9') return 30 + (c - '1');
+    if (c == '0') return 39;
+  }
+  for (auto& k : kNamed)
+    if (n == k.name) return k.code;
+  return -1;
+}
+
+void InputState::touchDown(int id, Vec2 pos) {
+  for (int i = 0; i < touchCount; ++i) {
+    if (touches[i].id != id || touches[i].phase == TouchPhase::Ended) continue;
+    if (touches[i].position != pos) {
+      touches[i].position = pos;
+      if (touches[i].phase != TouchPhase::Began) touches[i].phase = TouchPhase::Moved;
+    }
+    return;
+  }
+  if (touchCount >= kMaxTouches) return;
+  touches[touchCount++] = Touch{id, pos, TouchPhase::Began};
+}
+
+void InputState::touchUp(int id) {
+  for (int i = 0; i < touchCount; ++i)
+    if (touches[i].id == id && touches[i].phase != TouchPhase::Ended) touches[i].phase = TouchPhase::Ended;
+}
+
+}  // namespace engine

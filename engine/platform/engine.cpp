@@ -1,0 +1,91 @@
+#include "engine/platform/engine.h"
+
+#include <algorithm>
+
+#include "engine/anim/animation.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
+  current_ = this;
+  Time::resetAll();
+  input_.screenWidth = platform_->width();
+  input_.screenHeight = platform_->height();
+}
+
+Engine::~Engine() {
+  // Scene objects go first: their destroy hooks may still reach the services.
+  for (auto* r : std::vector<GameObject*>(world_.roots())) world_.destroy(r);
+  world_.finishFrame();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::queueMessage(std::string objectName, std::string method, std::string arg) {
+  messages_.push_back({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+void Engine::frame() {
+  // Time: the real frame time is capped, then scaled.
+  double real = platform_->frameSeconds();
+  float unscaled = static_cast<float>(std::min(real, static_cast<double>(Time::kMaxDeltaTime)));
+  Time::unscaledDelta = unscaled;
+  Time::delta = unscaled * std::max(0.0f, Time::timeScale);
+  Time::smoothDelta = Time::frames == 0 ? Time::delta : Time::smoothDelta + (Time::delta - Time::smoothDelta) * 0.2f;
+  Time::realTime += real;
+  Time::scaledTime += Time::delta;
+  ++Time::frames;
+  ++frames_;
+
+  // 1. input and host callbacks
+  input_.beginFrame();
+  bool closed = false;
+  platform_->pollEvents(input_, closed);
+  if (closed) quit_ = true;
+  if (input_.focused != focused_) {
+    focused_ = input_.focused;
+    if (audio_) audio_->setOutputMuted(!focused_);
+  }
+  if (inputHook) inputHook(input_);
+  if (ui_) ui_->processInput(input_);
+  delivering_.swap(messages_);
+  for (auto& m : delivering_) world_.sendMessage(m.object, m.method, m.arg);
+  delivering_.clear();
+
+  // 2. fixed steps
+  accumulator_ += Time::delta;
+  constexpr double kStep = Time::kFixedDeltaTime;
+  while (accumulator_ >= kStep - 1e-9) {
+    accumulator_ -= kStep;
+    world_.runFixedUpdate();
+    if (physics_) {
+      physics_->syncTransforms();
+      physics_->step(Time::kFixedDeltaTime);
+      physics_->dispatchContacts();
+    }
+  }
+
+  // 3-6. per-frame hooks, routines, animation, after-frame hooks
+  world_.runStartAndUpdate();
+  world_.runRoutines();
+  Animation::advanceAll(Time::delta);
+  world_.runLateUpdate();
+
+  // 7. drawing
+  if (audio_) audio_->update(unscaled);
+  if (renderer_) renderer_->drawFrame(world_, platform_->width(), platform_->height());
+  if (ui_) ui_->draw(world_, platform_->width(), platform_->height());
+  if (afterDrawHook) afterDrawHook();
+  platform_->present();
+
+  // 8. end of frame
+  world_.runEndOfFrame();
+  world_.finishFrame();
+  if (frameEndHook) frameEndHook();
+}
+
+void Engine::run() {
+  while (!quit_) frame();
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+
+// Position, rotation and scale of one object relative to its parent. World values are
+// computed through the parent chain on demand; the hierarchy is shallow in this game.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+
+  // --- local ---
+  const Vec3& localPosition() const { return localPos_; }
+  const Quat& localRotation() const { return localRot_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p) { localPos_ = p; touch(); }
+  void setLocalRotation(const Quat& q) { localRot_ = q; touch(); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; touch(); }
+  Vec3 localEulerAngles() const { return toEulerDegrees(localRot_); }
+  void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(eulerDegrees(deg)); }
+
+  // --- world ---
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
+  void setEulerAngles(const Vec3& deg) { setRotation(eulerDegrees(deg)); }
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+  void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  Vec3 transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+  Vec3 inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * Vec4(world, 1.0f)); }
+
+  // Bumped on every write here or in an ancestor's re-parenting; physics and drawing
+  // use it to notice moves made by game code.
+  uint64_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  void touch() { ++version_; ++globalVersion_; }
+  GameObject* owner_;
+  Vec3 localPos_{0.0f};
+  Quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  uint64_t version_ = 0;
+
+ public:
+  // Any transform changed anywhere: lets caches skip work on frames where nothing moved.
+  static inline uint64_t globalVersion_ = 0;
+};
+
+}  // namespace engine

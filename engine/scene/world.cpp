@@ -1,0 +1,411 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+
+#include "engine/core/time.h"
+
+namespace engine {
+
+World::World() { current_ = this; }
+
+World::~World() {
+  load_.reset();
+  for (auto* r : std::vector<GameObject*>(roots_)) destroy(r);
+  flushDestroyed();
+  for (auto& e : routines_)
+    if (e.handle) e.handle.destroy();
+  routines_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::create(std::string name, GameObject* parent) {
+  auto* o = new GameObject(this, std::move(name), nextId_++);
+  ++objectCount_;
+  bool staged = staging_ || (parent && parent->staged_);
+  o->staged_ = staged;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+  } else if (staging_ && stagedOut_) {
+    stagedOut_->push_back(o);
+  } else {
+    roots_.push_back(o);
+  }
+  o->activeInHierarchy_ = !staged && (!parent || parent->activeInHierarchy_);
+  return o;
+}
+
+void World::destroy(GameObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  // Deactivate first so that disable hooks run while the tree is still intact.
+  struct Mark {
+    static void run(World& w, GameObject* o) {
+      o->destroyed_ = true;
+      for (auto& c : o->components_) {
+        w.stopRoutines(c.get(), {}, true);
+        c->destroyed_ = true;
+      }
+      for (auto* ch : o->children_) run(w, ch);
+    }
+  };
+  Mark::run(*this, obj);
+  destroyQueue_.push_back(obj);
+}
+
+void World::detachRoot(GameObject* o) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+void World::freeObject(GameObject* o) {
+  for (size_t i = 0; i < o->children_.size(); ++i) freeObject(o->children_[i]);
+  o->children_.clear();
+  for (auto& cp : o->components_) {
+    Component* c = cp.get();
+    if (c->enableNotified_) { c->enableNotified_ = false; c->onDisable(); }
+    if (c->awoken_) c->onDestroy();
+    stopRoutines(c, {}, true);
+    auto it = std::find(live_.begin(), live_.end(), c);
+    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+  }
+  o->components_.clear();
+  --objectCount_;
+  delete o;
+}
+
+void World::flushDestroyed() {
+  while (!destroyQueue_.empty()) {
+    GameObject* o = destroyQueue_.back();
+    destroyQueue_.pop_back();
+    // A child queued on its own may already be gone with its parent.
+    bool parentQueued = false;
+    for (GameObject* p = o->parent_; p; p = p->parent_)
+      if (std::find(destroyQueue_.begin(), destroyQueue_.end(), p) != destroyQueue_.end()) { parentQueued = true; break; }
+    if (parentQueued) continue;
+    if (o->parent_) {
+      auto& sib = o->parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+      o->parent_ = nullptr;
+    } else {
+      detachRoot(o);
+      if (load_) {
+        auto& st = load_->staged;
+        st.erase(std::remove(st.begin(), st.end(), o), st.end());
+      }
+    }
+    freeObject(o);
+  }
+}
+
+GameObject* World::find(std::string_view name, bool includeInactive) const {
+  for (auto* r : roots_) {
+    if (r->destroyed_ || (!includeInactive && !r->activeInHierarchy_)) continue;
+    if (r->name == name) return r;
+    if (auto* f = r->findDeep(name, includeInactive)) return f;
+  }
+  return nullptr;
+}
+
+GameObject* World::findPath(std::string_view path, bool includeInactive) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto* r : roots_) {
+    if (r->destroyed_ || r->name != head || (!includeInactive && !r->activeInHierarchy_)) continue;
+    if (slash == std::string_view::npos) return r;
+    if (auto* c = r->child(path.substr(slash + 1))) return c;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::componentActivated(Component* c) {
+  if (c->destroyed_) return;
+  GameObject* o = c->owner_;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->awake();
+    if (c->destroyed_ || !o->activeInHierarchy_) return;
+  }
+  if (c->enabled_ && !c->enableNotified_) {
+    c->enableNotified_ = true;
+    live_.push_back(c);
+    c->onEnable();
+  }
+}
+
+void World::componentDeactivated(Component* c) {
+  stopRoutines(c, {}, true);
+  if (!c->enableNotified_) return;
+  c->enableNotified_ = false;
+  auto it = std::find(live_.begin(), live_.end(), c);
+  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+  c->onDisable();
+}
+
+void World::componentEnabledChanged(Component* c) {
+  if (!c->owner_->activeInHierarchy_ || c->owner_->staged_) return;
+  if (c->enabled_) {
+    componentActivated(c);
+  } else if (c->enableNotified_) {
+    c->enableNotified_ = false;
+    auto it = std::find(live_.begin(), live_.end(), c);
+    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+    c->onDisable();
+  }
+}
+
+// ---------------------------------------------------------------- frame phases
+
+void World::runFixedUpdate() {
+  Time::inFixedStep = true;
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || c->destroyed_) continue;
+    if (!c->started_) { c->started_ = true; c->start(); if (live_[i] != c || c->destroyed_) continue; }
+    c->fixedUpdate();
+  }
+  Time::inFixedStep = false;
+}
+
+void World::runStartAndUpdate() {
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || c->destroyed_) continue;
+    if (!c->started_) { c->started_ = true; c->start(); if (live_[i] != c || c->destroyed_) continue; }
+    c->update();
+  }
+}
+
+void World::runLateUpdate() {
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || c->destroyed_ || !c->started_) continue;
+    c->lateUpdate();
+  }
+}
+
+void World::runRoutines() { runDueRoutines(false); }
+void World::runEndOfFrame() { runDueRoutines(true); }
+
+void World::finishFrame() {
+  flushDestroyed();
+  advanceLoads();
+  flushDestroyed();
+  if (liveDirty_) {
+    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    liveDirty_ = false;
+  }
+  compactRoutines();
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_view name) {
+  // The body runs at once up to its first wait, as a call would.
+  Routine::Handle outer = running_;
+  bool outerCancelled = runningCancelled_;
+  running_ = h;
+  runningCancelled_ = false;
+  h.resume();
+  bool cancelled = runningCancelled_;
+  running_ = outer;
+  runningCancelled_ = outerCancelled;
+  if (h.done() || cancelled || owner->destroyed_ || !owner->owner_->activeInHierarchy()) {
+    h.destroy();
+    return;
+  }
+  routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
+}
+
+void World::stopRoutines(Component* owner, std::string_view name, bool all) {
+  for (auto& e : routines_) {
+    if (!e.handle || e.owner != owner || (!all && e.name != name)) continue;
+    if (e.handle == running_) {
+      runningCancelled_ = true;
+      e.cancelled = true;
+      continue;
+    }
+    e.handle.destroy();
+    e.handle = {};
+    routinesDirty_ = true;
+  }
+  if (running_ && all && owner && running_ && !routines_.empty()) {
+    // Stopping everything of the owner that is running its first step.
+  }
+}
+
+bool World::hasRoutine(const Component* owner, std::string_view name) const {
+  for (auto& e : routines_)
+    if (e.handle && !e.cancelled && e.owner == owner && e.name == name) return true;
+  return false;
+}
+
+size_t World::routineCount() const {
+  size_t n = 0;
+  for (auto& e : routines_)
+    if (e.handle && !e.cancelled) ++n;
+  return n;
+}
+
+void World::resume(RoutineEntry& e) {
+  Routine::Handle h = e.handle;
+  running_ = h;
+  runningCancelled_ = false;
+  h.resume();
+  running_ = {};
+  bool cancelled = runningCancelled_;
+  runningCancelled_ = false;
+  // The vector may have grown while the routine ran; find the entry again.
+  for (auto& r : routines_) {
+    if (r.handle != h) continue;
+    if (h.done() || cancelled || r.cancelled) {
+      h.destroy();
+      r.handle = {};
+      routinesDirty_ = true;
+    } else {
+      r.frame = Time::frameCount();
+      r.pass = pass_;
+    }
+    return;
+  }
+}
+
+void World::runDueRoutines(bool endOfFrame) {
+  ++pass_;
+  const uint64_t pass = pass_;
+  const int64_t frame = Time::frameCount();
+  const size_t n = routines_.size();  // routines started during this pass wait for the next
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RoutineEntry& e = routines_[i];
+    if (!e.handle || e.cancelled || e.pass >= pass) continue;
+    auto& pr = e.handle.promise();
+    bool due = false;
+    if (endOfFrame) {
+      due = pr.wait == WaitKind::EndOfFrame;
+    } else if (e.frame < frame) {
+      switch (pr.wait) {
+        case WaitKind::Seconds: due = Time::time() + 1e-6 >= pr.wake; break;
+        case WaitKind::RealSeconds: due = Time::unscaledTime() + 1e-6 >= pr.wake; break;
+        case WaitKind::NextFrame: case WaitKind::None: due = true; break;
+        case WaitKind::EndOfFrame: break;
+      }
+    }
+    if (due) resume(routines_[i]);
+  }
+}
+
+void World::compactRoutines() {
+  if (!routinesDirty_ || running_) return;
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
+                  routines_.end());
+  routinesDirty_ = false;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::registerScene(std::string name, SceneBuilder builder) {
+  for (auto& s : scenes_)
+    if (s.first == name) { s.second = std::move(builder); return; }
+  scenes_.emplace_back(std::move(name), std::move(builder));
+}
+
+bool World::hasScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s.first == name) return true;
+  return false;
+}
+
+static const SceneBuilder* findBuilder(const std::vector<std::pair<std::string, SceneBuilder>>& scenes, std::string_view n) {
+  for (auto& s : scenes)
+    if (s.first == n) return &s.second;
+  return nullptr;
+}
+
+std::shared_ptr<AsyncLoad> World::loadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<AsyncLoad>();
+  op->scene = std::string(name);
+  const SceneBuilder* b = findBuilder(scenes_, name);
+  if (!b) { op->isDone = true; return op; }  // nothing to load: done at once, nothing changes
+  if (load_) {
+    for (auto* o : std::vector<GameObject*>(load_->staged)) destroy(o);
+    flushDestroyed();
+  }
+  load_ = std::make_unique<PendingLoad>();
+  load_->op = op;
+  (*b)(load_->build);
+  return op;
+}
+
+void World::loadScene(std::string_view name) {
+  auto op = loadSceneAsync(name);
+  if (load_ && load_->op == op) load_->immediate = true;
+}
+
+void World::loadSceneNow(std::string_view name) {
+  loadScene(name);
+  if (!load_) return;
+  while (load_->next < load_->build.steps.size()) stepLoad(*load_);
+  activateLoad(*load_);
+  load_.reset();
+  flushDestroyed();
+}
+
+void World::stepLoad(PendingLoad& load) {
+  staging_ = true;
+  stagedOut_ = &load.staged;
+  load.build.steps[load.next++](*this);
+  staging_ = false;
+  stagedOut_ = nullptr;
+  load.op->progress = 0.9f * static_cast<float>(load.next) / static_cast<float>(load.build.steps.size());
+}
+
+void World::advanceLoads() {
+  if (!load_) return;
+  PendingLoad& load = *load_;
+  if (load.immediate) {
+    while (load.next < load.build.steps.size()) stepLoad(load);
+  } else if (load.next < load.build.steps.size()) {
+    stepLoad(load);
+    return;  // the last step's progress is seen for a frame before activation
+  }
+  load.op->progress = 0.9f;
+  if (!load.immediate && !load.op->allowSceneActivation) return;
+  std::unique_ptr<PendingLoad> keep = std::move(load_);
+  activateLoad(*keep);
+}
+
+void World::activateLoad(PendingLoad& load) {
+  for (auto* r : std::vector<GameObject*>(roots_))
+    if (!r->keepOnLoad_) destroy(r);
+  flushDestroyed();
+  activeScene_ = load.op->scene;
+  struct Unstage {
+    static void run(GameObject* o) {
+      o->staged_ = false;
+      for (auto* c : o->children_) run(c);
+    }
+  };
+  std::vector<GameObject*> staged = std::move(load.staged);
+  for (auto* r : staged) {
+    Unstage::run(r);
+    roots_.push_back(r);
+  }
+  for (auto* r : staged) {
+    r->activeInHierarchy_ = false;
+    r->refreshActive(true);
+  }
+  load.op->progress = 1.0f;
+  load.op->isDone = true;
+}
+
+// ---------------------------------------------------------------- messages
+
+bool World::sendMessage(std::string_view objectName, std::string_view method, std::string_view arg) {
+  GameObject* o = find(objectName, false);
+  return o && o->sendMessage(method, arg);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// The persistent key-value settings store: one SQLite file with the table
+// prefs(key TEXT PRIMARY KEY, value), values INTEGER or TEXT. Every write is committed
+// before it returns (WAL, synchronous FULL), so a crash loses nothing that was written.
+// A file that cannot be opened or read as a store is moved aside as
+// "<name>.corrupt-<unix seconds>" and the store starts empty.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  SettingsStore() = default;
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Opens (creating folders and file as needed). False only when no store could be made
+  // at all; the store then keeps values in memory for this process.
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  const std::string& path() const { return path_; }
+  // Set when open() found a broken file and moved it aside; the new name.
+  const std::optional<std::string>& movedAside() const { return movedAside_; }
+
+  int64_t getInt(std::string_view key, int64_t defaultValue = 0) const;
+  std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+  bool hasKey(std::string_view key) const;
+  // Writes and commits; false if the write did not reach the file.
+  bool setInt(std::string_view key, int64_t value);
+  bool setString(std::string_view key, std::string_view value);
+  bool deleteKey(std::string_view key);
+  bool deleteAll();
+
+  // The store the game uses (opened by the app at start).
+  static SettingsStore& shared();
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::optional<std::string> movedAside_;
+  mutable sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+};
+
+}  // namespace engine
