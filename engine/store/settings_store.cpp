@@ -1,0 +1,167 @@
+#include "engine/store/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+SettingsStore::~SettingsStore() { close(); }
+
+SettingsStore& SettingsStore::shared() {
+  static SettingsStore s;
+  return s;
+}
+
+void SettingsStore::close() {
+  if (get_) sqlite3_finalize(get_);
+  if (put_) sqlite3_finalize(put_);
+  get_ = put_ = nullptr;
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+namespace {
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// Opens the file as a store and proves it readable; null if it is not a usable store.
+sqlite3* openStore(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (db) sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
+            exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)");
+  if (ok) {
+    // A quick check reads every page: a file that merely starts like a database fails here.
+    sqlite3_stmt* st = nullptr;
+    ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+         std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    if (st) sqlite3_finalize(st);
+  }
+  if (ok) ok = exec(db, "SELECT count(*) FROM prefs");
+  if (!ok) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+bool SettingsStore::open(const std::string& path) {
+  close();
+  path_ = path;
+  movedAside_.reset();
+  std::error_code ec;
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  db_ = openStore(path);
+  if (!db_ && fs::exists(p, ec)) {
+    // Keep the broken file for inspection and start from defaults.
+    std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    fs::rename(p, aside, ec);
+    if (!ec) {
+      movedAside_ = aside;
+      for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side(path + suffix);
+        if (fs::exists(side, ec)) fs::rename(side, aside + suffix, ec);
+      }
+      Log::info("settings store %s was unreadable; moved aside to %s", path.c_str(), aside.c_str());
+      db_ = openStore(path);
+    }
+  }
+  if (!db_) {
+    // No file can be had: keep values for this process in an in-memory store.
+    Log::info("settings store %s cannot be opened; settings will not persist", path.c_str());
+    db_ = openStore(":memory:");
+    if (!db_) return false;
+    sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
+    return false;
+  }
+  sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
+  sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
+  return true;
+}
+
+int64_t SettingsStore::getInt(std::string_view key, int64_t def) const {
+  if (!get_) return def;
+  sqlite3_reset(get_);
+  sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int64_t v = def;
+  if (sqlite3_step(get_) == SQLITE_ROW) {
+    int t = sqlite3_column_type(get_, 0);
+    // A key stored as text reads as its default for an integer read, as a store of typed values would.
+    if (t == SQLITE_INTEGER) v = sqlite3_column_int64(get_, 0);
+  }
+  sqlite3_reset(get_);
+  return v;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view def) const {
+  std::string v(def);
+  if (!get_) return v;
+  sqlite3_reset(get_);
+  sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(get_) == SQLITE_ROW && sqlite3_column_type(get_, 0) == SQLITE_TEXT) {
+    const unsigned char* t = sqlite3_column_text(get_, 0);
+    v.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(get_, 0)));
+  }
+  sqlite3_reset(get_);
+  return v;
+}
+
+bool SettingsStore::hasKey(std::string_view key) const {
+  if (!get_) return false;
+  sqlite3_reset(get_);
+  sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  bool found = sqlite3_step(get_) == SQLITE_ROW;
+  sqlite3_reset(get_);
+  return found;
+}
+
+bool SettingsStore::setInt(std::string_view key, int64_t value) {
+  if (!put_) return false;
+  sqlite3_reset(put_);
+  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(put_, 2, value);
+  bool ok = sqlite3_step(put_) == SQLITE_DONE;
+  sqlite3_reset(put_);
+  return ok;
+}
+
+bool SettingsStore::setString(std::string_view key, std::string_view value) {
+  if (!put_) return false;
+  sqlite3_reset(put_);
+  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(put_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  bool ok = sqlite3_step(put_) == SQLITE_DONE;
+  sqlite3_reset(put_);
+  return ok;
+}
+
+bool SettingsStore::deleteKey(std::string_view key) {
+  if (!db_) return false;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  bool ok = sqlite3_step(st) == SQLITE_DONE;
+  sqlite3_finalize(st);
+  return ok;
+}
+
+bool SettingsStore::deleteAll() { return db_ && exec(db_, "DELETE FROM prefs"); }
+
+}  // namespace engine
