@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The command line, as tests and tools rely on it.
+struct Options {
+  bool headless = false;
+  int fps = 60;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  int32_t seed = 0;
+  bool seedGiven = false;
+  std::string savePath;  // empty: the default location
+  std::string scene;     // --scene: go straight there after start-up
+  std::string scriptPath;
+  bool autopilot = false;
+  std::string tracePath;
+  int traceEvery = 1;
+  bool summary = false;
+  std::string dumpScenePath;
+  std::string screenshotPath;
+  std::optional<double> screenshotAt;
+  bool verbose = false;
+};
+
+// Parses argv. Returns the exit status to end with at once (0 after --help or
+// --version, 2 on an error, with the message printed) or nothing to go on.
+std::optional<int> parseCommandLine(int argc, char** argv, Options& out);
+
+// $XDG_DATA_HOME/highway/prefs.sqlite3, else ~/.local/share/highway/prefs.sqlite3.
+std::string defaultSavePath();
+
+}  // namespace app

@@ -1,0 +1,244 @@
+#include "app/runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/demo_scene.h"
+#include "app/scene_dump.h"
+#include "app/script.h"
+#include "app/services.h"
+#include "engine/core/clock.h"
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/platform/engine.h"
+#include "engine/store/settings_store.h"
+#include "game/game.h"
+
+namespace app {
+
+namespace {
+
+// 2020-01-01 00:00 in date-time ticks: the virtual clock starts there, offset by the seed.
+constexpr int64_t kVirtualEpochTicks = 637134336000000000LL;
+
+class Runner {
+ public:
+  explicit Runner(const Options& o) : opt_(o) {}
+
+  int run() {
+    wallStart_ = std::chrono::steady_clock::now();
+    engine::Log::enabled = opt_.verbose;
+    if (!loadScript()) return 2;
+
+    engine::Random::shared().seed(opt_.seed);
+    if (opt_.headless) {
+      // Game logic never reads the wall clock in a headless run: same seed, same run.
+      int32_t seed = opt_.seed;
+      engine::DateTimeClock::setSource([seed] {
+        return kVirtualEpochTicks + static_cast<int64_t>(seed) * 10000000LL +
+               static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7));
+      });
+    }
+
+    std::string save = opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    engine::SettingsStore::shared().open(save);
+
+    std::string error;
+    eng_ = makeEngine(opt_, error);
+    if (!eng_) {
+      std::cerr << "highway: " << error << "\n";
+      return 2;
+    }
+    targets_ = scriptTargets(*eng_);
+
+    if (!opt_.tracePath.empty()) {
+      trace_ = std::fopen(opt_.tracePath.c_str(), "w");
+      if (!trace_) {
+        std::cerr << "highway: --trace: cannot write " << opt_.tracePath << "\n";
+        return 2;
+      }
+    }
+
+    auto& world = eng_->world();
+    std::string first;
+    if (game::registerScenes(*eng_)) {
+      if (!opt_.scene.empty()) game::setStartScene(opt_.scene);
+      first = game::firstScene();
+    } else {
+      registerDemoScene(world);
+      first = "Scene_Demo";
+    }
+    world.loadSceneNow(first);
+
+    eng_->inputHook = [this](engine::InputState& in) { playScript(in); };
+    eng_->afterDrawHook = [this] { maybeScreenshot(); };
+    eng_->frameEndHook = [this] { endOfFrame(); };
+
+    if (opt_.frames && *opt_.frames == 0) eng_->quit();
+    if (opt_.seconds && *opt_.seconds <= 0) eng_->quit();
+    while (!eng_->quitting()) eng_->frame();
+
+    return finish();
+  }
+
+ private:
+  bool loadScript() {
+    if (opt_.scriptPath.empty()) return true;
+    std::ifstream in(opt_.scriptPath);
+    if (!in) {
+      std::cerr << "highway: --script: cannot read " << opt_.scriptPath << "\n";
+      return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::optional<ScriptError> err;
+    script_ = parseScript(ss.str(), err);
+    if (err) {
+      std::cerr << "highway: " << opt_.scriptPath << ": " << err->message() << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  void fail(const ScriptLine& l, const std::string& reason) {
+    if (!exitReason_.empty()) return;
+    std::cerr << "highway: " << opt_.scriptPath << ": line " << l.lineNo << ": " << reason << "\n";
+    exitReason_ = "script line " + std::to_string(l.lineNo) + ": " + reason;
+    status_ = 2;
+    eng_->quit();
+  }
+
+  void playScript(engine::InputState& in) {
+    double now = engine::Time::unscaledTime();
+    while (nextLine_ < script_.size() && script_[nextLine_].t <= now + 1e-9 && status_ == 0) {
+      const ScriptLine& l = script_[nextLine_++];
+      switch (l.verb) {
+        case Verb::Click:
+        case Verb::Press:
+        case Verb::Release: {
+          auto& fn = l.verb == Verb::Click ? targets_.click : l.verb == Verb::Press ? targets_.press : targets_.release;
+          if (!fn) { fail(l, "buttons need the interface toolkit, which this build lacks"); break; }
+          if (!fn(l.name)) fail(l, "no active button named \"" + l.name + "\"");
+          break;
+        }
+        case Verb::Touch:
+          // Script pixels count from the window's top-left, as a screenshot shows them.
+          in.touchDown(0, engine::Vec2(l.x, static_cast<float>(in.screenHeight) - l.y));
+          break;
+        case Verb::Untouch:
+          in.touchUp(0);
+          break;
+        case Verb::Tilt:
+          tilt_ = engine::Vec3(l.x, l.y, l.z);
+          tiltSet_ = true;
+          break;
+        case Verb::Key:
+          in.setKey(engine::keyCodeFromName(l.name), l.down);
+          break;
+        case Verb::Host:
+          eng_->queueMessage("AndroidManager", l.name, l.arg);
+          break;
+        case Verb::Ads:
+          if (!game::setAdsAnswer(l.name)) fail(l, "ads: the running host takes no video answers");
+          break;
+        case Verb::Quit:
+          exitReason_ = "ok";
+          eng_->quit();
+          break;
+      }
+    }
+    if (tiltSet_) in.acceleration = tilt_;
+  }
+
+  void maybeScreenshot() {
+    if (opt_.screenshotPath.empty() || shotTaken_) return;
+    if (engine::Time::unscaledTime() + 1e-9 < *opt_.screenshotAt) return;
+    shotTaken_ = true;
+    std::string err;
+    if (!takeScreenshot(*eng_, opt_.screenshotPath, err)) {
+      std::cerr << "highway: --screenshot: " << err << "\n";
+      exitReason_ = "screenshot failed: " + err;
+      status_ = 1;
+    }
+  }
+
+  void endOfFrame() {
+    int64_t frame = engine::Time::frameCount();
+    if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
+      line_.clear();
+      line_.beginObject();
+      line_.field("frame", frame);
+      line_.field("t", engine::Time::unscaledTime());
+      line_.field("scene", std::string_view(eng_->world().activeScene()));
+      game::writeTraceFields(line_);
+      line_.endObject();
+      std::fwrite(line_.str().data(), 1, line_.str().size(), trace_);
+      std::fputc('\n', trace_);
+    }
+    if (opt_.frames && frame >= *opt_.frames) eng_->quit();
+    if (opt_.seconds && engine::Time::unscaledTime() + 1e-9 >= *opt_.seconds) eng_->quit();
+    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
+  }
+
+  int finish() {
+    if (trace_) std::fclose(trace_);
+    if (!opt_.dumpScenePath.empty()) {
+      std::ofstream out(opt_.dumpScenePath);
+      out << dumpScene(eng_->world()) << "\n";
+      if (!out) std::cerr << "highway: --dump-scene: cannot write " << opt_.dumpScenePath << "\n";
+    }
+    if (!opt_.screenshotPath.empty() && !shotTaken_ && status_ == 0) {
+      std::cerr << "highway: --screenshot: the run ended before run time " << *opt_.screenshotAt << "\n";
+      status_ = 1;
+      exitReason_ = "ended before the screenshot time";
+    }
+    if (opt_.summary) {
+      auto stats = game::runStats();
+      double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+      engine::JsonWriter s;
+      s.beginObject();
+      s.field("frames", engine::Time::frameCount());
+      s.field("sim_seconds", engine::Time::unscaledTime());
+      s.field("wall_seconds", wall);
+      s.field("runs", stats.runs);
+      s.field("crashes", stats.crashes);
+      s.field("max_level", stats.maxLevel);
+      s.field("max_distance", stats.maxDistance);
+      s.field("coins_collected", stats.coinsCollected);
+      s.field("gold", stats.gold);
+      s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
+      s.endObject();
+      std::cout << s.str() << std::endl;
+    }
+    eng_.reset();
+    engine::DateTimeClock::setSource({});
+    engine::SettingsStore::shared().close();
+    return status_;
+  }
+
+  const Options& opt_;
+  std::unique_ptr<engine::Engine> eng_;
+  ScriptTargets targets_;
+  std::vector<ScriptLine> script_;
+  size_t nextLine_ = 0;
+  engine::Vec3 tilt_{0.0f};
+  bool tiltSet_ = false;
+  std::FILE* trace_ = nullptr;
+  engine::JsonWriter line_;
+  bool shotTaken_ = false;
+  int status_ = 0;
+  std::string exitReason_;
+  std::chrono::steady_clock::time_point wallStart_;
+};
+
+}  // namespace
+
+int runGame(const Options& options) { return Runner(options).run(); }
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// What the executable needs from the game: its scenes, the per-frame trace fields, the
+// run's figures for the summary, and the hooks a script or the bot drives.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace engine {
+class Engine;
+class JsonWriter;
+}  // namespace engine
+
+namespace game {
+
+struct RunStats {
+  int64_t runs = 0;      // race starts and restarts
+  int64_t crashes = 0;
+  int maxLevel = 0;
+  double maxDistance = 0.0;
+  int64_t coinsCollected = 0;
+  int64_t gold = 0;
+};
+
+// Registers the game's scenes with the engine's world. Returns false when this build
+// has no game scenes (the engine demo runs instead).
+bool registerScenes(engine::Engine& engine);
+// The first scene to load.
+const char* firstScene();
+// Adds the trace fields of the current frame (those that apply in the current scene).
+void writeTraceFields(engine::JsonWriter& out);
+RunStats runStats();
+// The script's `ads ok|close|fail`: how the desktop host answers the next videos.
+// False when the running host cannot be told.
+bool setAdsAnswer(std::string_view answer);
+// After the loading scene's start-up work, go straight to this scene.
+void setStartScene(std::string_view scene);
+
+}  // namespace game
