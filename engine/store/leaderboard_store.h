@@ -1,0 +1,42 @@
+#pragma once
+// The local leaderboard: table leaderboard(board INTEGER PRIMARY KEY, score INTEGER) in the
+// settings store's SQLite file, through a connection of its own. A board keeps the
+// highest score ever submitted to it, as an online board does. Every write is committed
+// before it returns.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class LeaderboardStore {
+ public:
+  LeaderboardStore() = default;
+  ~LeaderboardStore();
+  LeaderboardStore(const LeaderboardStore&) = delete;
+  LeaderboardStore& operator=(const LeaderboardStore&) = delete;
+
+  // Opens the file (normally SettingsStore::shared().path()). False when it cannot be
+  // used; the board then lives in memory for this process.
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+
+  // The board's score; nothing when none was ever submitted.
+  std::optional<int64_t> score(int board) const;
+  // Keeps the higher of the stored and the submitted score; false if the write failed.
+  bool submit(int board, int64_t score);
+
+  static LeaderboardStore& shared();
+
+ private:
+  bool prepare();
+  sqlite3* db_ = nullptr;
+  mutable sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+};
+
+}  // namespace engine

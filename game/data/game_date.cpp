@@ -1,0 +1,252 @@
+#include "game/data/game_date.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/platform/engine.h"
+#include "engine/store/settings_store.h"
+#include "game/native/callback_args.h"
+#include "game/native/native_host.h"
+
+namespace {
+
+engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+
+// Stored integers are 32-bit; a wider value (only a damaged store holds one) saturates.
+int readInt(std::string_view key, int def) {
+  const int64_t v = store().getInt(key, def);
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+bool readFlag(std::string_view key, int def) { return store().getInt(key, def) == 1; }
+void writeInt(std::string_view key, int v) { store().setInt(key, v); }
+void writeFlag(std::string_view key, bool v) { store().setInt(key, v ? 1 : 0); }
+
+bool validCar(int index) { return index >= 0 && index < GameDate::CarCount; }
+
+}  // namespace
+
+std::string GameDate::lockKey(int index) { return std::string(kLockPrefix) + std::to_string(index); }
+std::string GameDate::watchAdsKey(int index) { return std::string(kWatchAdsPrefix) + std::to_string(index); }
+
+void GameDate::resetProcessState() {
+  EquippedCar = 0;
+  carLocks.fill(false);
+  goldAmounts = bestScore = 0;
+  isMusicing = isSounding = true;
+  isVibrate = false;
+  isAccMode = true;
+  CameraMode = wudengCount = protectCount = repairCount = 0;
+  firstLoading = false;
+  watchAdsCountHasDoneCurrentCar = 0;
+  WhetherHasRateApp = false;
+  adsCount = 0;
+  scoreHistroy.clear();
+  WatchAdsCountRequireCurrentCar.fill(0);
+  androidPlatform = iosPlatform = false;
+  readHistroyScoreOnce = true;
+  EquippedCarName.clear();
+  clearPendingVideoFlags();
+}
+
+void GameDate::init() {
+  isAndroidPlatform();
+  isIOSPlatform();
+  if (readHistroyScoreOnce) {
+    readHistoryScore();
+    readHistroyScoreOnce = false;
+  }
+  readFirstLoading();
+  if (firstLoading) {
+    internalGoogleGetInstallReferrer();
+    savewudengCount(4);
+    saveprotectCount(4);
+    saverepairCount(3);
+    saveGoldAmounts(0);
+    saveFirstLoading(false);
+  }
+  readadsCount();
+  readEquippedCar();
+  readWatchAdsCountRequireCurrentCar();
+  readGoldAmounts();
+  readBestScore();
+  readMusic();
+  readSound();
+  // The vibration setting is restored too, so that switching it off survives a restart.
+  readVibrate();
+  readControlMode();
+  readCameraMode();
+  readwudengCount();
+  readprotectCount();
+  readrepairCount();
+  unlockCar(0);
+  readCarLocks();
+  readRateApp();
+}
+
+// --- reads and saves ---
+
+int GameDate::readEquippedCar() { return EquippedCar = readInt(kEquippedCar, 0); }
+int GameDate::saveEquippedCar(int v) { writeInt(kEquippedCar, EquippedCar = v); return EquippedCar; }
+
+const std::array<bool, GameDate::CarCount>& GameDate::readCarLocks() {
+  for (int i = 0; i < CarCount; ++i) carLocks[i] = readFlag(lockKey(i), 1);
+  return carLocks;
+}
+
+void GameDate::unlockCar(int index) {
+  if (!validCar(index)) return;
+  carLocks[index] = false;
+  writeFlag(lockKey(index), false);
+}
+
+void GameDate::saveCarLocks() {
+  for (int i = 0; i < CarCount; ++i) writeFlag(lockKey(i), carLocks[i]);
+}
+
+int GameDate::readGoldAmounts() { return goldAmounts = readInt(kGold, 0); }
+int GameDate::saveGoldAmounts(int v) { writeInt(kGold, goldAmounts = v); return goldAmounts; }
+int GameDate::readBestScore() { return bestScore = readInt(kBestScore, 0); }
+int GameDate::saveBestScore(int v) { writeInt(kBestScore, bestScore = v); return bestScore; }
+bool GameDate::readMusic() { return isMusicing = readFlag(kMusic, 1); }
+bool GameDate::saveMusic(bool v) { writeFlag(kMusic, isMusicing = v); return isMusicing; }
+bool GameDate::readSound() { return isSounding = readFlag(kSound, 1); }
+bool GameDate::saveSound(bool v) { writeFlag(kSound, isSounding = v); return isSounding; }
+bool GameDate::readVibrate() { return isVibrate = readFlag(kVibrate, 1); }
+bool GameDate::saveVibrate(bool v) { writeFlag(kVibrate, isVibrate = v); return isVibrate; }
+bool GameDate::readControlMode() { return isAccMode = readFlag(kControlMode, 0); }
+bool GameDate::saveControlMode(bool v) { writeFlag(kControlMode, isAccMode = v); return isAccMode; }
+int GameDate::readCameraMode() { return CameraMode = readInt(kCameraMode, 2); }
+int GameDate::saveCameraMode(int v) { writeInt(kCameraMode, CameraMode = v); return CameraMode; }
+int GameDate::readwudengCount() { return wudengCount = readInt(kWudengCount, 0); }
+int GameDate::savewudengCount(int v) { writeInt(kWudengCount, wudengCount = v); return wudengCount; }
+int GameDate::readprotectCount() { return protectCount = readInt(kProtectCount, 0); }
+int GameDate::saveprotectCount(int v) { writeInt(kProtectCount, protectCount = v); return protectCount; }
+int GameDate::readrepairCount() { return repairCount = readInt(kRepairCount, 0); }
+int GameDate::saverepairCount(int v) { writeInt(kRepairCount, repairCount = v); return repairCount; }
+
+// Inverted on purpose: an absent key (0) is the first launch; init then stores 1.
+bool GameDate::readFirstLoading() { return firstLoading = readInt(kFirstLoading, 0) == 0; }
+bool GameDate::saveFirstLoading(bool v) {
+  firstLoading = v;
+  writeInt(kFirstLoading, v ? 0 : 1);
+  return firstLoading;
+}
+
+int GameDate::readWatchAdsCountHasDoneCurrentCar(int index) {
+  if (!validCar(index)) return 0;
+  return watchAdsCountHasDoneCurrentCar = readInt(watchAdsKey(index), 0);
+}
+
+void GameDate::saveWatchAdsCountHasDoneCurrentCar(int index) {
+  if (!validCar(index)) return;
+  writeInt(watchAdsKey(index), ++watchAdsCountHasDoneCurrentCar);
+}
+
+bool GameDate::readRateApp() { return WhetherHasRateApp = readFlag(kRateApp, 0); }
+bool GameDate::saveRateApp(bool v) { writeFlag(kRateApp, WhetherHasRateApp = v); return WhetherHasRateApp; }
+int GameDate::readadsCount() { return adsCount = readInt(kAdsCount, 0); }
+int GameDate::saveadsCount(int v) { writeInt(kAdsCount, adsCount = v); return adsCount; }
+
+void GameDate::readWatchAdsCountRequireCurrentCar() {
+  for (int i = 0; i < CarCount; ++i) WatchAdsCountRequireCurrentCar[i] = sceneAdsCountNeed[i];
+}
+
+bool GameDate::isAndroidPlatform() {
+  auto* eng = engine::Engine::current();
+  return androidPlatform = eng && eng->input().platform == engine::PlatformKind::Android;
+}
+
+bool GameDate::isIOSPlatform() {
+  auto* eng = engine::Engine::current();
+  return iosPlatform = eng && eng->input().platform == engine::PlatformKind::IPhone;
+}
+
+// --- score history ---
+
+void GameDate::sortHistory(std::vector<Paiming>& list) {
+  const size_t n = list.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if (list[i].Score < list[j].Score) std::swap(list[i], list[j]);
+}
+
+std::string GameDate::historyText(const std::vector<Paiming>& list) {
+  std::string text;
+  for (const auto& e : list) {
+    text += std::to_string(e.Score);
+    text += ',';
+    text += e.CarName;
+    text += ';';
+  }
+  return text;
+}
+
+std::vector<Paiming> GameDate::parseHistory(std::string_view text) {
+  std::vector<Paiming> list;
+  // Every ";"-separated piece that is "<decimal score>,<name>" is an entry; anything else
+  // (a piece without ",", a score that is not an integer, a missing final ";") costs
+  // only that piece, never the entries around it.
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t semi = text.find(';', pos);
+    if (semi == std::string_view::npos) semi = text.size();
+    std::string_view piece = text.substr(pos, semi - pos);
+    pos = semi + 1;
+    const size_t comma = piece.find(',');
+    if (comma == std::string_view::npos) continue;
+    auto score = callback_args::parseInt(piece.substr(0, comma));
+    if (!score) continue;
+    std::string_view name = piece.substr(comma + 1);
+    name = name.substr(0, name.find(','));
+    list.push_back({*score, std::string(name)});
+  }
+  // A valid text is already in this order; a damaged one gets it back, so entry 0 is the best.
+  sortHistory(list);
+  if (list.size() > static_cast<size_t>(HistoryMax)) list.resize(HistoryMax);
+  return list;
+}
+
+void GameDate::readHistoryScore() {
+  scoreHistroy = parseHistory(store().getString(kScoreHistory, ""));
+}
+
+void GameDate::saveHistoryScore(int score, std::string_view carName) {
+  scoreHistroy.push_back({score, std::string(carName)});
+  sortHistory(scoreHistroy);
+  if (scoreHistroy.size() > static_cast<size_t>(HistoryMax)) scoreHistroy.resize(HistoryMax);
+  store().setString(kScoreHistory, historyText(scoreHistroy));
+}
+
+// --- native host ---
+
+void GameDate::internalShowVedioAds() {
+  if (auto* h = NativeHost::current()) h->internalShowVedioAds();
+}
+void GameDate::internalShowApp() {
+  if (auto* h = NativeHost::current()) h->internalShowApp();
+}
+void GameDate::internalMoreApp() {
+  if (auto* h = NativeHost::current()) h->internalMoreApp();
+}
+void GameDate::internalShowDialoge(std::string_view message) {
+  if (auto* h = NativeHost::current()) h->internalShowDialoge(message);
+}
+void GameDate::internalVibrate() {
+  if (!isVibrate) return;
+  if (auto* h = NativeHost::current()) h->internalVibrate();
+}
+void GameDate::internalEscapseCanWork(std::string_view flag) {
+  if (auto* h = NativeHost::current()) h->internalEscapseCanWork(flag);
+}
+void GameDate::internalUpdateLeaderBoard(const std::vector<int>& boardAndScore) {
+  if (auto* h = NativeHost::current()) h->internalUpdateLeaderBoard(boardAndScore);
+}
+void GameDate::internalGoogleGetInstallReferrer() {
+  if (auto* h = NativeHost::current()) h->internalGoogleGetInstallReferrer();
+}
+
+void GameDate::clearPendingVideoFlags() {
+  whetherShowDialogeIfLoadFailed = false;
+  whetherAddFreeUnlockCount = false;
+  whetherReAlive = false;
+}

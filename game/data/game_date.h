@@ -1,0 +1,156 @@
+#pragma once
+// Every value the game keeps between runs, the calls to the native host and the flags
+// that remember which rewarded video is pending. A static class: each stored value lives
+// in a static field; its read operation loads the field from the settings store and
+// returns it, its save operation assigns the field and writes the store at once, so the
+// store always matches the fields. Keys all begin with "Trivox_". Flags are stored as 1
+// and 0 and read true only when 1.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One score-history entry.
+struct Paiming {
+  int Score = 0;
+  std::string CarName;
+  bool operator==(const Paiming&) const = default;
+};
+
+class GameDate {
+ public:
+  GameDate() = delete;
+
+  // --- constants ---
+  static constexpr int CarCount = 8;
+  static constexpr int HistoryMax = 10;
+  // Rewarded videos that unlock each car, by car index.
+  static constexpr std::array<int, CarCount> sceneAdsCountNeed{0, 5, 10, 15, 20, 30, 40, 50};
+
+  // --- stored values ---
+  static inline int EquippedCar = 0;                        // "Trivox_carEquipped"
+  static inline std::array<bool, CarCount> carLocks{};      // "Trivox_lock<i>", true = locked
+  static inline int goldAmounts = 0;                        // "Trivox_gold"
+  static inline int bestScore = 0;                          // "Trivox_bestScore"
+  static inline bool isMusicing = true;                     // "Trivox_music"
+  static inline bool isSounding = true;                     // "Trivox_sound"
+  static inline bool isVibrate = false;                     // "Trivox_vibrate"
+  static inline bool isAccMode = true;                      // "Trivox_controlmode": true = tilt, false = buttons
+  static inline int CameraMode = 0;                         // "Trivox_cameraMode"
+  static inline int wudengCount = 0;                        // "Trivox_wudengCount": fog lights
+  static inline int protectCount = 0;                       // "Trivox_protectCount": shields
+  static inline int repairCount = 0;                        // "Trivox_repairCount": repairs
+  static inline bool firstLoading = false;                  // "Trivox_firstLoading", inverted
+  static inline int watchAdsCountHasDoneCurrentCar = 0;     // "Trivox_watchadscounthasdonecurrentcar_<i>", last car touched
+  static inline bool WhetherHasRateApp = false;             // "Trivox_rateAppAddGold"
+  static inline int adsCount = 0;                           // "Trivox_adsCount": game-over screens shown
+  static inline std::vector<Paiming> scoreHistroy;          // "Trivox_scoreHistroy", highest first, at most 10
+  static inline std::array<int, CarCount> WatchAdsCountRequireCurrentCar{};
+
+  // --- run-time values ---
+  static inline bool androidPlatform = false;
+  static inline bool iosPlatform = false;
+  static constexpr bool showEnglishVersion = true;
+  static constexpr bool firstStart = false;  // every race takes its not-first-start path
+  static inline bool readHistroyScoreOnce = true;
+  static inline std::string EquippedCarName;  // empty until the car-choice window shows a car
+  // Pending rewarded video: which reward the video callbacks give.
+  static inline bool whetherShowDialogeIfLoadFailed = false;
+  static inline bool whetherAddFreeUnlockCount = false;
+  static inline bool whetherReAlive = false;
+
+  // --- keys ---
+  static constexpr std::string_view kEquippedCar = "Trivox_carEquipped";
+  static constexpr std::string_view kLockPrefix = "Trivox_lock";
+  static constexpr std::string_view kGold = "Trivox_gold";
+  static constexpr std::string_view kBestScore = "Trivox_bestScore";
+  static constexpr std::string_view kMusic = "Trivox_music";
+  static constexpr std::string_view kSound = "Trivox_sound";
+  static constexpr std::string_view kVibrate = "Trivox_vibrate";
+  static constexpr std::string_view kControlMode = "Trivox_controlmode";
+  static constexpr std::string_view kCameraMode = "Trivox_cameraMode";
+  static constexpr std::string_view kWudengCount = "Trivox_wudengCount";
+  static constexpr std::string_view kProtectCount = "Trivox_protectCount";
+  static constexpr std::string_view kRepairCount = "Trivox_repairCount";
+  static constexpr std::string_view kFirstLoading = "Trivox_firstLoading";
+  static constexpr std::string_view kWatchAdsPrefix = "Trivox_watchadscounthasdonecurrentcar_";
+  static constexpr std::string_view kRateApp = "Trivox_rateAppAddGold";
+  static constexpr std::string_view kAdsCount = "Trivox_adsCount";
+  static constexpr std::string_view kScoreHistory = "Trivox_scoreHistroy";
+  static std::string lockKey(int index);
+  static std::string watchAdsKey(int index);
+
+  // --- start-up ---
+  // Loads everything; on the very first launch grants the starting items first.
+  static void init();
+  // The fields as they are when the process starts, before init (tests start here).
+  static void resetProcessState();
+
+  // --- reads and saves: each returns the field's (new) value ---
+  static int readEquippedCar();
+  static int saveEquippedCar(int newCar);
+  static const std::array<bool, CarCount>& readCarLocks();
+  static void unlockCar(int index);  // index outside 0..7 is skipped
+  static void saveCarLocks();
+  static int readGoldAmounts();
+  static int saveGoldAmounts(int newAmounts);
+  static int readBestScore();
+  static int saveBestScore(int newBestScore);
+  static bool readMusic();
+  static bool saveMusic(bool newMusic);
+  static bool readSound();
+  static bool saveSound(bool newSound);
+  // Vibration is on unless the player switched it off.
+  static bool readVibrate();
+  static bool saveVibrate(bool newValue);
+  static bool readControlMode();
+  static bool saveControlMode(bool newControlWay);
+  static int readCameraMode();
+  static int saveCameraMode(int newValue);
+  static int readwudengCount();
+  static int savewudengCount(int newCount);
+  static int readprotectCount();
+  static int saveprotectCount(int newCount);
+  static int readrepairCount();
+  static int saverepairCount(int newCount);
+  static bool readFirstLoading();
+  static bool saveFirstLoading(bool newValue);  // writes 0 for true, 1 for false
+  // Per-car video counts; the single field follows the car read or written last.
+  // An index outside 0..7 reads 0 and saves nothing.
+  static int readWatchAdsCountHasDoneCurrentCar(int index);
+  static void saveWatchAdsCountHasDoneCurrentCar(int index);  // field + 1, written under car `index`
+  static bool readRateApp();
+  static bool saveRateApp(bool newValue);
+  static int readadsCount();
+  static int saveadsCount(int newCount);
+  static void readWatchAdsCountRequireCurrentCar();
+  static bool isAndroidPlatform();
+  static bool isIOSPlatform();
+
+  // --- score history ---
+  // Rebuilds the list from the store. A text that does not follow the format keeps every
+  // piece that is a valid entry and skips the rest; the list is then ordered and capped
+  // as saveHistoryScore leaves it.
+  static void readHistoryScore();
+  // Adds one entry, orders the list (highest first), keeps 10 and stores the text.
+  static void saveHistoryScore(int score, std::string_view carName);
+  // "1520,Meteor;800,Dreamer;" form, and its reading.
+  static std::string historyText(const std::vector<Paiming>& list);
+  static std::vector<Paiming> parseHistory(std::string_view text);
+  // The exchange sort the history uses; it decides the order of equal scores.
+  static void sortHistory(std::vector<Paiming>& list);
+
+  // --- native host: each calls the host's method of the same name (skipped when no host) ---
+  static void internalShowVedioAds();
+  static void internalShowApp();
+  static void internalMoreApp();
+  static void internalShowDialoge(std::string_view message);
+  // Reaches the host only while vibration is on.
+  static void internalVibrate();
+  static void internalEscapseCanWork(std::string_view flag);
+  static void internalUpdateLeaderBoard(const std::vector<int>& boardAndScore);
+  static void internalGoogleGetInstallReferrer();
+
+  // --- pending video ---
+  static void clearPendingVideoFlags();
+};

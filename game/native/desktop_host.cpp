@@ -1,0 +1,155 @@
+#include "game/native/desktop_host.h"
+
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/platform/engine.h"
+#include "engine/store/leaderboard_store.h"
+
+namespace {
+
+// The message box shows text that may come from outside the game (the host's leaderboard
+// result): keep it printable and short, cut on a UTF-8 character boundary.
+std::string cleanDialogText(std::string_view text) {
+  if (text.size() > DesktopHost::kMaxDialogBytes) {
+    size_t cut = DesktopHost::kMaxDialogBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back((u < 0x20 && c != '\n') || u == 0x7F ? ' ' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(engine::LeaderboardStore& board) : board_(board) {}
+DesktopHost::DesktopHost() : DesktopHost(engine::LeaderboardStore::shared()) {}
+
+std::optional<DesktopHost::AdsMode> DesktopHost::parseAdsMode(std::string_view word) {
+  if (word == "ok") return AdsMode::Ok;
+  if (word == "close") return AdsMode::Close;
+  if (word == "fail") return AdsMode::Fail;
+  return std::nullopt;
+}
+
+void DesktopHost::internalShowVedioAds() {
+  // Every request gets exactly one answer, a request during a video too.
+  if (videoShowing_) {
+    answer("receiveAdsFailed", "busy");
+    return;
+  }
+  switch (adsMode_) {
+    case AdsMode::Ok:
+      videoShowing_ = true;
+      videoLeft_ = kVideoSeconds;
+      break;
+    case AdsMode::Close:
+      answer("didVedioAdsClosed");
+      break;
+    case AdsMode::Fail:
+      answer("receiveAdsFailed", "no fill");
+      break;
+  }
+}
+
+void DesktopHost::closeVideo() {
+  if (!videoShowing_) return;
+  videoShowing_ = false;
+  videoLeft_ = 0.0;
+  answer("didVedioAdsClosed");
+}
+
+void DesktopHost::internalShowApp() { showNotice("Rate Highway on your phone's app store. Thank you!"); }
+
+void DesktopHost::internalMoreApp() { showNotice("More of our games are on your phone's app store."); }
+
+void DesktopHost::showNotice(std::string text) {
+  notice_ = std::move(text);
+  noticeLeft_ = kNoticeSeconds;
+}
+
+void DesktopHost::internalShowDialoge(std::string_view message) { dialogs_.push_back(cleanDialogText(message)); }
+
+const std::string& DesktopHost::dialogText() const {
+  static const std::string none;
+  return dialogs_.empty() ? none : dialogs_.front();
+}
+
+void DesktopHost::dismissDialog() {
+  if (!dialogs_.empty()) dialogs_.pop_front();
+}
+
+void DesktopHost::internalVibrate() {
+  ++vibrations_;
+  if (rumble_) rumble_(kRumbleStrength, kRumbleMilliseconds);
+}
+
+void DesktopHost::internalEscapseCanWork(std::string_view flag) {
+  // Only the two words the game sends; anything else leaves the last one in force.
+  if (flag == "True") escapeCanWork_ = true;
+  else if (flag == "False") escapeCanWork_ = false;
+}
+
+void DesktopHost::internalUpdateLeaderBoard(std::span<const int> boardAndScore) {
+  if (boardAndScore.size() != 2) return;
+  const int boardIndex = boardAndScore[0], score = boardAndScore[1];
+  if (boardIndex < 0 || score < 0) return;
+  board_.submit(boardIndex, score);
+}
+
+void DesktopHost::start() { reportPending_ = true; }
+
+bool DesktopHost::backKey() {
+  if (dialogShowing()) {
+    dismissDialog();
+    return true;
+  }
+  if (videoShowing_) {
+    closeVideo();
+    return true;
+  }
+  if (escapeCanWork_) {
+    answer("quitApp");
+    return true;
+  }
+  return false;
+}
+
+void DesktopHost::update(double dt) {
+  if (!(dt > 0.0)) dt = 0.0;
+  auto* eng = engine::Engine::current();
+
+  if (eng && eng->input().keyDown(engine::Key::Escape)) backKey();
+
+  if (videoShowing_) {
+    videoLeft_ -= dt;
+    // A frame time of 1/60 added 180 times falls a hair short of 3 s; that is 3 s.
+    if (videoLeft_ <= 1e-9) {
+      videoShowing_ = false;
+      videoLeft_ = 0.0;
+      answer("receiveVedioAdsSuccess", "1");
+    }
+  }
+
+  if (noticeLeft_ > 0.0) {
+    noticeLeft_ -= dt;
+    if (noticeLeft_ <= 1e-9) {
+      noticeLeft_ = 0.0;
+      notice_.clear();
+    }
+  }
+
+  // The receiver is made by the loading scene after start-up; a message sent before
+  // it exists would reach nobody.
+  if (reportPending_ && eng && eng->world().find(kReceiver)) {
+    reportPending_ = false;
+    const auto stored = board_.score(kClassicBoard);
+    // An empty board reads 0, so the game answers by submitting its local best.
+    answer("didPopLeaderBoardClassicSuccess", std::to_string(stored.value_or(0)));
+  }
+}

@@ -1,0 +1,344 @@
+#include "game/data/game_date.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/store/settings_store.h"
+#include "game/native/recording_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh process on a temporary store file, with a recording host.
+class GameDateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = fs::temp_directory_path() / ("highway-data-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(dir_);
+    ASSERT_TRUE(store().open((dir_ / "prefs.sqlite3").string()));
+    GameDate::resetProcessState();
+    NativeHost::setCurrent(&host_);
+  }
+  void TearDown() override {
+    NativeHost::setCurrent(nullptr);
+    store().close();
+    GameDate::resetProcessState();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+  // A later launch: the fields start over, the store file stays.
+  void relaunch() {
+    GameDate::resetProcessState();
+    host_.clear();
+    GameDate::init();
+  }
+
+  fs::path dir_;
+  RecordingHost host_;
+};
+
+TEST_F(GameDateTest, FirstLaunchGrantsStartingItemsAndLoadsDefaults) {
+  GameDate::init();
+  EXPECT_EQ(GameDate::wudengCount, 4);
+  EXPECT_EQ(GameDate::protectCount, 4);
+  EXPECT_EQ(GameDate::repairCount, 3);
+  EXPECT_EQ(GameDate::goldAmounts, 0);
+  EXPECT_EQ(GameDate::bestScore, 0);
+  EXPECT_EQ(GameDate::adsCount, 0);
+  EXPECT_EQ(store().getInt("Trivox_firstLoading", -1), 1);
+  EXPECT_FALSE(GameDate::firstLoading);
+  EXPECT_EQ(host_.count("internalGoogleGetInstallReferrer"), 1);
+  EXPECT_FALSE(GameDate::carLocks[0]);
+  for (int i = 1; i < GameDate::CarCount; ++i) EXPECT_TRUE(GameDate::carLocks[i]) << "car " << i;
+  EXPECT_EQ(store().getInt("Trivox_lock0", -1), 0);
+  EXPECT_TRUE(GameDate::isMusicing);
+  EXPECT_TRUE(GameDate::isSounding);
+  EXPECT_TRUE(GameDate::isVibrate);
+  EXPECT_FALSE(GameDate::isAccMode);
+  EXPECT_EQ(GameDate::CameraMode, 2);
+  EXPECT_EQ(GameDate::EquippedCar, 0);
+  EXPECT_FALSE(GameDate::WhetherHasRateApp);
+  EXPECT_TRUE(GameDate::scoreHistroy.empty());
+  EXPECT_FALSE(GameDate::readHistroyScoreOnce);
+  EXPECT_EQ(GameDate::WatchAdsCountRequireCurrentCar, GameDate::sceneAdsCountNeed);
+  EXPECT_FALSE(GameDate::firstStart);
+  EXPECT_TRUE(GameDate::showEnglishVersion);
+}
+
+TEST_F(GameDateTest, SecondLaunchLoadsStoredValuesAndGrantsNothing) {
+  GameDate::init();
+  GameDate::savewudengCount(1);
+  GameDate::saveprotectCount(0);
+  GameDate::saverepairCount(7);
+  GameDate::saveGoldAmounts(4321);
+  GameDate::saveBestScore(250);
+  GameDate::saveEquippedCar(3);
+  GameDate::unlockCar(3);
+  GameDate::saveCarLocks();
+  GameDate::saveMusic(false);
+  GameDate::saveControlMode(true);
+  GameDate::saveCameraMode(1);
+  GameDate::saveRateApp(true);
+  GameDate::saveadsCount(12);
+  GameDate::saveHistoryScore(300, "Meteor");
+
+  relaunch();
+  EXPECT_EQ(host_.count("internalGoogleGetInstallReferrer"), 0);
+  EXPECT_EQ(GameDate::wudengCount, 1);
+  EXPECT_EQ(GameDate::protectCount, 0);
+  EXPECT_EQ(GameDate::repairCount, 7);
+  EXPECT_EQ(GameDate::goldAmounts, 4321);
+  EXPECT_EQ(GameDate::bestScore, 250);
+  EXPECT_EQ(GameDate::EquippedCar, 3);
+  EXPECT_FALSE(GameDate::carLocks[3]);
+  EXPECT_TRUE(GameDate::carLocks[2]);
+  EXPECT_FALSE(GameDate::isMusicing);
+  EXPECT_TRUE(GameDate::isSounding);
+  EXPECT_TRUE(GameDate::isAccMode);
+  EXPECT_EQ(GameDate::CameraMode, 1);
+  EXPECT_TRUE(GameDate::WhetherHasRateApp);
+  EXPECT_EQ(GameDate::adsCount, 12);
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{300, "Meteor"}}));
+}
+
+TEST_F(GameDateTest, HistoryIsReadOncePerProcess) {
+  GameDate::init();
+  GameDate::saveHistoryScore(100, "A");
+  store().setString("Trivox_scoreHistroy", "5,Z;");
+  GameDate::init();  // the loading scene again in the same process
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{100, "A"}}));
+}
+
+TEST_F(GameDateTest, CarZeroIsUnlockedAtEveryStart) {
+  store().setInt("Trivox_firstLoading", 1);
+  store().setInt("Trivox_lock0", 1);
+  GameDate::init();
+  EXPECT_FALSE(GameDate::carLocks[0]);
+  EXPECT_EQ(store().getInt("Trivox_lock0", -1), 0);
+}
+
+// A flag reads true only when the store holds exactly 1.
+TEST_F(GameDateTest, FlagsAreTrueOnlyForOne) {
+  struct Flag { const char* key; std::function<bool()> read; };
+  const Flag flags[] = {
+      {"Trivox_music", [] { return GameDate::readMusic(); }},
+      {"Trivox_sound", [] { return GameDate::readSound(); }},
+      {"Trivox_vibrate", [] { return GameDate::readVibrate(); }},
+      {"Trivox_controlmode", [] { return GameDate::readControlMode(); }},
+      {"Trivox_rateAppAddGold", [] { return GameDate::readRateApp(); }},
+      {"Trivox_lock5", [] { return GameDate::readCarLocks()[5]; }},
+  };
+  for (const auto& f : flags) {
+    for (int64_t stored : {1LL, 0LL, 2LL, -1LL, 4294967297LL}) {
+      store().setInt(f.key, stored);
+      EXPECT_EQ(f.read(), stored == 1) << f.key << " = " << stored;
+    }
+  }
+}
+
+// Each save assigns its field, returns it and reaches the store at once under its key.
+TEST_F(GameDateTest, SavesWriteThroughUnderTheirKeys) {
+  struct Save { const char* key; std::function<int64_t()> save; int64_t stored; };
+  const Save saves[] = {
+      {"Trivox_carEquipped", [] { return GameDate::saveEquippedCar(6); }, 6},
+      {"Trivox_gold", [] { return GameDate::saveGoldAmounts(-20); }, -20},
+      {"Trivox_bestScore", [] { return GameDate::saveBestScore(1500); }, 1500},
+      {"Trivox_music", [] { return GameDate::saveMusic(false) ? 1 : 0; }, 0},
+      {"Trivox_sound", [] { return GameDate::saveSound(true) ? 1 : 0; }, 1},
+      {"Trivox_vibrate", [] { return GameDate::saveVibrate(false) ? 1 : 0; }, 0},
+      {"Trivox_controlmode", [] { return GameDate::saveControlMode(true) ? 1 : 0; }, 1},
+      {"Trivox_cameraMode", [] { return GameDate::saveCameraMode(0); }, 0},
+      {"Trivox_wudengCount", [] { return GameDate::savewudengCount(9); }, 9},
+      {"Trivox_protectCount", [] { return GameDate::saveprotectCount(8); }, 8},
+      {"Trivox_repairCount", [] { return GameDate::saverepairCount(2); }, 2},
+      {"Trivox_rateAppAddGold", [] { return GameDate::saveRateApp(true) ? 1 : 0; }, 1},
+      {"Trivox_adsCount", [] { return GameDate::saveadsCount(33); }, 33},
+  };
+  for (const auto& s : saves) {
+    const int64_t returned = s.save();
+    EXPECT_EQ(store().getInt(s.key, 12345), s.stored) << s.key;
+    EXPECT_EQ(returned, s.stored) << s.key;
+  }
+  // The first-loading flag is inverted in the store.
+  EXPECT_TRUE(GameDate::saveFirstLoading(true));
+  EXPECT_EQ(store().getInt("Trivox_firstLoading", -1), 0);
+  EXPECT_FALSE(GameDate::saveFirstLoading(false));
+  EXPECT_EQ(store().getInt("Trivox_firstLoading", -1), 1);
+  EXPECT_FALSE(GameDate::readFirstLoading());
+
+  // Durable: a new connection to the file sees the values.
+  const std::string path = store().path();
+  store().close();
+  ASSERT_TRUE(store().open(path));
+  EXPECT_EQ(GameDate::readBestScore(), 1500);
+}
+
+TEST_F(GameDateTest, CarLocksAndVideoCounts) {
+  GameDate::readCarLocks();
+  GameDate::unlockCar(4);
+  GameDate::unlockCar(-1);  // skipped
+  GameDate::unlockCar(8);
+  EXPECT_EQ(store().getInt("Trivox_lock4", -1), 0);
+  GameDate::saveCarLocks();
+  for (int i = 0; i < GameDate::CarCount; ++i)
+    EXPECT_EQ(store().getInt(GameDate::lockKey(i), -1), i == 4 ? 0 : 1) << i;
+
+  store().setInt("Trivox_watchadscounthasdonecurrentcar_3", 7);
+  EXPECT_EQ(GameDate::readWatchAdsCountHasDoneCurrentCar(3), 7);
+  GameDate::saveWatchAdsCountHasDoneCurrentCar(3);
+  GameDate::saveWatchAdsCountHasDoneCurrentCar(3);
+  EXPECT_EQ(store().getInt("Trivox_watchadscounthasdonecurrentcar_3", -1), 9);
+  EXPECT_EQ(GameDate::watchAdsCountHasDoneCurrentCar, 9);
+  // The single field follows whichever car was read last.
+  EXPECT_EQ(GameDate::readWatchAdsCountHasDoneCurrentCar(1), 0);
+  EXPECT_EQ(GameDate::watchAdsCountHasDoneCurrentCar, 0);
+  GameDate::saveWatchAdsCountHasDoneCurrentCar(12);
+  EXPECT_FALSE(store().hasKey("Trivox_watchadscounthasdonecurrentcar_12"));
+}
+
+TEST_F(GameDateTest, HistoryKeepsTenHighestFirstWithTheExchangeOrder) {
+  GameDate::saveHistoryScore(900, "A");
+  GameDate::saveHistoryScore(700, "B");
+  GameDate::saveHistoryScore(800, "C");
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{900, "A"}, {800, "C"}, {700, "B"}}));
+
+  GameDate::scoreHistroy = {{900, "old"}, {700, "old"}};
+  GameDate::saveHistoryScore(700, "new");
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{900, "old"}, {700, "old"}, {700, "new"}}));
+
+  GameDate::scoreHistroy = {{2, "A"}, {2, "B"}, {0, "C"}};
+  GameDate::saveHistoryScore(3, "D");
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{3, "D"}, {2, "B"}, {2, "A"}, {0, "C"}}));
+
+  GameDate::scoreHistroy.clear();
+  for (int s = 100; s >= 10; s -= 10) GameDate::saveHistoryScore(s, "x");
+  GameDate::saveHistoryScore(5, "lowest");
+  ASSERT_EQ(GameDate::scoreHistroy.size(), 10u);
+  EXPECT_EQ(GameDate::scoreHistroy.back(), (Paiming{10, "x"}));
+  GameDate::saveHistoryScore(55, "mid");
+  ASSERT_EQ(GameDate::scoreHistroy.size(), 10u);
+  EXPECT_EQ(GameDate::scoreHistroy[5], (Paiming{55, "mid"}));
+  EXPECT_EQ(GameDate::scoreHistroy.back(), (Paiming{20, "x"}));
+}
+
+TEST_F(GameDateTest, HistoryTextFormAndRoundTrip) {
+  GameDate::saveHistoryScore(800, "Dreamer");
+  GameDate::saveHistoryScore(1520, "Meteor");
+  EXPECT_EQ(store().getString("Trivox_scoreHistroy"), "1520,Meteor;800,Dreamer;");
+
+  // A race before any car was shown in the car-choice window has no car name.
+  GameDate::saveHistoryScore(500, GameDate::EquippedCarName);
+  EXPECT_EQ(store().getString("Trivox_scoreHistroy"), "1520,Meteor;800,Dreamer;500,;");
+
+  GameDate::scoreHistroy.clear();
+  GameDate::readHistoryScore();
+  EXPECT_EQ(GameDate::scoreHistroy, (std::vector<Paiming>{{1520, "Meteor"}, {800, "Dreamer"}, {500, ""}}));
+}
+
+// Texts our own saves never write: every valid piece survives, nothing else is invented.
+TEST_F(GameDateTest, MalformedHistoryKeepsTheValidEntries) {
+  struct Case { std::string text; std::vector<Paiming> want; };
+  const Case cases[] = {
+      {"", {}},
+      {"garbage", {}},
+      {"900", {}},
+      {"900,A", {{900, "A"}}},
+      {"x,A", {}},
+      {",A;", {}},
+      {";;;", {}},
+      {"900,A;oops;800,B;", {{900, "A"}, {800, "B"}}},
+      {"900,A;x12,B;700,C;", {{900, "A"}, {700, "C"}}},
+      {"900,A;800,B", {{900, "A"}, {800, "B"}}},
+      {"12a,A;3,B;", {{3, "B"}}},
+      {" 5,A;6 ,B;+7,C;", {}},
+      {"99999999999,A;5,B;", {{5, "B"}}},
+      {"-5,A;", {{-5, "A"}}},
+      {"900,A,B;", {{900, "A"}}},
+      {"900,;", {{900, ""}}},
+      {"700,C;900,A;", {{900, "A"}, {700, "C"}}},
+      {std::string("1,A;\xff\xfe\0\x01;2,B;", 13), {{2, "B"}, {1, "A"}}},
+      {"1,a;2,b;3,c;4,d;5,e;6,f;7,g;8,h;9,i;10,j;11,k;12,l;",
+       {{12, "l"}, {11, "k"}, {10, "j"}, {9, "i"}, {8, "h"}, {7, "g"}, {6, "f"}, {5, "e"}, {4, "d"}, {3, "c"}}},
+  };
+  for (const auto& c : cases) {
+    store().setString("Trivox_scoreHistroy", c.text);
+    GameDate::readHistoryScore();
+    EXPECT_EQ(GameDate::scoreHistroy, c.want) << "text: " << c.text;
+  }
+
+  // A damaged history does not stop the game: init runs and the next save writes a sound text.
+  store().setString("Trivox_scoreHistroy", "900,A;junk;");
+  relaunch();
+  GameDate::saveHistoryScore(950, "B");
+  EXPECT_EQ(store().getString("Trivox_scoreHistroy"), "950,B;900,A;");
+
+  // A stored number where the text belongs reads as an empty history.
+  store().setInt("Trivox_scoreHistroy", 77);
+  GameDate::readHistoryScore();
+  EXPECT_TRUE(GameDate::scoreHistroy.empty());
+}
+
+TEST_F(GameDateTest, OutOfRangeStoredIntegersSaturate) {
+  store().setInt("Trivox_gold", 1LL << 40);
+  store().setInt("Trivox_bestScore", -(1LL << 40));
+  EXPECT_EQ(GameDate::readGoldAmounts(), INT32_MAX);
+  EXPECT_EQ(GameDate::readBestScore(), INT32_MIN);
+}
+
+TEST_F(GameDateTest, VibrationReachesTheHostOnlyWhileOn) {
+  GameDate::init();
+  ASSERT_TRUE(GameDate::isVibrate);  // on until the player switches it off
+  GameDate::internalVibrate();
+  EXPECT_EQ(host_.count("internalVibrate"), 1);
+
+  GameDate::saveVibrate(false);
+  GameDate::internalVibrate();
+  EXPECT_EQ(host_.count("internalVibrate"), 1);
+
+  // The setting is restored at the next start.
+  relaunch();
+  EXPECT_FALSE(GameDate::isVibrate);
+  GameDate::internalVibrate();
+  EXPECT_EQ(host_.count("internalVibrate"), 0);
+
+  GameDate::saveVibrate(true);
+  relaunch();
+  GameDate::internalVibrate();
+  EXPECT_EQ(host_.count("internalVibrate"), 1);
+}
+
+TEST_F(GameDateTest, HostOperationsReachTheHostMethodOfTheSameName) {
+  GameDate::internalShowVedioAds();
+  GameDate::internalShowApp();
+  GameDate::internalMoreApp();
+  GameDate::internalShowDialoge("Ads Load Failed! Try again later!");
+  GameDate::internalEscapseCanWork("True");
+  GameDate::internalUpdateLeaderBoard({0, 1234});
+  GameDate::internalGoogleGetInstallReferrer();
+  const std::vector<HostCall> want = {
+      {"internalShowVedioAds", ""},
+      {"internalShowApp", ""},
+      {"internalMoreApp", ""},
+      {"internalShowDialoge", "Ads Load Failed! Try again later!"},
+      {"internalEscapseCanWork", "True"},
+      {"internalUpdateLeaderBoard", "0,1234"},
+      {"internalGoogleGetInstallReferrer", ""},
+  };
+  EXPECT_EQ(host_.calls(), want);
+
+  // With no host installed the calls are skipped.
+  NativeHost::setCurrent(nullptr);
+  GameDate::saveVibrate(true);
+  GameDate::internalVibrate();
+  GameDate::internalShowVedioAds();
+  EXPECT_EQ(host_.calls().size(), want.size());
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/platform/engine.h"
+#include "engine/scene/component.h"
+#include "engine/store/leaderboard_store.h"
+#include "engine/store/settings_store.h"
+#include "game/data/game_date.h"
+#include "game/native/callback_args.h"
+#include "game/native/desktop_host.h"
+#include "game/native/recording_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for the game's callback receiver: records what the host sends it.
+class Receiver : public engine::Component {
+ public:
+  Receiver() {
+    for (const char* m : {"receiveVedioAdsSuccess", "didVedioAdsClosed", "receiveAdsFailed", "receiveAdsSuccess",
+                          "didPopLeaderBoardClassicSuccess", "disPoPLeaderBoardResult", "quitApp"})
+      onMessage(m, [this, m](std::string_view arg) { got.push_back({m, std::string(arg)}); });
+  }
+  std::vector<HostCall> got;
+};
+
+class DesktopHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = fs::temp_directory_path() / ("highway-native-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(dir_);
+    path_ = (dir_ / "prefs.sqlite3").string();
+    ASSERT_TRUE(board_.open(path_));
+    eng_ = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    receiver_ = eng_->world().create(std::string(NativeHost::kReceiver))->addComponent<Receiver>();
+    host_ = std::make_unique<DesktopHost>(board_);
+    NativeHost::setCurrent(host_.get());
+  }
+  void TearDown() override {
+    host_.reset();
+    eng_.reset();
+    board_.close();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // One frame, then the host's per-frame step, as the app drives it.
+  void frame() {
+    eng_->frame();
+    host_->update(engine::Time::unscaledDeltaTime());
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  void pressEscapeNextFrame() {
+    eng_->inputHook = [this](engine::InputState& in) {
+      in.setKey(static_cast<int>(engine::Key::Escape), true);
+      eng_->inputHook = [](engine::InputState& in2) { in2.setKey(static_cast<int>(engine::Key::Escape), false); };
+    };
+  }
+  const std::vector<HostCall>& got() const { return receiver_->got; }
+
+  fs::path dir_;
+  std::string path_;
+  engine::LeaderboardStore board_;
+  std::unique_ptr<engine::Engine> eng_;
+  Receiver* receiver_ = nullptr;
+  std::unique_ptr<DesktopHost> host_;
+};
+
+TEST_F(DesktopHostTest, VideoPlaysThreeSecondsThenAnswersSuccessOnce) {
+  GameDate::internalShowVedioAds();
+  EXPECT_TRUE(host_->videoShowing());
+  EXPECT_DOUBLE_EQ(host_->videoTimeLeft(), 3.0);
+  frames(60);
+  EXPECT_NEAR(host_->videoTimeLeft(), 2.0, 1e-6);
+  frames(119);  // 179 frames: a frame short of 3 s
+  EXPECT_TRUE(host_->videoShowing());
+  frame();      // 180 frames = 3 s: the overlay closes, the answer is queued...
+  EXPECT_FALSE(host_->videoShowing());
+  EXPECT_TRUE(got().empty());
+  frame();      // ...and arrives at the start of the next frame
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"receiveVedioAdsSuccess", "1"}}));
+  frames(300);
+  EXPECT_EQ(got().size(), 1u);
+}
+
+TEST_F(DesktopHostTest, VideoPlaysInUnscaledTime) {
+  engine::Time::timeScale = 0.0f;  // the game-over window may freeze the race
+  GameDate::internalShowVedioAds();
+  frames(181);
+  engine::Time::timeScale = 1.0f;
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"receiveVedioAdsSuccess", "1"}}));
+}
+
+TEST_F(DesktopHostTest, ClosingEarlyAnswersClosedAndNeverSuccess) {
+  GameDate::internalShowVedioAds();
+  frames(60);
+  host_->closeVideo();
+  EXPECT_FALSE(host_->videoShowing());
+  frames(240);
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"didVedioAdsClosed", ""}}));
+  host_->closeVideo();  // nothing playing: no second answer
+  frames(2);
+  EXPECT_EQ(got().size(), 1u);
+}
+
+TEST_F(DesktopHostTest, AdsModeChoosesTheAnswerOfEachRequest) {
+  struct Case { const char* word; HostCall want; bool overlay; };
+  const Case cases[] = {
+      {"ok", {"receiveVedioAdsSuccess", "1"}, true},
+      {"close", {"didVedioAdsClosed", ""}, false},
+      {"fail", {"receiveAdsFailed", "no fill"}, false},
+  };
+  for (const auto& c : cases) {
+    receiver_->got.clear();
+    auto mode = DesktopHost::parseAdsMode(c.word);
+    ASSERT_TRUE(mode) << c.word;
+    host_->setAdsMode(*mode);
+    for (int request = 0; request < 2; ++request) {
+      GameDate::internalShowVedioAds();
+      EXPECT_EQ(host_->videoShowing(), c.overlay) << c.word;
+      frames(200);
+    }
+    EXPECT_EQ(got(), (std::vector<HostCall>{c.want, c.want})) << c.word;
+  }
+  for (const char* bad : {"", "OK", "okay", "fail ", "succeed"}) EXPECT_FALSE(DesktopHost::parseAdsMode(bad)) << bad;
+}
+
+TEST_F(DesktopHostTest, RequestDuringAVideoStillGetsExactlyOneAnswer) {
+  GameDate::internalShowVedioAds();
+  frames(30);
+  GameDate::internalShowVedioAds();
+  frames(200);
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"receiveAdsFailed", "busy"}, {"receiveVedioAdsSuccess", "1"}}));
+}
+
+// Escape asks the game to quit only while the last flag sent was "True"; other words change nothing.
+TEST_F(DesktopHostTest, EscapeQuitsOnlyWhileTheLastFlagIsTrue) {
+  struct Case { std::vector<const char*> flags; bool quits; };
+  const Case cases[] = {
+      {{}, false},
+      {{"True"}, true},
+      {{"False"}, false},
+      {{"True", "False"}, false},
+      {{"False", "True"}, true},
+      {{"True", "maybe"}, true},
+      {{"False", "true"}, false},
+      {{"TRUE"}, false},
+      {{"True", ""}, true},
+  };
+  for (const auto& c : cases) {
+    host_ = std::make_unique<DesktopHost>(board_);
+    NativeHost::setCurrent(host_.get());
+    receiver_->got.clear();
+    for (const char* f : c.flags) GameDate::internalEscapseCanWork(f);
+    pressEscapeNextFrame();
+    frames(3);
+    const bool quit = !got().empty() && got().back().method == "quitApp";
+    EXPECT_EQ(quit, c.quits) << "flags: " << c.flags.size() << (c.flags.empty() ? "" : c.flags.back());
+    EXPECT_LE(got().size(), 1u);
+  }
+}
+
+TEST_F(DesktopHostTest, EscapeDismissesTheMessageBoxAndTheVideoFirst) {
+  GameDate::internalEscapseCanWork("True");
+  GameDate::internalShowDialoge("first");
+  GameDate::internalShowVedioAds();
+  pressEscapeNextFrame();
+  frames(2);
+  EXPECT_FALSE(host_->dialogShowing());
+  EXPECT_TRUE(host_->videoShowing());
+  EXPECT_TRUE(got().empty());
+  pressEscapeNextFrame();
+  frames(2);
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"didVedioAdsClosed", ""}}));
+  pressEscapeNextFrame();
+  frames(2);
+  EXPECT_EQ(got().back(), (HostCall{"quitApp", ""}));
+}
+
+TEST_F(DesktopHostTest, MessageBoxQueuesAndKeepsTextPrintable) {
+  GameDate::internalShowDialoge("You have unlocked the car successfully!");
+  GameDate::internalShowDialoge(std::string("a\x01" "b\tc\nd\x7f\0", 9));  // a NUL too
+  EXPECT_EQ(host_->dialogText(), "You have unlocked the car successfully!");
+  host_->dismissDialog();
+  EXPECT_EQ(host_->dialogText(), "a b c\nd  ");
+  host_->dismissDialog();
+  EXPECT_FALSE(host_->dialogShowing());
+  EXPECT_EQ(host_->dialogText(), "");
+  host_->dismissDialog();  // nothing to dismiss
+
+  // A long text is cut, never inside a UTF-8 character.
+  std::string longText = std::string(DesktopHost::kMaxDialogBytes - 1, 'x') + "\xc3\xa9" + std::string(100, 'y');
+  GameDate::internalShowDialoge(longText);
+  EXPECT_EQ(host_->dialogText(), std::string(DesktopHost::kMaxDialogBytes - 1, 'x'));
+}
+
+TEST_F(DesktopHostTest, StorePageAndMoreAppsShowAShortNotice) {
+  GameDate::internalShowApp();
+  EXPECT_TRUE(host_->noticeShowing());
+  EXPECT_FALSE(host_->noticeText().empty());
+  frames(119);
+  EXPECT_TRUE(host_->noticeShowing());
+  frame();
+  EXPECT_FALSE(host_->noticeShowing());
+  GameDate::internalMoreApp();
+  EXPECT_TRUE(host_->noticeShowing());
+  EXPECT_TRUE(got().empty());  // no callback for either
+}
+
+TEST_F(DesktopHostTest, VibrationRumblesThePadWhileVibrationIsOn) {
+  std::vector<std::pair<float, uint32_t>> rumbles;
+  host_->setRumble([&](float s, uint32_t ms) { rumbles.push_back({s, ms}); });
+  GameDate::isVibrate = true;
+  GameDate::internalVibrate();
+  GameDate::isVibrate = false;
+  GameDate::internalVibrate();
+  ASSERT_EQ(rumbles.size(), 1u);
+  EXPECT_GT(rumbles[0].first, 0.0f);
+  EXPECT_GT(rumbles[0].second, 0u);
+  EXPECT_EQ(host_->vibrations(), 1);
+}
+
+TEST_F(DesktopHostTest, LeaderboardKeepsTheBestSubmittedScoreAndIgnoresMalformedArrays) {
+  GameDate::internalUpdateLeaderBoard({0, 1234});
+  GameDate::internalUpdateLeaderBoard({0, 900});  // a lower score does not replace the best
+  for (const auto& bad : std::vector<std::vector<int>>{{}, {0}, {0, 5000, 1}, {-1, 5000}, {0, -5000}})
+    GameDate::internalUpdateLeaderBoard(bad);
+  EXPECT_EQ(board_.score(0), 1234);
+  EXPECT_FALSE(board_.score(1));
+  GameDate::internalUpdateLeaderBoard({0, 2000});
+  EXPECT_EQ(board_.score(0), 2000);
+}
+
+TEST_F(DesktopHostTest, StoredBoardScoreIsReportedAtStartOnceTheReceiverExists) {
+  board_.submit(0, 4321);
+  // A later process: the board is read from the file.
+  board_.close();
+  ASSERT_TRUE(board_.open(path_));
+  eng_->world().destroy(receiver_->gameObject().root());
+  frame();
+  host_->start();
+  frames(3);  // no receiver yet: the report waits
+  EXPECT_TRUE(host_->reportPending());
+  receiver_ = eng_->world().create(std::string(NativeHost::kReceiver))->addComponent<Receiver>();
+  frame();    // seen: queued
+  EXPECT_TRUE(got().empty());
+  frames(3);  // delivered at the start of the next frame, once
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"didPopLeaderBoardClassicSuccess", "4321"}}));
+}
+
+TEST_F(DesktopHostTest, EmptyBoardReportsZero) {
+  host_->start();
+  frames(2);
+  EXPECT_EQ(got(), (std::vector<HostCall>{{"didPopLeaderBoardClassicSuccess", "0"}}));
+}
+
+// The board lives beside the settings in one file; neither disturbs the other.
+TEST_F(DesktopHostTest, BoardSharesTheSettingsFile) {
+  auto& prefs = engine::SettingsStore::shared();
+  ASSERT_TRUE(prefs.open(path_));
+  prefs.setInt("Trivox_bestScore", 77);
+  GameDate::internalUpdateLeaderBoard({0, 88});
+  prefs.close();
+  board_.close();
+  ASSERT_TRUE(prefs.open(path_));
+  ASSERT_TRUE(board_.open(path_));
+  EXPECT_EQ(prefs.getInt("Trivox_bestScore"), 77);
+  EXPECT_EQ(board_.score(0), 88);
+  prefs.close();
+}
+
+TEST(LeaderboardStoreTest, UnusableFileFallsBackToMemory) {
+  engine::LeaderboardStore board;
+  EXPECT_FALSE(board.open("/proc/highway-cannot-exist/board.sqlite3"));
+  EXPECT_TRUE(board.isOpen());
+  EXPECT_TRUE(board.submit(0, 5));
+  EXPECT_EQ(board.score(0), 5);
+}
+
+TEST(RecordingHostTest, RecordsAndAnswersThroughTheReceiver) {
+  engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
+  auto* rx = eng.world().create("AndroidManager")->addComponent<Receiver>();
+  RecordingHost host;
+  NativeHost::setCurrent(&host);
+  GameDate::internalShowVedioAds();
+  GameDate::internalUpdateLeaderBoard({0, 10});
+  EXPECT_EQ(host.count("internalShowVedioAds"), 1);
+  ASSERT_TRUE(host.last("internalUpdateLeaderBoard"));
+  EXPECT_EQ(host.last("internalUpdateLeaderBoard")->arg, "0,10");
+  EXPECT_EQ(host.last("internalVibrate"), nullptr);
+  NativeHost::answer("receiveVedioAdsSuccess", "3");
+  EXPECT_TRUE(rx->got.empty());
+  eng.frame();
+  EXPECT_EQ(rx->got, (std::vector<HostCall>{{"receiveVedioAdsSuccess", "3"}}));
+}
+
+TEST(NativeHostTest, DestroyedHostUninstallsItself) {
+  {
+    RecordingHost host;
+    NativeHost::setCurrent(&host);
+  }
+  EXPECT_EQ(NativeHost::current(), nullptr);
+  GameDate::internalShowVedioAds();  // skipped, not a dangling call
+}
+
+TEST(CallbackArgsTest, BoardScore) {
+  struct Case { const char* text; std::optional<int> want; };
+  const Case cases[] = {
+      {"1,234", 1234}, {"-5", 5}, {"0", 0}, {"--1,,0", 10}, {"2147483647", 2147483647},
+      {"", std::nullopt}, {"-", std::nullopt}, {",", std::nullopt}, {"12a", std::nullopt},
+      {"1 234", std::nullopt}, {"+5", std::nullopt}, {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"1.5", std::nullopt}, {"abc", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(callback_args::parseBoardScore(c.text), c.want) << c.text;
+  EXPECT_FALSE(callback_args::parseBoardScore(std::string(1000, '1')));
+}
+
+}  // namespace
