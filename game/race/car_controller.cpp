@@ -1,0 +1,161 @@
+#include "game/race/car_controller.h"
+
+#include <cmath>
+
+#include "engine/core/json.h"
+#include "engine/input/input.h"
+#include "engine/platform/engine.h"
+#include "engine/scene/game_object.h"
+#include "game/car/car.h"
+#include "game/car/danqi.h"
+#include "game/car/moving_average.h"
+#include "game/data/game_date.h"
+#include "game/race/game_controller.h"
+#include "game/race/game_state.h"
+#include "game/race/player_pool_controller.h"
+#include "game/race/race_hooks.h"
+
+using S = GameState::State;
+using engine::InputState;
+using engine::Key;
+using engine::PadAxis;
+using engine::PadButton;
+
+namespace {
+// Stick travel below this counts as centred.
+constexpr float kStickDeadZone = 0.15f;
+// Button steering takes the stick as a held button past this travel.
+constexpr float kStickButtonTravel = 0.5f;
+}  // namespace
+
+void CarController::start() {
+  registerInstance();
+  carIndex = GameDate::EquippedCar;
+  // A saved index outside the eight cars (a damaged store) drives car 0; the store keeps
+  // its value.
+  if (carIndex < 0 || carIndex >= PlayerPoolController::kPlayerCarCount) carIndex = 0;
+  if (auto* pool = PlayerPoolController::instance) {
+    if (engine::GameObject* car = pool->InitEffect(carIndex)) {
+      car->setParent(&gameObject(), true);
+      currentCar = car->getComponent<Car>();
+    }
+  }
+}
+
+void CarController::play() {
+  reset();
+  callHook(RaceHooks::get().danqi.retry);
+}
+
+void CarController::retry() {
+  reset();
+  callHook(RaceHooks::get().danqi.retry);
+}
+
+void CarController::reset() {
+  isRecoverOver = false;
+  isWhetherRecover = false;
+  // A countdown still running from before the reset would end the new one early.
+  stopRoutine(kCountdownRoutine);
+  if (currentCar) currentCar->reset();
+  callHook(RaceHooks::get().danqi.reset);
+  CarSpeedAverage::clear();
+}
+
+void CarController::onPlayEnter() {
+  isTimeToShift = false;
+  isSpeedUp = true;
+  isBrike = false;
+}
+
+engine::Routine CarController::WaitToDaoJiShi() {
+  co_await engine::wait_seconds(kCountdownSeconds);
+  callHook(RaceHooks::get().audio.stopClip, AudioId::carStart);
+  requestGameState(S::Play);
+}
+
+float CarController::readSteerInput(const InputState& in) {
+  const bool left = in.key(Key::Left) || in.key(Key::A) || in.button(PadButton::DpadLeft);
+  const bool right = in.key(Key::Right) || in.key(Key::D) || in.button(PadButton::DpadRight);
+  if (left || right) return left == right ? 0.0f : (left ? -1.0f : 1.0f);
+  if (in.padConnected) {
+    const float x = in.axis(PadAxis::LeftX);
+    if (std::fabs(x) > kStickDeadZone) return std::clamp(x, -1.0f, 1.0f);
+  }
+  return 0.0f;
+}
+
+void CarController::steer() {
+  if (!currentCar) return;
+  engine::Engine* eng = engine::Engine::current();
+  const InputState* in = eng ? &eng->input() : nullptr;
+  if (GameDate::isAccMode) {
+    engine::Vec3 g = in ? in->acceleration : engine::Vec3(0.0f, 0.0f, -1.0f);
+    // Without a tilting device, keys and the stick stand in for the sideways tilt.
+    if (in && steerFromKeys) {
+      const bool any = in->key(Key::Left) || in->key(Key::A) || in->key(Key::Right) || in->key(Key::D) ||
+                       in->button(PadButton::DpadLeft) || in->button(PadButton::DpadRight) ||
+                       (in->padConnected && std::fabs(in->axis(PadAxis::LeftX)) > kStickDeadZone);
+      if (any) g.x = readSteerInput(*in);
+    }
+    currentCar->steering(g);
+  } else if (steerFromKeys) {
+    const float axis = in ? readSteerInput(*in) : 0.0f;
+    const bool left = axis <= -kStickButtonTravel;
+    const bool right = axis >= kStickButtonTravel;
+    currentCar->steeringBtnClick(left, right, !left && !right);
+  }
+}
+
+void CarController::update() {
+  // 1. countdown and hand-over
+  switch (GameState::state) {
+    case S::Null:
+      return;
+    case S::Tutorial:
+    case S::Teaching:
+      if (!isRecoverOver) {
+        callHook(RaceHooks::get().audio.playClip, AudioId::carStart);
+        isRecoverOver = true;
+        startRoutine(WaitToDaoJiShi(), kCountdownRoutine);
+      }
+      if (isWhetherRecover) {
+        requestGameState(S::Play);
+        isWhetherRecover = false;
+      }
+      break;
+    default:
+      break;
+  }
+
+  // 2. driving (the state may have become Play just above)
+  if (GameState::state == S::Play) {
+    steer();
+    if (isTimeToShift && currentCar) {
+      const bool done = currentCar->shiftUp();
+      isTimeToShift = !done;
+      callHook(RaceHooks::get().ui.onShiftUp, done);
+    }
+    if (isSpeedUp) {
+      if (currentCar) currentCar->speedUp();
+      if (!isCarInDecelerate) danqi::state = danqi::State::show;
+    } else {
+      if (currentCar) currentCar->slowDown(isBrike);
+      if (!isCarInAccelerate) danqi::state = danqi::State::hide;
+    }
+  } else if (!isWhetherRecover) {
+    danqi::state = danqi::State::hide;
+  }
+
+  // 3. recovery back to the base speed
+  if (GameState::state == S::Recover && currentCar && currentCar->recoverSpeed(kRecoverSeconds)) {
+    requestGameState(S::Tutorial);
+    isWhetherRecover = true;
+  }
+}
+
+void CarController::describe(engine::JsonWriter& out) const {
+  out.field("carSpeed", carSpeed);
+  out.field("carIndex", carIndex);
+  out.field("isTimeToShift", isTimeToShift);
+}
