@@ -1,6 +1,7 @@
 #include "app/services.h"
 
 #include "engine/audio/mixer.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_system.h"
@@ -18,6 +19,7 @@ std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error)
   }
   auto eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(o.fps));
   // Headless the mixer advances silently, so sounds start and end exactly as with a device.
+  eng->setPhysics(std::make_unique<engine::BulletPhysics>());
   eng->setAudio(std::make_unique<engine::Mixer>());
   eng->setUi(std::make_unique<engine::UiSystem>(eng->world()));
   return eng;
