@@ -4,6 +4,7 @@
 #include "game/race/all_spawn_pool_root.h"
 #include "game/race/car_controller.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_stats.h"
 
 using S = GameState::State;
 
@@ -40,6 +41,9 @@ void GameController::setState(S next) {
       callHook(h.road.onRecoverEnter);
       callHook(h.ai.onRecoverEnter);
       break;
+    case S::Crash:
+      ++RaceStats::crashes;
+      break;
     case S::Over:
       callHook(h.ui.ShowGameOver);
       break;
@@ -49,6 +53,7 @@ void GameController::setState(S next) {
 }
 
 void GameController::play() {
+  ++RaceStats::runs;
   auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->play();
   callHook(h.road.play);
@@ -57,6 +62,7 @@ void GameController::play() {
 }
 
 void GameController::retry() {
+  ++RaceStats::runs;
   auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->retry();
   callHook(h.road.retry);

@@ -1,0 +1,65 @@
+#pragma once
+// The interface font: one TrueType file baked at a few pixel sizes into a single-channel
+// glyph atlas. Labels pick the baked size nearest above the size they are drawn at and
+// scale it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Font {
+ public:
+  static constexpr int kSizeCount = 3;
+
+  // Glyph quad relative to the pen on the baseline, in baked pixels, y down (as the
+  // font rasteriser reports); uv corners in the atlas, rows top first.
+  struct Glyph {
+    Vec2 q0{0.0f}, q1{0.0f};
+    Vec2 uv0{0.0f}, uv1{0.0f};
+    float advance = 0.0f;
+  };
+
+  Font();
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Reads and bakes the file; false (and the font stays empty) when it is missing or not
+  // a font.
+  bool load(const std::string& path);
+  bool loaded() const { return loaded_; }
+
+  // --- metrics of one baked size (pixels; ascent above, descent below the baseline) ---
+  int pickSize(float pixelHeight) const;
+  float bakedHeight(int size) const { return sizes_[size].height; }
+  float ascent(int size) const { return sizes_[size].ascent; }
+  float descent(int size) const { return sizes_[size].descent; }  // positive, below the baseline
+  float lineGap(int size) const { return sizes_[size].lineGap; }
+  // The glyph of a code point; '?' for one the atlas lacks.
+  const Glyph& glyph(int size, uint32_t codepoint) const;
+
+  // --- the atlas: one byte of coverage per texel, row 0 at the top ---
+  int atlasWidth() const { return atlasW_; }
+  int atlasHeight() const { return atlasH_; }
+  const std::vector<uint8_t>& atlas() const { return atlas_; }
+
+  // Decodes one UTF-8 code point at s[i] and advances i; malformed bytes give U+FFFD.
+  static uint32_t nextCodepoint(std::string_view s, size_t& i);
+
+ private:
+  struct Size {
+    float height = 0.0f, ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;
+    std::vector<Glyph> glyphs;
+  };
+  static int glyphSlot(uint32_t cp);
+  bool loaded_ = false;
+  Size sizes_[kSizeCount];
+  int atlasW_ = 0, atlasH_ = 0;
+  std::vector<uint8_t> atlas_;
+};
+
+}  // namespace engine

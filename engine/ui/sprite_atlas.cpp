@@ -1,0 +1,333 @@
+#include "engine/ui/sprite_atlas.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace engine {
+
+Vec4 SpriteBitmap::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Vec4(0.0f);
+  const uint8_t* p = at(x, y);
+  return Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+// ------------------------------------------------------------------------------- paint
+
+namespace paint {
+namespace {
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+
+void blend(uint8_t* d, Vec4 c, float coverage) {
+  float sa = clamp01(c.a) * coverage;
+  if (sa <= 0.0f) return;
+  float da = d[3] / 255.0f;
+  float oa = sa + da * (1.0f - sa);
+  for (int i = 0; i < 3; ++i) {
+    float dc = d[i] / 255.0f;
+    d[i] = toByte((c[i] * sa + dc * da * (1.0f - sa)) / oa);
+  }
+  d[3] = toByte(oa);
+}
+
+// Shades every pixel of the box whose centre lies within about half a pixel of the shape
+// given by its signed distance (negative inside): coverage falls off linearly over one
+// pixel across the edge.
+template <class Sdf, class Col>
+void shade(SpriteBitmap& img, Vec2 lo, Vec2 hi, Sdf&& sdf, Col&& color) {
+  int x0 = std::max(0, static_cast<int>(std::floor(lo.x - 1.0f)));
+  int y0 = std::max(0, static_cast<int>(std::floor(lo.y - 1.0f)));
+  int x1 = std::min(img.width, static_cast<int>(std::ceil(hi.x + 1.0f)));
+  int y1 = std::min(img.height, static_cast<int>(std::ceil(hi.y + 1.0f)));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Vec2 p(x + 0.5f, y + 0.5f);
+      float cov = clamp01(0.5f - sdf(p));
+      if (cov > 0.0f) blend(img.at(x, y), color(p), cov);
+    }
+}
+
+float sdRoundedRect(Vec2 p, Vec2 lo, Vec2 hi, float r) {
+  Vec2 c = (lo + hi) * 0.5f, b = (hi - lo) * 0.5f;
+  r = std::clamp(r, 0.0f, std::min(b.x, b.y));
+  Vec2 q = glm::abs(p - c) - b + Vec2(r);
+  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+float sdSegment(Vec2 p, Vec2 a, Vec2 b) {
+  Vec2 pa = p - a, ba = b - a;
+  float len2 = glm::dot(ba, ba);
+  float h = len2 > 0.0f ? clamp01(glm::dot(pa, ba) / len2) : 0.0f;
+  return glm::length(pa - ba * h);
+}
+
+float sdPolygon(Vec2 p, const Vec2* v, int n) {
+  float d = glm::dot(p - v[0], p - v[0]);
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i, ++i) {
+    Vec2 e = v[j] - v[i], w = p - v[i];
+    float len2 = glm::dot(e, e);
+    Vec2 b = w - e * (len2 > 0.0f ? clamp01(glm::dot(w, e) / len2) : 0.0f);
+    d = std::min(d, glm::dot(b, b));
+    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+  }
+  return (inside ? -1.0f : 1.0f) * std::sqrt(d);
+}
+
+auto solid(Vec4 c) { return [c](Vec2) { return c; }; }
+
+}  // namespace
+
+void clear(SpriteBitmap& img, Vec4 color) {
+  uint8_t px[4] = {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) std::copy(px, px + 4, img.rgba.data() + i);
+}
+
+void rect(SpriteBitmap& img, Vec2 lo, Vec2 hi, Vec4 color) { roundedRect(img, lo, hi, 0.0f, color); }
+
+void roundedRect(SpriteBitmap& img, Vec2 lo, Vec2 hi, float r, Vec4 color) {
+  shade(img, lo, hi, [&](Vec2 p) { return sdRoundedRect(p, lo, hi, r); }, solid(color));
+}
+
+void roundedRectGradient(SpriteBitmap& img, Vec2 lo, Vec2 hi, float r, Vec4 top, Vec4 bottom) {
+  float h = std::max(hi.y - lo.y, 1e-6f);
+  shade(img, lo, hi, [&](Vec2 p) { return sdRoundedRect(p, lo, hi, r); },
+        [&](Vec2 p) { float t = clamp01((p.y - lo.y) / h); return top + (bottom - top) * t; });
+}
+
+void roundedRectOutline(SpriteBitmap& img, Vec2 lo, Vec2 hi, float r, float width, Vec4 color) {
+  Vec2 ilo = lo + Vec2(width), ihi = hi - Vec2(width);
+  float ir = std::max(0.0f, r - width);
+  shade(img, lo, hi, [&](Vec2 p) { return std::max(sdRoundedRect(p, lo, hi, r), -sdRoundedRect(p, ilo, ihi, ir)); },
+        solid(color));
+}
+
+void circle(SpriteBitmap& img, Vec2 c, float r, Vec4 color) {
+  shade(img, c - Vec2(r), c + Vec2(r), [&](Vec2 p) { return glm::length(p - c) - r; }, solid(color));
+}
+
+void ring(SpriteBitmap& img, Vec2 c, float ro, float ri, Vec4 color) {
+  shade(img, c - Vec2(ro), c + Vec2(ro), [&](Vec2 p) { float l = glm::length(p - c); return std::max(l - ro, ri - l); },
+        solid(color));
+}
+
+void line(SpriteBitmap& img, Vec2 a, Vec2 b, float width, Vec4 color) {
+  float hw = width * 0.5f;
+  shade(img, glm::min(a, b) - Vec2(hw), glm::max(a, b) + Vec2(hw), [&](Vec2 p) { return sdSegment(p, a, b) - hw; },
+        solid(color));
+}
+
+void polygon(SpriteBitmap& img, const Vec2* v, int n, Vec4 color) {
+  if (!v || n < 3) return;
+  Vec2 lo = v[0], hi = v[0];
+  for (int i = 1; i < n; ++i) { lo = glm::min(lo, v[i]); hi = glm::max(hi, v[i]); }
+  shade(img, lo, hi, [&](Vec2 p) { return sdPolygon(p, v, n); }, solid(color));
+}
+
+void triangle(SpriteBitmap& img, Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+  Vec2 v[3] = {a, b, c};
+  polygon(img, v, 3, color);
+}
+
+void arrow(SpriteBitmap& img, Vec2 from, Vec2 to, float shaftWidth, float headLength, float headWidth, Vec4 color) {
+  Vec2 d = to - from;
+  float len = glm::length(d);
+  if (len <= 0.0f) return;
+  d /= len;
+  Vec2 n(-d.y, d.x);
+  headLength = std::min(headLength, len);
+  Vec2 base = to - d * headLength;
+  // One outline, so the shaft and head do not double their edge coverage where they meet.
+  float hs = shaftWidth * 0.5f, hh = headWidth * 0.5f;
+  Vec2 v[7] = {from + n * hs, base + n * hs, base + n * hh, to, base - n * hh, base - n * hs, from - n * hs};
+  polygon(img, v, 7, color);
+}
+
+void linearGradient(SpriteBitmap& img, Vec2 from, Vec2 to, Vec4 a, Vec4 b) {
+  Vec2 d = to - from;
+  float len2 = std::max(glm::dot(d, d), 1e-12f);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      float t = clamp01(glm::dot(Vec2(x + 0.5f, y + 0.5f) - from, d) / len2);
+      blend(img.at(x, y), a + (b - a) * t, 1.0f);
+    }
+}
+
+void radialGradient(SpriteBitmap& img, Vec2 c, float radius, Vec4 inner, Vec4 outer) {
+  float r = std::max(radius, 1e-6f);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      float t = clamp01(glm::length(Vec2(x + 0.5f, y + 0.5f) - c) / r);
+      blend(img.at(x, y), inner + (outer - inner) * t, 1.0f);
+    }
+}
+
+void maskRoundedRect(SpriteBitmap& img, Vec2 lo, Vec2 hi, float r) {
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      float cov = clamp01(0.5f - sdRoundedRect(Vec2(x + 0.5f, y + 0.5f), lo, hi, r));
+      uint8_t* p = img.at(x, y);
+      p[3] = toByte(p[3] / 255.0f * cov);
+    }
+}
+
+}  // namespace paint
+
+// ------------------------------------------------------------------------------- atlas
+
+namespace {
+constexpr int kPad = 2;  // texels of repeated edge around each sprite, against bleeding
+}
+
+SpriteAtlas::SpriteAtlas() {
+  Entry ph;
+  ph.name = "";  // reserved: unreachable by name
+  ph.width = ph.height = 32;
+  ph.pixels = SpriteBitmap(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t* p = ph.pixels.at(x, y);
+      bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
+      p[0] = magenta ? 255 : 0; p[1] = 0; p[2] = magenta ? 255 : 0; p[3] = 255;
+    }
+  ph.painted = true;
+  entries_.push_back(std::move(ph));
+}
+
+SpriteAtlas& SpriteAtlas::shared() {
+  static SpriteAtlas atlas;
+  return atlas;
+}
+
+bool SpriteAtlas::add(std::string name, int w, int h, Painter painter, SpriteBorder border) {
+  if (name.empty() || !painter || w < 1 || h < 1 || w > kMaxSpriteSize || h > kMaxSpriteSize) return false;
+  Entry e;
+  e.name = name;
+  e.width = w;
+  e.height = h;
+  e.painter = std::move(painter);
+  e.border = border;
+  auto it = names_.find(name);
+  if (it != names_.end()) {
+    entries_[static_cast<size_t>(it->second)] = std::move(e);
+  } else {
+    names_.emplace(std::move(name), static_cast<int>(entries_.size()));
+    entries_.push_back(std::move(e));
+  }
+  ++namesVersion_;
+  dirty_ = true;
+  return true;
+}
+
+bool SpriteAtlas::addPixels(std::string name, SpriteBitmap pixels, SpriteBorder border) {
+  int w = pixels.width, h = pixels.height;
+  if (name.empty() || w < 1 || h < 1 || w > kMaxSpriteSize || h > kMaxSpriteSize ||
+      pixels.rgba.size() != size_t(w) * h * 4)
+    return false;
+  Entry e;
+  e.name = name;
+  e.width = w;
+  e.height = h;
+  e.pixels = std::move(pixels);
+  e.painted = true;
+  e.border = border;
+  auto it = names_.find(name);
+  if (it != names_.end()) {
+    entries_[static_cast<size_t>(it->second)] = std::move(e);
+  } else {
+    names_.emplace(std::move(name), static_cast<int>(entries_.size()));
+    entries_.push_back(std::move(e));
+  }
+  ++namesVersion_;
+  dirty_ = true;
+  return true;
+}
+
+int SpriteAtlas::index(std::string_view name) const {
+  if (name.empty()) return -1;
+  auto it = names_.find(name);
+  return it == names_.end() ? -1 : it->second;
+}
+
+std::optional<Vec2> SpriteAtlas::sizeOf(std::string_view name) const {
+  int i = index(name);
+  if (i < 0) return std::nullopt;
+  return Vec2(static_cast<float>(entries_[size_t(i)].width), static_cast<float>(entries_[size_t(i)].height));
+}
+
+void SpriteAtlas::build() {
+  if (!dirty_) return;
+  for (auto& e : entries_) {
+    if (e.painted) continue;
+    e.pixels = SpriteBitmap(e.width, e.height);
+    e.painter(e.pixels);
+    // A painter that resized its bitmap would break the packing below.
+    if (e.pixels.width != e.width || e.pixels.height != e.height || e.pixels.rgba.size() != size_t(e.width) * e.height * 4)
+      e.pixels = SpriteBitmap(e.width, e.height);
+    e.painted = true;
+  }
+  pack();
+  dirty_ = false;
+  ++version_;
+}
+
+void SpriteAtlas::pack() {
+  // Shelf packing, tallest first: rows of cells left to right, a new row when one is full,
+  // a new page when the page is full. The page size is the smallest power of two that
+  // holds everything on one page, else the maximum with as many pages as needed.
+  std::vector<int> order(entries_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return entries_[size_t(a)].height > entries_[size_t(b)].height;
+  });
+  struct Spot { int page, x, y; };
+  std::vector<Spot> spots(entries_.size());
+  auto tryPack = [&](int size, bool multiPage) {
+    int page = 0, x = 0, y = 0, rowH = 0;
+    for (int i : order) {
+      int cw = entries_[size_t(i)].width + 2 * kPad, ch = entries_[size_t(i)].height + 2 * kPad;
+      if (x + cw > size) { x = 0; y += rowH; rowH = 0; }
+      if (y + ch > size) {
+        if (!multiPage) return -1;
+        ++page; x = 0; y = 0; rowH = 0;
+      }
+      spots[size_t(i)] = Spot{page, x, y};
+      x += cw;
+      rowH = std::max(rowH, ch);
+    }
+    return page + 1;
+  };
+  int size = 256, pages = -1;
+  for (; size < kMaxPageSize && pages < 0; size *= 2) {
+    pages = tryPack(size, false);
+    if (pages > 0) break;
+  }
+  if (pages < 0) { size = kMaxPageSize; pages = tryPack(size, true); }
+
+  pages_.assign(static_cast<size_t>(pages), SpriteBitmap(size, size));
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    const Spot& s = spots[i];
+    SpriteBitmap& pg = pages_[size_t(s.page)];
+    for (int y = -kPad; y < e.height + kPad; ++y)
+      for (int x = -kPad; x < e.width + kPad; ++x) {
+        const uint8_t* src = e.pixels.at(std::clamp(x, 0, e.width - 1), std::clamp(y, 0, e.height - 1));
+        uint8_t* dst = pg.at(s.x + kPad + x, s.y + kPad + y);
+        // Premultiplied, so that filtering next to transparent texels stays clean.
+        dst[0] = static_cast<uint8_t>((src[0] * src[3] + 127) / 255);
+        dst[1] = static_cast<uint8_t>((src[1] * src[3] + 127) / 255);
+        dst[2] = static_cast<uint8_t>((src[2] * src[3] + 127) / 255);
+        dst[3] = src[3];
+      }
+    float inv = 1.0f / static_cast<float>(size);
+    e.frame.page = s.page;
+    e.frame.uvMin = Vec2(s.x + kPad, s.y + kPad) * inv;
+    e.frame.uvMax = Vec2(s.x + kPad + e.width, s.y + kPad + e.height) * inv;
+    e.frame.width = e.width;
+    e.frame.height = e.height;
+    e.frame.border = e.border;
+  }
+}
+
+}  // namespace engine

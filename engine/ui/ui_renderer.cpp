@@ -1,0 +1,208 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/core/log.h"
+#include "engine/ui/font.h"
+#include "engine/ui/sprite_atlas.h"
+
+namespace engine {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+flat out int vKind;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vKind = int(aKind + 0.5);
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Everything is premultiplied: page texels, tints and the output.
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in int vKind;
+uniform sampler2D uPage;
+uniform sampler2D uGlyphs;
+out vec4 outColor;
+void main() {
+  if (vKind == 0) outColor = texture(uPage, vUv) * vColor;
+  else if (vKind == 1) outColor = vColor * texture(uGlyphs, vUv).r;
+  else outColor = vColor;
+}
+)";
+
+GLuint compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::info("ui shader: %s", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+void setupTexture(GLuint tex) {
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+  if (vs && fs) {
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok) program_ = p;
+    else glDeleteProgram(p);
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  if (!program_) return;
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uPage"), 0);
+  glUniform1i(glGetUniformLocation(program_, "uGlyphs"), 1);
+  screenLoc_ = glGetUniformLocation(program_, "uScreen");
+  glUseProgram(0);
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, kind)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  // A one-texel glyph atlas until the font arrives, so the sampler is always complete.
+  glGenTextures(1, &fontTex_);
+  setupTexture(fontTex_);
+  uint8_t zero = 0;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+UiRenderer::~UiRenderer() {
+  if (!pages_.empty()) glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+  if (fontTex_) glDeleteTextures(1, &fontTex_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+}
+
+void UiRenderer::abandon() {
+  pages_.clear();
+  fontTex_ = vbo_ = vao_ = program_ = 0;
+}
+
+void UiRenderer::syncAtlas(const SpriteAtlas& atlas) {
+  if (atlas.version() == atlasVersion_) return;
+  atlasVersion_ = atlas.version();
+  int n = atlas.pageCount();
+  while (static_cast<int>(pages_.size()) < n) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    setupTexture(t);
+    pages_.push_back(t);
+  }
+  for (int i = 0; i < n; ++i) {
+    const SpriteBitmap& pg = atlas.page(i);
+    glBindTexture(GL_TEXTURE_2D, pages_[size_t(i)]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pg.width, pg.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pg.rgba.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void UiRenderer::syncFont(const Font& font) {
+  if (fontUploaded_ || !font.loaded()) return;
+  fontUploaded_ = true;
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               font.atlas().data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void UiRenderer::draw(const UiDrawList& list, int w, int h) {
+  drawCalls_ = 0;
+  if (!program_ || list.verts.empty() || w <= 0 || h <= 0) return;
+  GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND),
+            scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, w, h);
+
+  glUseProgram(program_);
+  glUniform2f(screenLoc_, static_cast<float>(w), static_cast<float>(h));
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  size_t bytes = list.verts.size() * sizeof(UiVertex);
+  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
+  // Fresh storage every frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.verts.data());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glActiveTexture(GL_TEXTURE0);
+  int bound = -2;
+  for (const UiBatch& b : list.batches) {
+    if (b.count == 0) continue;
+    int page = b.page >= 0 && b.page < static_cast<int>(pages_.size()) ? b.page : (pages_.empty() ? -1 : 0);
+    if (page != bound) {
+      glBindTexture(GL_TEXTURE_2D, page >= 0 ? pages_[size_t(page)] : 0);
+      bound = page;
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++drawCalls_;
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  if (depth) glEnable(GL_DEPTH_TEST);
+  if (cull) glEnable(GL_CULL_FACE);
+  if (!blend) glDisable(GL_BLEND);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// Internal to engine/ui: the GL side of the interface pass. The draw list is built on the
+// CPU by UiSystem (no GL involved); the renderer uploads the atlas pages and the glyph
+// atlas when they change and draws the list in as few calls as the pages allow.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class SpriteAtlas;
+class Font;
+
+struct UiVertex {
+  float x, y;        // window pixels
+  float u, v;
+  uint8_t rgba[4];   // premultiplied tint
+  uint8_t kind;      // 0 sprite page, 1 glyph coverage, 2 plain colour
+  uint8_t pad[3];
+};
+static_assert(sizeof(UiVertex) == 24);
+
+enum : uint8_t { kKindSprite = 0, kKindGlyph = 1, kKindSolid = 2 };
+
+// A run of vertices drawn with one page bound (-1: needs none).
+struct UiBatch {
+  int page = -1;
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// Collects triangles; starts a new batch only when a different atlas page is needed.
+class UiDrawList {
+ public:
+  void clear() { verts.clear(); batches.clear(); }
+  void use(int page) {
+    if (batches.empty() || (page >= 0 && batches.back().page >= 0 && batches.back().page != page)) {
+      batches.push_back(UiBatch{page, static_cast<uint32_t>(verts.size()), 0});
+    } else if (page >= 0 && batches.back().page < 0) {
+      batches.back().page = page;
+    }
+  }
+  void vertex(Vec2 p, Vec2 uv, const uint8_t* rgba, uint8_t kind) {
+    UiVertex v{p.x, p.y, uv.x, uv.y, {rgba[0], rgba[1], rgba[2], rgba[3]}, kind, {0, 0, 0}};
+    verts.push_back(v);
+    ++batches.back().count;
+  }
+  std::vector<UiVertex> verts;
+  std::vector<UiBatch> batches;
+};
+
+class UiRenderer {
+ public:
+  // Needs a current GL 3.3 core context.
+  UiRenderer();
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool ok() const { return program_ != 0; }
+  void syncAtlas(const SpriteAtlas& atlas);
+  void syncFont(const Font& font);
+  void draw(const UiDrawList& list, int width, int height);
+  uint32_t drawCalls() const { return drawCalls_; }
+  // The glyph atlas is uploaded again on the next syncFont.
+  void resetFont() { fontUploaded_ = false; }
+  // Forget the GL names without deleting them (the context is already gone).
+  void abandon();
+
+ private:
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0, fontTex_ = 0;
+  int screenLoc_ = -1;
+  std::vector<unsigned> pages_;
+  uint64_t atlasVersion_ = ~uint64_t(0);
+  size_t vboBytes_ = 0;
+  uint32_t drawCalls_ = 0;
+  bool fontUploaded_ = false;
+};
+
+}  // namespace engine
