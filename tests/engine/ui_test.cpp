@@ -578,7 +578,7 @@ TEST(UiAtlas, PacksManySpritesWithoutOverlapAndRejectsBadOnes) {
 namespace {
 
 // An offscreen GL 3.3 core context with a framebuffer object to draw into.
-class GlFixture : public UiFixture {
+class UiGlFixture : public UiFixture {
  protected:
   static constexpr int W = 540, H = 960;
   void SetUp() override {
@@ -650,7 +650,7 @@ bool lit(const uint8_t* p) { return p[0] > 0 || p[1] > 0 || p[2] > 0; }
 
 }  // namespace
 
-TEST_F(GlFixture, LabelTextLandsInsideItsRectangleOnly) {
+TEST_F(UiGlFixture, LabelTextLandsInsideItsRectangleOnly) {
   GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
   auto* l = o->addComponent<Label>();
   l->text = "88";
@@ -681,7 +681,7 @@ TEST_F(GlFixture, LabelTextLandsInsideItsRectangleOnly) {
   EXPECT_EQ(count(r, lit).first, 0);
 }
 
-TEST_F(GlFixture, MissingFontDrawsNoTextAndDoesNotFail) {
+TEST_F(UiGlFixture, MissingFontDrawsNoTextAndDoesNotFail) {
   ui->setFontFile("/nonexistent/font.ttf");
   GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
   o->addComponent<Label>()->text = "88";
@@ -690,7 +690,7 @@ TEST_F(GlFixture, MissingFontDrawsNoTextAndDoesNotFail) {
   EXPECT_EQ(count(ScreenRect{}, lit).second, 0);
 }
 
-TEST_F(GlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
+TEST_F(UiGlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
   // Top half red, bottom half blue, as the painter sees it (y down).
   atlas.add("TwoTone", 64, 64, [](SpriteBitmap& b) {
     paint::rect(b, {0, 0}, {64, 32}, {1, 0, 0, 1});
@@ -739,7 +739,7 @@ TEST_F(GlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
   EXPECT_LE(ui->drawCallsLastFrame(), 1u);
 }
 
-TEST_F(GlFixture, OverlaysDrawOverEveryCanvasInOrder) {
+TEST_F(UiGlFixture, OverlaysDrawOverEveryCanvasInOrder) {
   struct Fade : Overlay {
     Vec4 color;
     void drawOverlay(OverlayPainter& p) override {
@@ -765,7 +765,7 @@ TEST_F(GlFixture, OverlaysDrawOverEveryCanvasInOrder) {
   EXPECT_EQ(at(100, 500)[1], 255);
 }
 
-TEST_F(GlFixture, HeldButtonsDrawDarker) {
+TEST_F(UiGlFixture, HeldButtonsDrawDarker) {
   GameObject* o = widget(canvasObj, "btn", {100, 100}, {300, 300});
   o->addComponent<Sprite>();
   Button* b = o->addComponent<Button>();
