@@ -5,6 +5,8 @@
 #include "engine/core/json.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
 #include "game/race/car_controller.h"
@@ -39,6 +41,8 @@ void RoadController::start() {
 }
 
 void RoadController::onDestroy() {
+  // Leaving the race in a tunnel must not leave the next scene in the dark.
+  engine::RenderSettings::ambientLight = fullAmbientLight;
   // Leave no hook behind that would reach a controller of an unloaded scene; another
   // scene's controller may have taken the hooks over meanwhile.
   if (instance != this) return;
@@ -104,7 +108,11 @@ void RoadController::reset() {
   callHook(h.destroyAllGolds);
 }
 
-void RoadController::applyLight(float v) { callHook(RoadHooks::get().setLightColor, Vec4(v, v, v, 1.0f)); }
+void RoadController::applyLight(float v) {
+  engine::RenderSettings::ambientLight = Vec4(Vec3(fullAmbientLight) * v, fullAmbientLight.a);
+  for (engine::Material* m : roadMats)
+    if (m) m->color = Vec4(v, v, v, 1.0f);
+}
 
 void RoadController::hideOther(int index) {
   for (int i = 0; i < static_cast<int>(roadObjects.size()); ++i)

@@ -12,6 +12,7 @@
 
 namespace engine {
 class GameObject;
+class Material;
 }
 class Road;
 class Tunnel;
@@ -80,6 +81,12 @@ class RoadController : public engine::Component, public engine::Singleton<RoadCo
   bool flagLightToLow = false;
   bool flagLightToHight = false;
   float lightValue = 1.0f;
+  // Materials whose colour becomes (v, v, v, 1) at light level v (set in the scene).
+  std::vector<engine::Material*> roadMats;
+  // The scene's ambient light at full light; level v gives v times this. (A full white
+  // ambient over the sun's light would wash the flat shading out, so the level scales the
+  // scene's own ambient instead of replacing it.)
+  engine::Vec4 fullAmbientLight{0.45f, 0.45f, 0.5f, 1.0f};
 
   // --- race controller calls ---
   void play() { reset(); }

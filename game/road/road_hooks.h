@@ -1,7 +1,7 @@
 #pragma once
 // Calls from the road controller into the subsystems that place things on the road or
-// show them: coins and magnets, road events, the traffic registry, the interface, the
-// head lights and the scene light. A hook stays empty until that subsystem is wired in,
+// show them: coins and magnets, road events, the traffic registry, the interface and the
+// head lights. A hook stays empty until that subsystem is wired in,
 // and an empty hook is skipped, exactly as a call to an absent controller is. The wiring
 // code checks the target's `instance` inside the hook, so a controller that goes away is
 // skipped too.
@@ -38,9 +38,6 @@ struct RoadHooks {
   std::function<void()> showFog;
   std::function<void()> hideFog;
   std::function<void()> hideMagnet;
-
-  // --- scene light: the colour (v, v, v, 1) for ambient light and road materials ---
-  std::function<void(const engine::Vec4&)> setLightColor;
 
   static RoadHooks& get() {
     static RoadHooks hooks;

@@ -11,6 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/platform/platform.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/car/car.h"
@@ -45,7 +47,14 @@ class RoadCtrl : public ::testing::Test {
   GameObject* headLights = nullptr;
 
   std::vector<std::string> calls;
-  std::vector<Vec4> lights;
+  engine::Material roadMat{"SeaRoad"}, tunnelMat{"Tunnel"};
+  // The light now: the road material's colour, checked against the ambient light.
+  Vec4 light() const {
+    const Vec4 expectAmbient(Vec3(rc->fullAmbientLight) * roadMat.color.r, 1.0f);
+    EXPECT_EQ(engine::RenderSettings::ambientLight, expectAmbient);
+    EXPECT_EQ(tunnelMat.color, roadMat.color);
+    return roadMat.color;
+  }
   std::vector<ShownEvent> shown;
   std::vector<int> goldTypes;
   int laneAnswer = -1;
@@ -83,6 +92,8 @@ class RoadCtrl : public ::testing::Test {
     for (const char* p : {"Tunnel_01", "Tunnel_02", "Tunnel_03", "Tunnel_04", "RuKou", "ChuKou"}) w.create(p, t);
     tunnel = t->addComponent<Tunnel>();
     rc = root->addComponent<RoadController>();
+    rc->roadMats = {&roadMat, &tunnelMat};
+    rc->fullAmbientLight = Vec4(0.5f, 0.4f, 0.3f, 1.0f);
 
     auto& h = RoadHooks::get();
     h.createGold = [this](int type, const Vec3& p) {
@@ -108,7 +119,6 @@ class RoadCtrl : public ::testing::Test {
     h.showFog = [this] { calls.push_back("showFog"); };
     h.hideFog = [this] { calls.push_back("hideFog"); };
     h.hideMagnet = [this] { calls.push_back("hideMagnet"); };
-    h.setLightColor = [this](const Vec4& c) { lights.push_back(c); };
 
     GameState::state = S::Tutorial;
     eng->frame();  // starts everything
@@ -118,6 +128,7 @@ class RoadCtrl : public ::testing::Test {
   }
   void TearDown() override {
     eng.reset();
+    engine::RenderSettings::reset();
     RoadHooks::clear();
     racetest::resetRaceStatics();
     engine::Time::resetAll();
@@ -158,7 +169,7 @@ TEST_F(RoadCtrl, PlayResetsTheRunOnOpenRoadAtLevelZero) {
   EXPECT_EQ(rc->currentRoad, road);
   EXPECT_FALSE(tunnel->gameObject().activeSelf());
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(z(road->roadParts[i]), 50.0f + 100.0f * i);
-  EXPECT_EQ(lights.back(), Vec4(1, 1, 1, 1));
+  EXPECT_EQ(light(), Vec4(1, 1, 1, 1));
   for (const char* c : {"hideRoadEx0", "hideRoadEx1", "hideRoadEx2", "hideFog", "hideMagnet", "destroyAllGolds"})
     EXPECT_EQ(count(c), 1) << c;
 }
@@ -256,7 +267,7 @@ TEST_F(RoadCtrl, TheFirstCycleStepByStep) {
   drive(50);
   EXPECT_FLOAT_EQ(rc->lightValue, 0.7f);
   EXPECT_FALSE(rc->flagLightToLow);
-  EXPECT_EQ(lights.back(), Vec4(0.7f, 0.7f, 0.7f, 1.0f));
+  EXPECT_EQ(light(), Vec4(0.7f, 0.7f, 0.7f, 1.0f));
 
   // In the tunnel: at 780 - 300 the exit shows, the open road is placed, the level rises.
   drive(429);
@@ -295,7 +306,7 @@ TEST_F(RoadCtrl, TheFirstCycleStepByStep) {
   EXPECT_FLOAT_EQ(rc->tunnelLength, 1280.0f);
   drive(30);
   EXPECT_FLOAT_EQ(rc->lightValue, 1.0f);
-  EXPECT_EQ(lights.back(), Vec4(1, 1, 1, 1));
+  EXPECT_EQ(light(), Vec4(1, 1, 1, 1));
 }
 
 TEST_F(RoadCtrl, TheSchedulesRestartAtTheNewLevelWhenItRises) {
@@ -320,7 +331,7 @@ TEST_F(RoadCtrl, RetryInTheMiddleOfATunnelRestoresLightHidesTheTunnelAndPutsTheR
   RaceHooks::get().road.retry();
 
   EXPECT_FLOAT_EQ(rc->lightValue, 1.0f);
-  EXPECT_EQ(lights.back(), Vec4(1, 1, 1, 1));
+  EXPECT_EQ(light(), Vec4(1, 1, 1, 1));
   EXPECT_FALSE(rc->flagLightToLow);
   EXPECT_FALSE(rc->isInTunnel);
   EXPECT_FALSE(rc->flagInTunnel);
@@ -469,10 +480,13 @@ TEST_F(RoadCtrl, WithoutAnyHookWiredTheCourseRunsAsBefore) {
   EXPECT_NEAR(inside, 780.0f, 10.0f);
 }
 
-TEST_F(RoadCtrl, TheRaceHooksAreLeftEmptyWhenTheControllerGoesAway) {
+TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndNoDarkness) {
+  driveUntil([&] { return rc->isInTunnel; });
+  ASSERT_LT(rc->lightValue, 0.8f);
   eng->world().destroy(&rc->gameObject());
   eng->frame();
   EXPECT_EQ(RoadController::instance, nullptr);
+  EXPECT_EQ(engine::RenderSettings::ambientLight, Vec4(0.5f, 0.4f, 0.3f, 1.0f)) << "full light for the next scene";
   EXPECT_FALSE(RaceHooks::get().road.play);
   EXPECT_FALSE(RaceHooks::get().road.retry);
 }
