@@ -55,9 +55,9 @@ const Vec4 kPine = rgb(0.16f, 0.44f, 0.26f);
 const Vec4 kWhite = rgb(0.96f, 0.95f, 0.91f);
 const Vec4 kRoof = rgb(0.82f, 0.32f, 0.24f);
 const Vec4 kRed = rgb(0.86f, 0.20f, 0.18f);
-const Vec4 kTile = rgb(0.84f, 0.82f, 0.75f);
-const Vec4 kWallBand = rgb(0.30f, 0.31f, 0.34f);
-const Vec4 kCeiling = rgb(0.42f, 0.42f, 0.46f);
+const Vec4 kTile = rgb(0.62f, 0.60f, 0.54f);
+const Vec4 kWallBand = rgb(0.16f, 0.16f, 0.18f);
+const Vec4 kCeiling = rgb(0.22f, 0.22f, 0.25f);
 const Vec4 kConcrete = rgb(0.78f, 0.77f, 0.73f);
 const Vec4 kTunnelLamp = rgb(1.0f, 0.88f, 0.55f);
 const Vec4 kDepth = rgb(0.04f, 0.04f, 0.05f);
@@ -219,9 +219,9 @@ void roadSurface(MeshBuilder& b, bool tunnel) {
     } else {
       // A raised walkway along each wall.
       const float xc = s * (kPavedHalfWidth + 0.45f);
-      flat(b, std::min(x0, xc), std::max(x0, xc), -kHalf, kHalf, 0.0f, shade(kAsphalt, 1.2f));
+      flat(b, std::min(x0, xc), std::max(x0, xc), -kHalf, kHalf, 0.0f, shade(kAsphalt, 1.1f));
       box(b, Vec3(s * (kPavedHalfWidth + 0.45f + (kShoulderHalfWidth - kPavedHalfWidth - 0.45f) * 0.5f), 0.15f, 0.0f),
-          Vec3(kShoulderHalfWidth - kPavedHalfWidth - 0.45f, 0.3f, kPartLength), kConcrete);
+          Vec3(kShoulderHalfWidth - kPavedHalfWidth - 0.45f, 0.3f, kPartLength), shade(kConcrete, 0.6f));
     }
   }
 }
@@ -306,7 +306,7 @@ void seaSide(MeshBuilder& b, int variant, Jitter& j) {
   } else {
     // Boulders piled against the wall.
     for (int i = 0; i < 16; ++i)
-      rock(b, Vec3(x1 - j.range(0.5f, 4.0f), kSeaLevel + j.range(-0.2f, 0.6f), -kHalf + 6.25f * static_cast<float>(i) + j.range(-1.0f, 1.0f)),
+      rock(b, Vec3(x1 - j.range(0.5f, 4.0f), kSeaLevel + j.range(-0.2f, 0.6f), -46.5f + 6.2f * static_cast<float>(i) + j.range(-1.0f, 1.0f)),
            j.range(1.0f, 1.9f), shade(kRock, j.range(0.9f, 1.15f)), j);
   }
   if (variant == 3) lighthouse(b, Vec3(-48.0f, kSeaLevel, 10.0f), j);
@@ -355,15 +355,18 @@ float shellY(float x) {
 }
 constexpr float kShellXs[] = {-34.0f, -16.0f, -9.0f, 4.0f, 20.0f, 42.0f, 80.0f, 140.0f};
 
-void tube(MeshBuilder& b, Mesh& m, int variant, bool lamps) {
+// The tube's inside is drawn unlit with its lighting in the vertex colours: no sun
+// reaches in, only the lamps, and the tunnel light level darkens it further.
+void tube(MeshBuilder& b, Mesh& m, int variant) {
+  // Sub-mesh 0: the inside.
   roadSurface(b, true);
   const float W = kShoulderHalfWidth;
-  // Tiled walls in ten bays, a dark band at the bottom.
+  // Tiled walls in ten bays, a dark band at the bottom; each bay brightest under its lamp.
   for (float s : {-1.0f, 1.0f}) {
     const Vec3 in(-s, 0, 0);
     for (int k = 0; k < 10; ++k) {
       const float z0 = -kHalf + 10.0f * static_cast<float>(k), z1 = z0 + 10.0f;
-      const Vec4 tile = shade(kTile, (k + variant) % 2 ? 0.95f : 1.0f);
+      const Vec4 tile = shade(kTile, (k + variant) % 2 ? 0.92f : 1.0f);
       b.quad(Vec3(s * W, 0.3f, z0), Vec3(s * W, 1.3f, z0), Vec3(s * W, 1.3f, z1), Vec3(s * W, 0.3f, z1), kWallBand, in);
       b.quad(Vec3(s * W, 1.3f, z0), Vec3(s * W, kWallHeight, z0), Vec3(s * W, kWallHeight, z1), Vec3(s * W, 1.3f, z1), tile, in);
       b.quad(Vec3(s * W, kWallHeight, z0), Vec3(s * kRoofHalfWidth, kRoofHeight, z0), Vec3(s * kRoofHalfWidth, kRoofHeight, z1),
@@ -371,9 +374,19 @@ void tube(MeshBuilder& b, Mesh& m, int variant, bool lamps) {
     }
   }
   b.quad(Vec3(-kRoofHalfWidth, kRoofHeight, -kHalf), Vec3(-kRoofHalfWidth, kRoofHeight, kHalf),
-         Vec3(kRoofHalfWidth, kRoofHeight, kHalf), Vec3(kRoofHalfWidth, kRoofHeight, -kHalf), shade(kCeiling, 0.8f),
+         Vec3(kRoofHalfWidth, kRoofHeight, kHalf), Vec3(kRoofHalfWidth, kRoofHeight, -kHalf), shade(kCeiling, 0.75f),
          Vec3(0, -1, 0));
-  // The hill outside.
+
+  // Sub-mesh 1: the lamps along both slopes of the ceiling.
+  m.beginSubMesh();
+  for (float s : {-1.0f, 1.0f})
+    for (int k = 0; k < 10; ++k) {
+      const float x = s * (W + kRoofHalfWidth) * 0.5f, y = (kWallHeight + kRoofHeight) * 0.5f;
+      box(b, Vec3(x - s * 0.12f, y - 0.12f, -kHalf + 5.0f + 10.0f * static_cast<float>(k)), Vec3(0.3f, 0.2f, 3.2f), kTunnelLamp);
+    }
+
+  // Sub-mesh 2: the hill over the tube, lit by the sun.
+  m.beginSubMesh();
   Jitter j(static_cast<uint32_t>(100 + variant));
   constexpr int nz = 5;
   constexpr int nx = sizeof(kShellXs) / sizeof(kShellXs[0]);
@@ -392,14 +405,6 @@ void tube(MeshBuilder& b, Mesh& m, int variant, bool lamps) {
       b.triangle(a, q, c, col, Vec3(0, 1, 0));
       b.triangle(a, c, d, col, Vec3(0, 1, 0));
     }
-  if (lamps) {
-    m.beginSubMesh();
-    for (float s : {-1.0f, 1.0f})
-      for (int k = 0; k < 10; ++k) {
-        const float x = s * (W + kRoofHalfWidth) * 0.5f, y = (kWallHeight + kRoofHeight) * 0.5f;
-        box(b, Vec3(x - s * 0.12f, y - 0.12f, -kHalf + 5.0f + 10.0f * static_cast<float>(k)), Vec3(0.3f, 0.2f, 3.2f), kTunnelLamp);
-      }
-  }
 }
 
 // The opening's top edge at x (the tube's cross-section), for |x| <= the wall.
@@ -480,26 +485,19 @@ std::shared_ptr<Mesh> tunnelPart(int variant) {
   variant = ((variant % 4) + 4) % 4;
   auto m = std::make_shared<Mesh>("Tunnel_0" + std::to_string(variant + 1));
   MeshBuilder b(*m);
-  tube(b, *m, variant, true);
+  tube(b, *m, variant);
   return finish(m);
 }
 
 namespace {
 std::shared_ptr<Mesh> portalPart(const char* name, float dir) {
-  // The tube and its lamps first, then the portal into sub-mesh 0's material: the portal
-  // is rebuilt as a third sub-mesh and merged back so that the lamps stay sub-mesh 1.
-  auto tubeMesh = std::make_shared<Mesh>(name);
-  MeshBuilder tb(*tubeMesh);
-  tube(tb, *tubeMesh, 0, true);
-  auto face = std::make_shared<Mesh>(std::string(name) + "_Face");
-  MeshBuilder fb(*face);
+  auto m = std::make_shared<Mesh>(name);
+  MeshBuilder b(*m);
+  tube(b, *m, 0);
+  // The portal joins the sunlit hill in sub-mesh 2.
   Jitter j(dir < 0 ? 7u : 11u);
-  portal(fb, dir * kHalf, dir, j);
-  // Structure = tube structure + face; lamps as they were.
-  engine::CombineInstance structure[] = {{tubeMesh.get(), 0, engine::Mat4(1.0f), 0}, {face.get(), 0, engine::Mat4(1.0f), 0}};
-  auto merged = engine::combineMeshes(structure, true, false, name);
-  engine::CombineInstance parts[] = {{merged.get(), 0, engine::Mat4(1.0f), 0}, {tubeMesh.get(), 1, engine::Mat4(1.0f), 0}};
-  return finish(engine::combineMeshes(parts, false, false, name));
+  portal(b, dir * kHalf, dir, j);
+  return finish(m);
 }
 }  // namespace
 

@@ -32,12 +32,13 @@ constexpr float kSeaLevel = -3.0f;
 std::shared_ptr<engine::Mesh> seaRoadPart(int variant);
 
 // "Tunnel_01" .. "Tunnel_04": the road in a tiled tube under a hill. Sub-mesh 0 is the
-// structure (dims with the tunnel light), sub-mesh 1 the ceiling lamps (they glow).
+// inside, coloured for an unlit material (no sun reaches in; it dims with the tunnel
+// light), sub-mesh 1 the ceiling lamps (they glow), sub-mesh 2 the sunlit hill outside.
 std::shared_ptr<engine::Mesh> tunnelPart(int variant);
 
 // "RuKou": a tunnel part whose front (z = -50) is the portal in a hillside facing the
 // coming car. "ChuKou": a tunnel part whose far end (z = +50) is the portal out into the
-// light. Sub-meshes as for tunnelPart.
+// light. Sub-meshes as for tunnelPart; the portal belongs to the hill, sub-mesh 2.
 std::shared_ptr<engine::Mesh> tunnelEntrance();
 std::shared_ptr<engine::Mesh> tunnelExit();
 

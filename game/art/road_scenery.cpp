@@ -77,6 +77,7 @@ RoadMaterials makeRoadMaterials() {
   RoadMaterials m;
   m.road = std::make_shared<Material>("SeaRoad");
   m.tunnel = std::make_shared<Material>("Tunnel");
+  m.tunnel->lit = false;
   m.lamp = std::make_shared<Material>("TunnelLamp");
   m.lamp->lit = false;
   m.lamp->emission = Vec3(0.25f, 0.2f, 0.1f);

@@ -17,12 +17,12 @@ namespace art::road {
 // The materials of the race scene's road and world, made fresh for each scene build.
 struct RoadMaterials {
   std::shared_ptr<engine::Material> road;     // "SeaRoad": every sea-road part (vertex colours)
-  std::shared_ptr<engine::Material> tunnel;   // "Tunnel": the tunnel parts, entrance and exit
+  std::shared_ptr<engine::Material> tunnel;   // "Tunnel": inside the tunnel parts, entrance and exit (unlit)
   std::shared_ptr<engine::Material> lamp;     // "TunnelLamp": glowing ceiling lamps
   std::shared_ptr<engine::Material> depth;    // "TunnelDepth": the dark far end of the tube
   std::shared_ptr<engine::Material> sky;      // "Sky": unlit, a drifting cloud texture
   std::shared_ptr<engine::Material> sea;      // "Sea"
-  std::shared_ptr<engine::Material> land;     // "Land": far hills and islands
+  std::shared_ptr<engine::Material> land;     // "Land": far hills, islands, the hill over the tunnel
   std::shared_ptr<engine::Material> rock;     // "Rock": far cliffs
   std::shared_ptr<engine::Material> gull;     // "Seagull"
   // The materials whose colour follows the tunnel light.

@@ -168,13 +168,13 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
   for (int i = 0; i < 4; ++i) {
     GameObject* part = w.create(kTunnelParts[i], tunnelObj);
     part->transform().setLocalPosition(Vec3(0, 0, 1000.0f + 100.0f * i));
-    draw(part, m.tunnel[i], {mats.tunnel, mats.lamp});
+    draw(part, m.tunnel[i], {mats.tunnel, mats.lamp, mats.land});
   }
   GameObject* rukou = w.create("RuKou", tunnelObj);
-  draw(rukou, m.rukou, {mats.tunnel, mats.lamp});
+  draw(rukou, m.rukou, {mats.tunnel, mats.lamp, mats.land});
   rukou->setActive(false);
   GameObject* chukou = w.create("ChuKou", tunnelObj);
-  draw(chukou, m.chukou, {mats.tunnel, mats.lamp});
+  draw(chukou, m.chukou, {mats.tunnel, mats.lamp, mats.land});
   chukou->setActive(false);
   GameObject* depth = w.create("TunnelDepth", tunnelObj);
   draw(depth, m.depth, {mats.depth});

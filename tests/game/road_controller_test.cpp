@@ -490,3 +490,74 @@ TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndNoDarkness) {
   EXPECT_FALSE(RaceHooks::get().road.play);
   EXPECT_FALSE(RaceHooks::get().road.retry);
 }
+
+// ------------------------------------------------------------------ in the race
+
+#include "game/scenes/road_data.h"
+
+namespace {
+class RoadInRace : public racetest::RaceFixture {
+ protected:
+  void SetUp() override {
+    RaceFixture::SetUp();
+    RoadHooks::clear();
+    RoadController::currentLevel = 0;
+    buildPoolRoot();
+    road = scenes::buildRoad(world(), nullptr);
+    buildRace();
+  }
+  void TearDown() override {
+    RaceFixture::TearDown();
+    RoadHooks::clear();
+    engine::RenderSettings::reset();
+  }
+  scenes::RoadObjects road;
+};
+}  // namespace
+
+TEST_F(RoadInRace, FiveMinutesWithNoInputDriveThreeTunnelsOnCourseEachExitAGearStep) {
+  struct Crossing {
+    float distance;
+    bool enters;
+  };
+  struct GearChange {
+    float distance;
+    int gear;
+  };
+  std::vector<Crossing> crossings;
+  std::vector<GearChange> gears;
+  bool inTunnel = false;
+  int lastGear = car()->gearIndex;
+  for (int f = 0; f < 300 * 60; ++f) {
+    eng->frame();
+    RoadController* rc = RoadController::instance;
+    ASSERT_NE(rc, nullptr);
+    if (rc->isInTunnel != inTunnel) {
+      inTunnel = rc->isInTunnel;
+      crossings.push_back({rc->distance, inTunnel});
+    }
+    if (car()->gearIndex != lastGear) {
+      lastGear = car()->gearIndex;
+      gears.push_back({rc->distance, lastGear});
+    }
+  }
+  // Entries and exits at the course's distances: 900 + 780, then 2300 + 1280, 4200 + 1780.
+  // The run's distance is a float sum of about a unit a frame, so it drifts by a few
+  // hundredths of a percent from the per-stretch counters.
+  const float expected[] = {900, 1680, 3980, 5260, 9460, 11240};
+  ASSERT_GE(crossings.size(), 6u) << "three tunnels in five minutes";
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(crossings[i].enters, i % 2 == 0) << i;
+    EXPECT_NEAR(crossings[i].distance, expected[i], 1.0f + expected[i] * 5e-4f) << i;
+  }
+  // One gear up after each exit, before the next tunnel, and at no other time.
+  ASSERT_GE(gears.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(gears[k].gear, static_cast<int>(k + 1));
+    EXPECT_GE(gears[k].distance, crossings[2 * k + 1].distance) << k;
+    if (crossings.size() > 2 * k + 2) {
+      EXPECT_LT(gears[k].distance, crossings[2 * k + 2].distance) << k;
+    }
+  }
+  EXPECT_EQ(gears.size(), crossings.size() / 2);
+}

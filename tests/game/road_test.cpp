@@ -243,3 +243,224 @@ TEST_F(RoadPieces, ThePausedTunnelLeavesItsModelsWhereTheyWere) {
   drive(1);
   EXPECT_NEAR(z(t->rukou), z(t->roadParts[0]), 1e-3f);
 }
+
+// ------------------------------------------------------------------ the road's scene data
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/json.h"
+#include "engine/physics/box_collider.h"
+#include "engine/platform/gl_context.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "game/road/road_controller.h"
+#include "game/road/road_hooks.h"
+#include "game/road/scenery.h"
+#include "game/scenes/road_data.h"
+
+namespace {
+
+// The race scene's road and world on a headless engine, with a camera behind the car and
+// the sun; drawn when a GL context can be had.
+class RoadScene : public ::testing::Test {
+ protected:
+  std::unique_ptr<engine::Engine> eng;
+  scenes::RoadObjects road;
+  engine::Camera* cam = nullptr;
+
+  static void SetUpTestSuite() {
+    std::string why;
+    context_ = engine::GlContext::create(540, 960, &why).release();
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+
+  void SetUp() override {
+    racetest::resetRaceStatics();
+    RoadHooks::clear();
+    engine::RenderSettings::reset();
+    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
+    engine::World& w = eng->world();
+    GameObject* c = w.create("Main Camera");
+    c->tag = "MainCamera";
+    cam = c->addComponent<engine::Camera>();
+    c->transform().setPosition(Vec3(0, 5.5f, -5.0f));
+    c->transform().setEulerAngles(Vec3(10, 0, 0));
+    GameObject* sun = w.create("Sun");
+    sun->transform().setEulerAngles(Vec3(45, 35, 0));
+    sun->addComponent<engine::Light>();
+    road = scenes::buildRoad(w, nullptr);
+    GameState::state = S::Tutorial;
+    eng->frame();
+    road.controller->play();
+    GameState::state = S::Play;
+  }
+  void TearDown() override {
+    eng.reset();
+    engine::RenderSettings::reset();
+    RoadHooks::clear();
+    racetest::resetRaceStatics();
+    engine::Time::resetAll();
+  }
+
+  bool canDraw() {
+    if (!context_) return false;
+    if (!eng->renderer()) {
+      auto r = engine::GlRenderer::create();
+      if (!r) return false;
+      eng->setRenderer(std::move(r));
+    }
+    return true;
+  }
+  void drive(float units, float perFrame = 1.0f) {
+    CarController::carSpeed = perFrame * 60.0f;
+    const int n = static_cast<int>(units / perFrame + 0.5f);
+    for (int i = 0; i < n; ++i) eng->frame();
+  }
+  // Mean brightness of the frame's middle band, where the road and the tunnel are.
+  static float roadBrightness(const std::vector<uint8_t>& px) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (int y = 500; y < 900; y += 4)
+      for (int x = 100; x < 440; x += 4) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * 540 + x) * 4];
+        sum += (p[0] + p[1] + p[2]) / (3.0 * 255.0);
+        ++n;
+      }
+    return static_cast<float>(sum / static_cast<double>(n));
+  }
+  // Saves the frame when HIGHWAY_SHOTS names a folder (to look at the road by eye).
+  static void keep(const char* name) {
+    const char* dir = std::getenv("HIGHWAY_SHOTS");
+    if (!dir) return;
+    engine::saveScreenshot((std::filesystem::path(dir) / name).string(), 540, 960);
+  }
+
+  static inline engine::GlContext* context_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RoadScene, TheControllerFindsItsPiecesAndTheRoadMaterials) {
+  ASSERT_NE(RoadController::instance, nullptr);
+  RoadController* rc = road.controller;
+  EXPECT_EQ(rc->currentRoad, road.road);
+  EXPECT_EQ(rc->tunnel(), road.tunnel);
+  EXPECT_EQ(rc->tunnelObject, &road.tunnel->gameObject());
+  ASSERT_EQ(rc->roadMats.size(), 2u);
+  for (engine::Material* m : rc->roadMats) ASSERT_NE(m, nullptr);
+  for (GameObject* p : road.road->roadParts) {
+    ASSERT_NE(p, nullptr);
+    auto* r = p->getComponent<engine::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->sharedMaterial(), rc->roadMats[0]);
+    // Every part is 100 long with its origin at its centre.
+    EXPECT_NEAR(r->mesh->bounds().min.z, -50.0f, 1e-3f) << p->name;
+    EXPECT_NEAR(r->mesh->bounds().max.z, 50.0f, 1e-3f) << p->name;
+  }
+  for (GameObject* p : road.tunnel->roadParts) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getComponent<engine::MeshRenderer>()->sharedMaterial(), rc->roadMats[1]);
+  }
+  ASSERT_NE(road.tunnel->rukou, nullptr);
+  ASSERT_NE(road.tunnel->chukou, nullptr);
+  // A run starts on the open road with the tunnel put away.
+  EXPECT_FALSE(road.tunnel->gameObject().activeSelf());
+}
+
+TEST_F(RoadScene, TheRoadEdgesAreWhatTheCarsContactsExpect) {
+  struct Edge {
+    const char* name;
+    const char* tag;
+    bool trigger;
+    float inner, outer;  // |x| of the volume's faces
+  };
+  const Edge edges[] = {{"LimitSide_L", "LimitSide", true, 9.75f, 11.6f},
+                        {"LimitSide_R", "LimitSide", true, 9.75f, 11.6f},
+                        {"Side_L", "Side", false, 11.6f, 12.6f},
+                        {"Side_R", "Side", false, 11.6f, 12.6f}};
+  for (const Edge& e : edges) {
+    GameObject* o = road.controllerObject->findDeep(e.name);
+    ASSERT_NE(o, nullptr) << e.name;
+    EXPECT_EQ(o->tag, e.tag);
+    EXPECT_EQ(o->layer, scenes::kRoadSideLayer);
+    // Never a layer the shield or the grace period switches off.
+    EXPECT_NE(o->layer, 9);
+    EXPECT_NE(o->layer, 10);
+    auto* box = o->getComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->isTrigger(), e.trigger) << e.name;
+    const Vec3 c = box->worldCenter(), s = box->worldSize();
+    EXPECT_NEAR(std::fabs(c.x) - s.x * 0.5f, e.inner, 1e-3f) << e.name;
+    EXPECT_NEAR(std::fabs(c.x) + s.x * 0.5f, e.outer, 1e-3f) << e.name;
+    // Beside the car wherever it is held, put back or thrown.
+    EXPECT_LE(c.z - s.z * 0.5f, -10.0f);
+    EXPECT_GE(c.z + s.z * 0.5f, 40.0f);
+    EXPECT_LE(c.y - s.y * 0.5f, 0.0f);
+    // The volumes stand still while the road scrolls.
+  }
+  const Vec3 before = road.controllerObject->findDeep("Side_L")->transform().position();
+  drive(150, 10.0f);
+  EXPECT_EQ(road.controllerObject->findDeep("Side_L")->transform().position(), before);
+}
+
+TEST_F(RoadScene, TheSceneryMergesIntoOneMeshPerGroupAndOneSkinForTheFlock) {
+  GameObject* coast = road.scenery->findDeep("FarCoast");
+  ASSERT_NE(coast, nullptr);
+  auto* merged = coast->getComponent<engine::MeshRenderer>();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->mesh->subMeshCount(), 5);
+  EXPECT_EQ(merged->materials.size(), 5u);
+  for (GameObject* ch : coast->children()) EXPECT_FALSE(ch->activeSelf()) << ch->name;
+
+  GameObject* flock = road.scenery->findDeep("Flock");
+  ASSERT_NE(flock, nullptr);
+  auto* skin = flock->getComponent<engine::SkinnedMeshRenderer>();
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->mesh->subMeshCount(), 1);
+  EXPECT_EQ(skin->bones.size(), 7u * 3u);
+  EXPECT_EQ(skin->mesh->bindPoses.size(), 7u * 3u);
+  EXPECT_EQ(skin->materials.size(), 1u);
+  eng->frame();  // the source skins are freed at the end of the frame they were merged in
+  std::vector<engine::SkinnedMeshRenderer*> all;
+  road.scenery->getComponentsInChildren(all, true);
+  EXPECT_EQ(all.size(), 1u);
+
+  // The wings beat: a wing bone turns from frame to frame.
+  GameObject* wing = flock->findDeep("WingL");
+  ASSERT_NE(wing, nullptr);
+  const engine::Quat q0 = wing->transform().localRotation();
+  drive(10);
+  EXPECT_GT(std::fabs(glm::dot(q0, wing->transform().localRotation()) - 1.0f), 1e-5f);
+}
+
+TEST_F(RoadScene, OpenRoadTunnelAndExitAsTheCameraSeesThem) {
+  if (!canDraw()) GTEST_SKIP() << "no OpenGL context";
+  drive(1.0f);
+  const auto openRoad = engine::readFramebuffer(540, 960);
+  keep("road_open.png");
+  EXPECT_LE(eng->renderer()->drawCallsLastFrame(), 60u);
+
+  drive(650, 10.0f);  // the tunnel's entrance ahead
+  keep("road_entrance.png");
+  drive(350, 1.0f);  // inside at a real speed: the light has faded down
+  ASSERT_TRUE(road.controller->isInTunnel);
+  const auto inside = engine::readFramebuffer(540, 960);
+  keep("road_tunnel.png");
+  EXPECT_LT(roadBrightness(inside), roadBrightness(openRoad) * 0.8f) << "the tunnel is darker than the open road";
+  EXPECT_LE(eng->renderer()->drawCallsLastFrame(), 60u);
+
+  drive(420, 10.0f);  // the exit in sight
+  keep("road_exit.png");
+  drive(350, 1.0f);  // out on the next stretch, the light back up
+  ASSERT_FALSE(road.controller->isInTunnel);
+  keep("road_after.png");
+  EXPECT_FLOAT_EQ(road.controller->lightValue, 1.0f);
+}
