@@ -464,3 +464,94 @@ TEST_F(RoadScene, OpenRoadTunnelAndExitAsTheCameraSeesThem) {
   keep("road_after.png");
   EXPECT_FLOAT_EQ(road.controller->lightValue, 1.0f);
 }
+
+// ------------------------------------------------------------------ scenery components
+
+#include "engine/render/mesh_builders.h"
+
+namespace {
+class Scenery : public ::testing::Test {
+ protected:
+  std::unique_ptr<engine::Engine> eng;
+  void SetUp() override {
+    racetest::resetRaceStatics();
+    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+  }
+  void TearDown() override {
+    eng.reset();
+    racetest::resetRaceStatics();
+    engine::Time::resetAll();
+  }
+  engine::MeshRenderer* model(GameObject* parent, const char* name, const Vec3& pos, const engine::Vec4& colour) {
+    GameObject* o = eng->world().create(name, parent);
+    o->transform().setLocalPosition(pos);
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->mesh = engine::meshes::box(Vec3(1.0f));
+    r->materials.push_back(std::make_shared<engine::Material>(name, colour));
+    return r;
+  }
+};
+}  // namespace
+
+TEST_F(Scenery, CombineSceneModelMergesThreeMeshesIntoThreeSubMeshesWhereThePartsWere) {
+  GameObject* root = eng->world().create("Hills");
+  root->transform().setPosition(Vec3(100, 0, 0));
+  root->transform().setEulerAngles(Vec3(0, 90, 0));
+  engine::MeshRenderer* parts[3] = {model(root, "A", Vec3(0, 0, 0), {1, 0, 0, 1}),
+                                    model(root, "B", Vec3(0, 5, 0), {0, 1, 0, 1}),
+                                    model(root, "C", Vec3(3, 0, 0), {0, 0, 1, 1})};
+  // A renderer with nothing to draw takes no part (its material would shift the others).
+  eng->world().create("Empty", root)->addComponent<engine::MeshRenderer>();
+  Vec3 where[3];
+  for (int i = 0; i < 3; ++i) where[i] = parts[i]->bounds().center();
+  root->addComponent<CombineSceneModel>();
+  eng->frame();
+
+  auto* merged = root->getComponent<engine::MeshRenderer>();
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(merged->mesh->subMeshCount(), 3);
+  ASSERT_EQ(merged->materials.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(parts[i]->gameObject().activeSelf());
+    EXPECT_EQ(merged->materials[static_cast<size_t>(i)], parts[i]->materials[0]) << "sub-mesh k drawn with material k";
+    // Sub-mesh i, drawn at the root's transform, lies where part i was.
+    const engine::SubMesh sm = merged->mesh->subMesh(i);
+    engine::Bounds b;
+    for (uint32_t k = 0; k < sm.indexCount; ++k)
+      b.encapsulate(root->transform().transformPoint(merged->mesh->vertices[merged->mesh->indices[sm.indexStart + k]].position));
+    EXPECT_NEAR(glm::length(b.center() - where[i]), 0.0f, 1e-3f) << i;
+  }
+  EXPECT_TRUE(root->activeSelf());
+}
+
+TEST_F(Scenery, TheSkyDriftsAFixedStepPerPhysicsStepWithoutBound) {
+  GameObject* sky = eng->world().create("Sky");
+  auto* r = sky->addComponent<engine::MeshRenderer>();
+  r->mesh = engine::meshes::box();
+  auto shared = std::make_shared<engine::Material>("Sky");
+  r->materials.push_back(shared);
+  auto* s = sky->addComponent<skyRotate>();
+  eng->frame();
+  ASSERT_NE(s->accMat, nullptr);
+  EXPECT_NE(s->accMat, shared.get()) << "the sky drifts its own copy";
+  // 3000 physics steps of 0.02 s in one minute at 60 frames per second.
+  for (int i = 0; i < 3600; ++i) eng->frame();
+  EXPECT_NEAR(s->initValueOffsetX, 0.0005f * 3000, 0.0005f * 2);
+  EXPECT_GT(s->accMat->mainTextureOffset.x, 1.0f);
+  EXPECT_EQ(s->accMat->mainTextureOffset.y, 0.0f);
+  EXPECT_EQ(shared->mainTextureOffset, engine::Vec2(0.0f));
+}
+
+TEST_F(Scenery, RotateAroundStartsTiltedAndTurnsFiftyDegreesASecondAboutItsOwnUp) {
+  GameObject* o = eng->world().create("Pivot");
+  o->addComponent<RotateAround>();
+  eng->frame();  // start, then the first after-frame turn of 50/60 degrees
+  const engine::Quat start = engine::eulerDegrees(15, 210, 5);
+  const Vec3 up = start * Vec3(0, 1, 0);
+  for (int i = 0; i < 59; ++i) eng->frame();
+  // One second: 50 degrees about the tilted up axis, which itself stays put.
+  const engine::Quat q = o->transform().rotation();
+  EXPECT_NEAR(glm::length(q * Vec3(0, 1, 0) - up), 0.0f, 1e-4f);
+  const float turned = glm::degrees(glm::angle(glm::inverse(start) * q));
+  EXPECT_NEAR(turned, 50.0f, 0.05f);
+}
