@@ -194,11 +194,14 @@ TEST_F(RoadCtrl, DistanceGrowsByStateAndTheSchedulesRunOnlyInPlay) {
 }
 
 TEST_F(RoadCtrl, AtStandstillNoScheduleAdvances) {
-  drive(100, 0.0f);
+  CarController::carSpeed = 0.0f;
+  for (int i = 0; i < 600; ++i) eng->frame();
   EXPECT_FLOAT_EQ(rc->distanceToCountGold, 200.0f);
   EXPECT_FLOAT_EQ(rc->distanceToCountRoadEx, 150.0f);
   EXPECT_FLOAT_EQ(rc->distanceToCountFog, 1200.0f);
   EXPECT_TRUE(goldTypes.empty());
+  EXPECT_FLOAT_EQ(rc->showFogTimeFlag, 15.0f);
+  EXPECT_FLOAT_EQ(rc->distance, 0.0f);
 }
 
 // ------------------------------------------------------------------ the course
