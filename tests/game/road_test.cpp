@@ -251,6 +251,9 @@ TEST_F(RoadPieces, ThePausedTunnelLeavesItsModelsWhereTheyWere) {
 
 #include "engine/core/json.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/gl_context.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -409,6 +412,52 @@ TEST_F(RoadScene, TheRoadEdgesAreWhatTheCarsContactsExpect) {
   const Vec3 before = road.controllerObject->findDeep("Side_L")->transform().position();
   drive(150, 10.0f);
   EXPECT_EQ(road.controllerObject->findDeep("Side_L")->transform().position(), before);
+}
+
+namespace {
+// Records the contacts of a car-shaped body the way the player car's contact code sees them.
+class ContactLog : public engine::Component {
+ public:
+  std::vector<std::string> events;
+  void onTriggerEnter(GameObject& o) override { events.push_back("enter:" + o.tag); }
+  void onTriggerExit(GameObject& o) override { events.push_back("exit:" + o.tag); }
+  void onCollisionEnter(const engine::Collision& c) override { events.push_back("hit:" + c.gameObject->tag); }
+};
+}  // namespace
+
+TEST_F(RoadScene, ACarDriftingRightFirstWarnsOnTheShoulderThenCrashesIntoTheSide) {
+  eng->setPhysics(std::make_unique<engine::BulletPhysics>());
+  // As the player car: layer 8, a solid 2 x 1.2 x 4.4 box, a body without gravity held at
+  // its height and pitch, moved by writing its position.
+  GameObject* car = eng->world().create("Car");
+  car->tag = "Player";
+  car->layer = 8;
+  car->transform().setPosition(Vec3(7.8f, 0.2f, 6.0f));
+  car->addComponent<engine::BoxCollider>()->setSize(Vec3(2.0f, 1.2f, 4.4f));
+  auto* body = car->addComponent<engine::Rigidbody>();
+  body->setUseGravity(false);
+  body->setConstraints(engine::FreezePositionY | engine::FreezeRotationX);
+  auto* log = car->addComponent<ContactLog>();
+  CarController::carSpeed = 30.0f;
+
+  auto driveTo = [&](float x) {
+    for (int i = 0; i < 6; ++i) {
+      car->transform().setPosition(Vec3(x, 0.2f, 6.0f));
+      eng->frame();
+    }
+  };
+  driveTo(8.6f);  // the right lane's outer edge: still inside the paved road
+  EXPECT_TRUE(log->events.empty());
+  driveTo(9.2f);  // over the edge line
+  ASSERT_EQ(log->events.size(), 1u);
+  EXPECT_EQ(log->events[0], "enter:LimitSide");
+  driveTo(10.0f);  // on the shoulder: the warning lasts, no crash yet
+  EXPECT_EQ(log->events.size(), 1u);
+  driveTo(10.7f);  // the car's side touches the rail
+  ASSERT_GE(log->events.size(), 2u);
+  EXPECT_EQ(log->events[1], "hit:Side");
+  driveTo(8.0f);  // back on the road
+  EXPECT_EQ(log->events.back(), "exit:LimitSide");
 }
 
 TEST_F(RoadScene, TheSceneryMergesIntoOneMeshPerGroupAndOneSkinForTheFlock) {
