@@ -15,7 +15,10 @@ namespace game {
 
 namespace {
 std::string g_startScene;
+std::function<void(float, uint32_t)> g_rumble;
 }
+
+void setRumble(std::function<void(float, uint32_t)> rumble) { g_rumble = std::move(rumble); }
 
 bool registerScenes(engine::Engine&) { return false; }
 const char* firstScene() { return "Scene_Loading"; }

@@ -32,6 +32,8 @@ RunStats runStats();
 // The script's `ads ok|close|fail`: how the desktop host answers the next videos.
 // False when the running host cannot be told.
 bool setAdsAnswer(std::string_view answer);
+// The phone's vibration on this machine (a gamepad rumble).
+void setRumble(std::function<void(float strength, uint32_t milliseconds)> rumble);
 // After the loading scene's start-up work, go straight to this scene.
 void setStartScene(std::string_view scene);
 
