@@ -209,7 +209,7 @@ void itemCard(Builder& b, GameObject* win, float x, std::string_view icon, std::
   GameObject* card = b.node(win, std::string(buyName) + "Card", Vec2(x, 196), Vec2(220, 300));
   b.sprite(card, sp::kPanel, true);
   b.image(card, "Icon", icon, Vec2(80, 234), Vec2(84));
-  b.label(card, countName, "x0", Vec2(170, 238), Vec2(90, 50), 36, kGold);
+  b.label(card, countName, "0", Vec2(170, 238), Vec2(90, 50), 36, kGold);
   b.label(card, infoName, info, Vec2(110, 150), Vec2(200, 70), 20);
   GameObject* buy = b.button(card, buyName, sp::kBtnGreen, Vec2(110, 58), Vec2(180, 76), sp::kIconCoin, price, 30);
   (void)buy;

@@ -546,28 +546,31 @@ class HallPictureTest : public HallTest {
 TEST_F(HallPictureTest, EveryWindowDrawsWithoutPlaceholders) {
   openHall();
   frames(5);
-  struct Shot { const char* name; const char* open; };
-  const Shot shots[] = {{"hall_menu", nullptr}, {"hall_settings", "SetBtn"}, {"hall_choose", "CarBtn"},
-                        {"hall_rate", "RateBtn"}, {"hall_loading", "PlayBtn"}};
+  // Each shot: the buttons tapped from the main menu, frames to let the fade run out, and
+  // the button that leads back.
+  struct Shot { const char* name; std::vector<const char*> open; int wait; const char* back; };
+  const Shot shots[] = {
+      {"hall_menu", {}, 0, nullptr},
+      {"hall_settings", {"SetBtn"}, 5, "BackBtn"},
+      {"hall_settings_off", {"SetBtn", "MusicBtn", "SoundBtn", "Control_01EnableBtn"}, 5, "BackBtn"},
+      {"hall_choose", {"CarBtn"}, 5, "BackBtn"},
+      {"hall_rate", {"RateBtn"}, 5, "CancelBtn"},
+      {"hall_loading", {"PlayBtn"}, 40, nullptr},
+  };
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.name);
-    if (s.open) {
-      click(s.open);
-      frames(s.open == std::string("PlayBtn") ? 40 : 5);
-    }
+    for (const char* b : s.open) click(b);
+    frames(s.wait);
     render(s.name);
     EXPECT_EQ(magentaPixels(), 0);
-    if (!s.open) {
-      // The middle of the play button is green.
+    if (s.open.empty()) {
+      // The play button is green where no icon or text covers it.
       engine::ScreenRect r = engine::screenBounds(*find("PlayBtn"), W, H);
-      const uint8_t* p = at(static_cast<int>(r.x + r.w * 0.8f), static_cast<int>(r.y + r.h * 0.3f));
+      const uint8_t* p = at(static_cast<int>(r.x + r.w * 0.9f), static_cast<int>(r.y + r.h * 0.3f));
       EXPECT_GT(p[1], p[0]);
       EXPECT_GT(p[1], p[2]);
     }
-    // Back to the main menu for the next window.
-    if (s.open && std::string(s.open) == "SetBtn") click("BackBtn");
-    if (s.open && std::string(s.open) == "CarBtn") click("BackBtn");
-    if (s.open && std::string(s.open) == "RateBtn") click("CancelBtn");
+    if (s.back) click(s.back);
     frames(5);
   }
 }
