@@ -1,6 +1,7 @@
 #include "game/art/ui_sprites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>

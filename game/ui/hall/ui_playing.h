@@ -4,6 +4,7 @@
 // rate dialog, and the coin counter of the car-choice window. It tells the native host
 // through the escape flag whether the host's back-key handling may act: "True" only while
 // the main menu is the open window.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
