@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/autopilot.h"
 #include "app/demo_scene.h"
 #include "app/scene_dump.h"
 #include "app/script.h"
@@ -76,7 +77,10 @@ class Runner {
     }
     world.loadSceneNow(first);
 
-    eng_->inputHook = [this](engine::InputState& in) { playScript(in); };
+    eng_->inputHook = [this](engine::InputState& in) {
+      playScript(in);
+      if (opt_.autopilot) bot_.drive(*eng_, in);
+    };
     eng_->afterDrawHook = [this] { maybeScreenshot(); };
     eng_->frameEndHook = [this] { endOfFrame(); };
 
@@ -225,6 +229,7 @@ class Runner {
   const Options& opt_;
   std::unique_ptr<engine::Engine> eng_;
   ScriptTargets targets_;
+  Autopilot bot_;
   std::vector<ScriptLine> script_;
   size_t nextLine_ = 0;
   engine::Vec3 tilt_{0.0f};

@@ -44,6 +44,7 @@ bool Animation::play(std::string_view n) {
   if (!s) return false;
   playing_ = s;
   time_ = 0.0f;
+  fromStart_ = true;
   s->clip->sample(gameObject(), 0.0f);
   // Events at time 0 fire on the first advance.
   return true;
@@ -65,8 +66,9 @@ float Animation::speed(std::string_view n) const {
 
 void Animation::onEnable() { registry().push_back(this); }
 void Animation::onDisable() {
+  // Left as a hole: an event may turn a player off while advanceAll walks the list.
   auto& r = registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  std::replace(r.begin(), r.end(), this, static_cast<Animation*>(nullptr));
 }
 void Animation::start() {
   if (playAutomatically) play();
@@ -74,10 +76,13 @@ void Animation::start() {
 
 void Animation::advanceAll(float dt) {
   auto& r = registry();
-  // Events may enable or disable players; walk a stable count and re-check membership.
-  for (size_t i = 0; i < r.size(); ++i) {
+  r.erase(std::remove(r.begin(), r.end(), nullptr), r.end());
+  // Events may enable or disable players: players turned on now wait for the next frame,
+  // those turned off (or destroyed) are skipped.
+  const size_t n = r.size();
+  for (size_t i = 0; i < n; ++i) {
     Animation* a = r[i];
-    if (a->playing_) a->advance(dt);
+    if (a && a->playing_ && !a->gameObject().destroyed()) a->advance(dt);
   }
 }
 
@@ -87,6 +92,9 @@ void Animation::advance(float dt) {
   float len = clip.length;
   float prev = time_;
   float next = time_ + dt * st->speed;
+  // Cleared before any event runs: an event may start another clip, which sets it again.
+  const bool fromStart = fromStart_;
+  fromStart_ = false;
   // Fire events crossed in (prev, next], wrapping for looping clips.
   auto fireRange = [&](float a, float b, bool includeStart) {
     for (auto& e : clip.events) {
@@ -95,7 +103,7 @@ void Animation::advance(float dt) {
     }
   };
   if (len <= 0.0f) {
-    fireRange(-1.0f, 0.0f, true);
+    if (fromStart) fireRange(-1.0f, 0.0f, true);
     clip.sample(gameObject(), 0.0f);
     if (playing_ == st && clip.wrap == WrapMode::Once) playing_ = nullptr;
     return;
@@ -105,7 +113,7 @@ void Animation::advance(float dt) {
     case WrapMode::ClampForever: {
       bool ends = next >= len;
       float t = std::min(next, len);
-      fireRange(prev, t, prev == 0.0f);
+      fireRange(prev, t, fromStart);
       if (playing_ != st) return;
       clip.sample(gameObject(), t);
       time_ = t;
@@ -114,7 +122,8 @@ void Animation::advance(float dt) {
     }
     case WrapMode::Loop: {
       float t = next;
-      fireRange(prev, std::min(t, len), prev == 0.0f);
+      fireRange(prev, std::min(t, len), fromStart);
+      // Each wrap fires the next cycle's events up to t, its start included.
       while (t >= len && playing_ == st) {
         t -= len;
         fireRange(-1.0f, std::min(t, len), true);

@@ -79,6 +79,7 @@ class Animation : public Component {
   State* playing_ = nullptr;
   std::string defaultClip_;
   float time_ = 0.0f;
+  bool fromStart_ = false;  // events at the clip's start still due (set by play)
   static std::vector<Animation*>& registry();
 };
 

@@ -16,8 +16,8 @@ Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platfor
 
 Engine::~Engine() {
   // Scene objects go first: their destroy hooks may still reach the services.
-  for (auto* r : std::vector<GameObject*>(world_.roots())) world_.destroy(r);
-  world_.finishFrame();
+  // Not finishFrame: that would advance a pending scene load during shut-down.
+  world_.destroyAll();
   if (current_ == this) current_ = nullptr;
 }
 

@@ -8,6 +8,28 @@
 
 namespace engine {
 
+class SpawnPool::Member : public Component {
+ public:
+  explicit Member(SpawnPool* p) : pool(p) { setEnabled(false); }  // needs no hooks
+  ~Member() override {
+    if (pool) pool->forget(&gameObject(), this);
+  }
+  const char* typeName() const override { return "SpawnPoolMember"; }
+  SpawnPool* pool;
+};
+
+SpawnPool::~SpawnPool() {
+  for (auto* m : members_) m->pool = nullptr;
+}
+
+void SpawnPool::forget(GameObject* o, Member* m) {
+  for (auto& e : entries_) {
+    e.idle.erase(std::remove(e.idle.begin(), e.idle.end(), o), e.idle.end());
+    e.spawned.erase(std::remove(e.spawned.begin(), e.spawned.end(), o), e.spawned.end());
+  }
+  members_.erase(std::remove(members_.begin(), members_.end(), m), members_.end());
+}
+
 std::vector<SpawnPool*>& SpawnPool::registry() {
   static std::vector<SpawnPool*> r;
   return r;
@@ -39,6 +61,7 @@ int SpawnPool::entryIndex(std::string_view name) const {
 GameObject* SpawnPool::makeInstance(Entry& e) {
   GameObject* o = e.build(gameObject().world(), gameObject());
   if (!o) return nullptr;
+  members_.push_back(o->addComponent<Member>(this));
   if (o->parent() != &gameObject()) o->setParent(&gameObject(), false);
   o->setActive(false);
   return o;
@@ -65,6 +88,7 @@ GameObject* SpawnPool::spawn(int index, const Vec3& p, const Quat& r, GameObject
   if (index < 0 || index >= entryCount()) return nullptr;
   Entry& e = entries_[index];
   GameObject* o = nullptr;
+  // An idle instance destroyed this frame is still listed until it is freed.
   while (!e.idle.empty() && !o) {
     o = e.idle.back();
     e.idle.pop_back();

@@ -46,6 +46,7 @@ class SpawnPool : public Component {
   // Pools by name, across scenes.
   static SpawnPool* byName(std::string_view name);
 
+  ~SpawnPool() override;
   void awake() override;
   void onDestroy() override;
   const char* typeName() const override { return "SpawnPool"; }
@@ -59,8 +60,14 @@ class SpawnPool : public Component {
     std::vector<GameObject*> idle;
     std::vector<GameObject*> spawned;
   };
+  // Rides on each instance and tells the pool when the instance is freed, so that an
+  // instance destroyed elsewhere (say with a scene it was re-parented into) leaves no
+  // dangling pointer here.
+  class Member;
   GameObject* makeInstance(Entry& e);
+  void forget(GameObject* instance, Member* member);
   std::vector<Entry> entries_;
+  std::vector<Member*> members_;
   static std::vector<SpawnPool*>& registry();
 };
 

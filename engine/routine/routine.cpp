@@ -1,10 +1,21 @@
 #include "engine/routine/routine.h"
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "engine/core/time.h"
+
+// Under AddressSanitizer a parked frame is poisoned past its list link, so that touching a
+// destroyed routine is reported even though its memory was never returned (the link stays
+// readable for the leak checker, which does not look into poisoned memory).
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define HIGHWAY_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define HIGHWAY_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define HIGHWAY_POISON(p, n) ((void)(p), (void)(n))
+#define HIGHWAY_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace engine {
 
@@ -20,12 +31,12 @@ void* RoutineAllocator::allocate(std::size_t n) {
   std::size_t c = (n + kClass - 1) / kClass;
   if (c < kClasses && g_free[c]) {
     FreeNode* node = g_free[c];
+    HIGHWAY_UNPOISON(node + 1, c * kClass - sizeof(FreeNode));
     g_free[c] = node->next;
     return node;
   }
-  void* p = std::malloc(c < kClasses ? c * kClass : n);
-  if (!p) throw std::bad_alloc();
-  return p;
+  // Through operator new, so that allocation counters see the frames the pool lacks.
+  return ::operator new(c < kClasses ? c * kClass : n);
 }
 
 void RoutineAllocator::release(void* p, std::size_t n) {
@@ -34,9 +45,10 @@ void RoutineAllocator::release(void* p, std::size_t n) {
     auto* node = static_cast<FreeNode*>(p);
     node->next = g_free[c];
     g_free[c] = node;
+    HIGHWAY_POISON(node + 1, c * kClass - sizeof(FreeNode));
     return;
   }
-  std::free(p);
+  ::operator delete(p);
 }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {

@@ -27,7 +27,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double wake = 0.0;  // scaled or real time at which a seconds wait ends
+    double wake = 0.0;     // scaled or real time at which a seconds wait ends
+    bool running = false;  // on the call stack now: a stop marks it and frees it once it suspends
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

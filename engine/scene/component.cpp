@@ -1,5 +1,7 @@
 #include "engine/scene/component.h"
 
+#include "engine/core/time.h"
+
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -31,11 +33,15 @@ void Component::stopAllRoutines() { if (owner_) owner_->world().stopRoutines(thi
 bool Component::isRoutineRunning(std::string_view name) const { return owner_ && owner_->world().hasRoutine(this, name); }
 
 namespace {
+// Each call is due a whole interval after the previous one was due, not after it ran:
+// waiting from the frame that ran it would lose up to a frame per call.
 Routine repeatRoutine(double delay, double interval, std::function<void()> fn) {
-  co_await wait_seconds(delay);
+  double due = Time::time() + delay;
+  if (delay > 0) co_await wait_seconds(delay);
   for (;;) {
     fn();
-    co_await wait_seconds(interval > 0 ? interval : 0.0);
+    due += interval > 0 ? interval : 0.0;
+    co_await wait_seconds(due - Time::time());
   }
 }
 Routine onceRoutine(double delay, std::function<void()> fn) {

@@ -53,7 +53,8 @@ class Component {
   void stopRoutine(std::string_view name);
   void stopAllRoutines();
   bool isRoutineRunning(std::string_view name) const;
-  // Calls fn after `delay` and then every `interval` seconds of scaled time.
+  // Calls fn after `delay` (at once when it is 0) and then every `interval` seconds of
+  // scaled time, on schedule: the calls do not drift by the frame they land in.
   void invokeRepeating(std::string_view name, float delay, float interval, std::function<void()> fn);
   // Calls fn once after `delay` seconds of scaled time.
   void invoke(std::string_view name, float delay, std::function<void()> fn);

@@ -9,9 +9,7 @@ namespace engine {
 World::World() { current_ = this; }
 
 World::~World() {
-  load_.reset();
-  for (auto* r : std::vector<GameObject*>(roots_)) destroy(r);
-  flushDestroyed();
+  destroyAll();
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();
   routines_.clear();
@@ -54,6 +52,18 @@ void World::destroy(GameObject* obj) {
   destroyQueue_.push_back(obj);
 }
 
+void World::destroyAll() {
+  if (load_) freeStaged(*load_);
+  load_.reset();
+  for (auto* r : std::vector<GameObject*>(roots_)) destroy(r);
+  flushDestroyed();
+  if (liveDirty_) {
+    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    liveDirty_ = false;
+  }
+  compactRoutines();
+}
+
 void World::detachRoot(GameObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
@@ -71,8 +81,17 @@ void World::freeObject(GameObject* o) {
     if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
   }
   o->components_.clear();
+  // A descendant destroyed on its own before its ancestor is still queued: it goes now.
+  destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), o), destroyQueue_.end());
   --objectCount_;
   delete o;
+}
+
+void World::freeStaged(PendingLoad& load) {
+  std::vector<GameObject*> staged = std::move(load.staged);
+  load.staged.clear();
+  for (auto* o : staged) destroy(o);
+  for (auto* o : staged) freeObject(o);
 }
 
 void World::flushDestroyed() {
@@ -204,36 +223,24 @@ void World::finishFrame() {
 // ---------------------------------------------------------------- routines
 
 void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_view name) {
-  // The body runs at once up to its first wait, as a call would.
-  Routine::Handle outer = running_;
-  bool outerCancelled = runningCancelled_;
-  running_ = h;
-  runningCancelled_ = false;
-  h.resume();
-  bool cancelled = runningCancelled_;
-  running_ = outer;
-  runningCancelled_ = outerCancelled;
-  if (h.done() || cancelled || owner->destroyed_ || !owner->owner_->activeInHierarchy()) {
-    h.destroy();
-    return;
-  }
+  // Listed before its first step, so that the step can stop it by name like any other;
+  // this pass of the scheduler does not reach it (its pass is the current one).
   routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
+  // The body runs at once up to its first wait, as a call would.
+  resume(h);
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {
   for (auto& e : routines_) {
-    if (!e.handle || e.owner != owner || (!all && e.name != name)) continue;
-    if (e.handle == running_) {
-      runningCancelled_ = true;
+    if (!e.handle || e.cancelled || e.owner != owner || (!all && e.name != name)) continue;
+    if (e.handle.promise().running) {
+      // Somewhere up the call stack: freed by resume() once it suspends.
       e.cancelled = true;
       continue;
     }
     e.handle.destroy();
     e.handle = {};
     routinesDirty_ = true;
-  }
-  if (running_ && all && owner && running_ && !routines_.empty()) {
-    // Stopping everything of the owner that is running its first step.
   }
 }
 
@@ -250,18 +257,17 @@ size_t World::routineCount() const {
   return n;
 }
 
-void World::resume(RoutineEntry& e) {
-  Routine::Handle h = e.handle;
-  running_ = h;
-  runningCancelled_ = false;
+void World::resume(Routine::Handle h) {
+  auto& pr = h.promise();
+  pr.running = true;
+  ++running_;
   h.resume();
-  running_ = {};
-  bool cancelled = runningCancelled_;
-  runningCancelled_ = false;
-  // The vector may have grown while the routine ran; find the entry again.
+  --running_;
+  pr.running = false;
+  // The list may have grown while the routine ran; find the entry again.
   for (auto& r : routines_) {
     if (r.handle != h) continue;
-    if (h.done() || cancelled || r.cancelled) {
+    if (h.done() || r.cancelled || r.owner->destroyed_ || !r.owner->owner_->activeInHierarchy()) {
       h.destroy();
       r.handle = {};
       routinesDirty_ = true;
@@ -293,7 +299,7 @@ void World::runDueRoutines(bool endOfFrame) {
         case WaitKind::EndOfFrame: break;
       }
     }
-    if (due) resume(routines_[i]);
+    if (due) resume(e.handle);
   }
 }
 
@@ -329,10 +335,9 @@ std::shared_ptr<AsyncLoad> World::loadSceneAsync(std::string_view name) {
   op->scene = std::string(name);
   const SceneBuilder* b = findBuilder(scenes_, name);
   if (!b) { op->isDone = true; return op; }  // nothing to load: done at once, nothing changes
-  if (load_) {
-    for (auto* o : std::vector<GameObject*>(load_->staged)) destroy(o);
-    flushDestroyed();
-  }
+  // A held load that is replaced goes at once; other objects destroyed this frame still
+  // go at its end, as a routine or hook that destroyed them expects.
+  if (load_) freeStaged(*load_);
   load_ = std::make_unique<PendingLoad>();
   load_->op = op;
   (*b)(load_->build);

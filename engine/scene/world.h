@@ -44,6 +44,8 @@ class World {
   // Marks the object and its subtree destroyed now (no hooks run on them again) and
   // frees them at the end of the frame, after their disable and destroy hooks.
   void destroy(GameObject* obj);
+  // Destroys every object, survivors and a pending load's objects included (shut-down).
+  void destroyAll();
   // First object with the name in hierarchy order over every loaded root.
   GameObject* find(std::string_view name, bool includeInactive = false) const;
   // Object by path from a root, "Canvas/GameWindow_Pause".
@@ -112,7 +114,8 @@ class World {
     fn(*o);
     for (size_t i = 0; i < o->children_.size(); ++i) visit(o->children_[i], fn, includeInactive);
   }
-  void resume(RoutineEntry& e);
+  void resume(Routine::Handle h);
+  void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
   void compactRoutines();
   void flushDestroyed();
@@ -132,8 +135,7 @@ class World {
   std::vector<RoutineEntry> routines_;
   bool routinesDirty_ = false;
   uint64_t pass_ = 0;
-  Routine::Handle running_{};      // the routine being resumed right now
-  bool runningCancelled_ = false;  // it was stopped while running: destroy once it suspends
+  int running_ = 0;  // routines on the call stack (a routine's first step may start another)
   std::vector<std::pair<std::string, SceneBuilder>> scenes_;
   std::string activeScene_;
   std::unique_ptr<PendingLoad> load_;

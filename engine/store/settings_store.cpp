@@ -34,7 +34,11 @@ namespace {
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Opens the file as a store and proves it readable; null if it is not a usable store.
-sqlite3* openStore(const std::string& path) {
+// `broken` tells a file that is not a store (garbage, damaged pages) from one that merely
+// cannot be had right now (locked by another running copy, I/O error): only the first
+// kind may be moved aside.
+sqlite3* openStore(const std::string& path, bool* broken) {
+  *broken = false;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     if (db) sqlite3_close(db);
@@ -49,13 +53,26 @@ sqlite3* openStore(const std::string& path) {
     ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
          std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
     if (st) sqlite3_finalize(st);
+    if (!ok && sqlite3_errcode(db) == SQLITE_OK) *broken = true;  // the check ran and found damage
   }
   if (ok) ok = exec(db, "SELECT count(*) FROM prefs");
   if (!ok) {
+    int rc = sqlite3_errcode(db) & 0xff;
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT) *broken = true;
     sqlite3_close(db);
     return nullptr;
   }
   return db;
+}
+
+// "<name>.corrupt-<unix seconds>", with a count added when that name is already taken
+// (two broken files within one second must not overwrite each other).
+std::string asideName(const std::string& path) {
+  std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::error_code ec;
+  std::string name = base;
+  for (int n = 2; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n) name = base + "-" + std::to_string(n);
+  return name;
 }
 
 }  // namespace
@@ -67,10 +84,11 @@ bool SettingsStore::open(const std::string& path) {
   std::error_code ec;
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  db_ = openStore(path);
-  if (!db_ && fs::exists(p, ec)) {
+  bool broken = false;
+  db_ = openStore(path, &broken);
+  if (!db_ && broken && fs::exists(p, ec)) {
     // Keep the broken file for inspection and start from defaults.
-    std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = asideName(path);
     fs::rename(p, aside, ec);
     if (!ec) {
       movedAside_ = aside;
@@ -79,13 +97,13 @@ bool SettingsStore::open(const std::string& path) {
         if (fs::exists(side, ec)) fs::rename(side, aside + suffix, ec);
       }
       Log::info("settings store %s was unreadable; moved aside to %s", path.c_str(), aside.c_str());
-      db_ = openStore(path);
+      db_ = openStore(path, &broken);
     }
   }
   if (!db_) {
     // No file can be had: keep values for this process in an in-memory store.
     Log::info("settings store %s cannot be opened; settings will not persist", path.c_str());
-    db_ = openStore(":memory:");
+    db_ = openStore(":memory:", &broken);
     if (!db_) return false;
     sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
     sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);

@@ -1,0 +1,2 @@
+// The benchmark binary's one definition of the counting operator new.
+#include "support/alloc_counter.inc"

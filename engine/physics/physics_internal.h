@@ -1,0 +1,60 @@
+#pragma once
+// Bullet-side data of the physics components. Only engine/physics includes this.
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class BoxCollider;
+class Rigidbody;
+class GameObject;
+class BulletPhysics;
+
+namespace physics_detail {
+
+inline btVector3 bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+enum Group : int { kGroupBody = 1, kGroupStatic = 2 };
+
+// One Bullet collision object: either a Rigidbody's body (children: the solid boxes on
+// its object) or a standalone box (one child).
+struct Body {
+  btCompoundShape compound{true, 1};
+  btEmptyShape empty;
+  btRigidBody body{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &empty)};
+  GameObject* object = nullptr;    // pose source
+  BoxCollider* collider = nullptr; // standalone owner
+  Rigidbody* rigidbody = nullptr;  // body owner
+  Rigidbody* family = nullptr;     // for standalone boxes: the body they belong to
+  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // velocity before the last step
+  uint64_t chainVersion = ~0ull;
+  int group = 0;
+  bool inWorld = false;
+  Body() { body.setUserPointer(this); }
+};
+
+struct ColliderData {
+  btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+  btVector3 appliedHalf{-1.0f, -1.0f, -1.0f};  // shape dimensions last given to Bullet
+  btVector3 appliedOffset{0.0f, 0.0f, 0.0f};
+  Body standalone;
+};
+
+struct RigidbodyData {
+  Body body;
+};
+
+// A slab rather than a plane: Bullet's box-on-plane contact keeps one point per step and
+// lets a resting box sink and rock, box-on-box keeps a full face.
+struct Ground {
+  static constexpr float kHalfWidth = 5000.0f, kHalfDepth = 50.0f;
+  btBoxShape shape{btVector3(kHalfWidth, kHalfDepth, kHalfWidth)};
+  btCollisionObject object;
+};
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+// A simulated body on a scene object. Its shape is made of the solid BoxColliders on the
+// same object. Writing the object's transform teleports the body there; after each step
+// the simulated pose of a non-kinematic body is written back to the transform.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class BulletPhysics;
+class BoxCollider;
+namespace physics_detail { struct RigidbodyData; }
+
+enum class ForceMode {
+  Force,           // mass-dependent, spread over the next step (units: mass * units / s^2)
+  Acceleration,    // mass-independent, spread over the next step
+  Impulse,         // mass-dependent, at once: velocity += v / mass
+  VelocityChange,  // mass-independent, at once: velocity += v
+};
+
+// Per-axis freezes, in world axes; combine with |.
+enum RigidbodyConstraints : uint32_t {
+  None = 0,
+  FreezePositionX = 1u << 1,
+  FreezePositionY = 1u << 2,
+  FreezePositionZ = 1u << 3,
+  FreezeRotationX = 1u << 4,
+  FreezeRotationY = 1u << 5,
+  FreezeRotationZ = 1u << 6,
+  FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+  FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+  FreezeAll = FreezePosition | FreezeRotation,
+};
+
+class Rigidbody : public Component {
+ public:
+  Rigidbody();
+  ~Rigidbody() override;
+
+  // --- settings ---
+  float mass() const { return mass_; }
+  void setMass(float m);  // clamped to at least 1e-4; non-finite values are ignored
+  bool useGravity() const { return useGravity_; }
+  void setUseGravity(bool g);
+  // A kinematic body is moved only by its transform and movePosition; forces do nothing.
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool k);
+  uint32_t constraints() const { return constraints_; }
+  void setConstraints(uint32_t c);  // also zeroes the velocity along newly frozen axes
+  float drag() const { return drag_; }
+  void setDrag(float d);
+  float angularDrag() const { return angularDrag_; }
+  void setAngularDrag(float d);
+
+  // --- motion (world units per second, radians per second) ---
+  Vec3 velocity() const;
+  void setVelocity(const Vec3& v);  // components along frozen axes are dropped
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(const Vec3& w);
+  void addForce(const Vec3& f, ForceMode mode = ForceMode::Force);
+  void addTorque(const Vec3& t, ForceMode mode = ForceMode::Force);
+  // Moves the body and its transform. A kinematic body gets the velocity of the move
+  // for the next step (it pushes what it meets); a dynamic one is teleported.
+  void movePosition(const Vec3& p);
+  void moveRotation(const Quat& q);
+
+  // --- state ---
+  bool inWorld() const { return physics_ != nullptr; }
+  // World position of the body (the transform's while it is out of the world).
+  Vec3 position() const;
+
+  // --- component ---
+  void onEnable() override;
+  void onDisable() override;
+  const char* typeName() const override { return "Rigidbody"; }
+  void describe(JsonWriter& out) const override;
+
+ private:
+  friend class BulletPhysics;
+  float mass_ = 1.0f;
+  bool useGravity_ = true;
+  bool kinematic_ = false;
+  uint32_t constraints_ = None;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  Vec3 velocity_{0.0f};         // held while out of the world
+  Vec3 angularVelocity_{0.0f};
+
+  BulletPhysics* physics_ = nullptr;
+  std::vector<BoxCollider*> shapes_;  // compound child index -> box
+  std::unique_ptr<physics_detail::RigidbodyData> data_;
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/platform/desktop_platform.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/platform/gl_context.h"
+
+namespace engine {
+
+namespace {
+constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+constexpr float kStickDeadZone = 0.12f;
+
+float stick(int16_t raw) {
+  float v = std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
+  if (std::fabs(v) < kStickDeadZone) return 0.0f;
+  // Rescale past the dead zone so a small push starts from 0, not from the threshold.
+  return (v - std::copysign(kStickDeadZone, v)) / (1.0f - kStickDeadZone);
+}
+}  // namespace
+
+std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o, std::string* error) {
+  auto fail = [&](const std::string& w) -> std::unique_ptr<DesktopPlatform> { if (error) *error = w; return nullptr; };
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
+    // Some machines have no controller support at all; a window without it still plays.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+  }
+  std::unique_ptr<DesktopPlatform> p(new DesktopPlatform());
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::string why;
+  if (!detail::createGlWindow(o.title.c_str(), std::max(1, o.width), std::max(1, o.height), flags, &p->window_, &p->context_, &why)) {
+    SDL_QuitSubSystem(kSubsystems);
+    return fail(why);
+  }
+  p->fullscreen_ = o.fullscreen;
+  // Vsync where the driver allows it: adaptive first, then plain.
+  if (o.vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  p->refreshSize();
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) { p->openController(i); break; }
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) { p->accel_ = SDL_SensorOpen(i); break; }
+  p->lastCounter_ = SDL_GetPerformanceCounter();
+  return p;
+}
+
+DesktopPlatform::~DesktopPlatform() {
+  closeController();
+  if (accel_) SDL_SensorClose(accel_);
+  SDL_QuitSubSystem(SDL_INIT_SENSOR);
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(kSubsystems);
+}
+
+void DesktopPlatform::refreshSize() {
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  if (drawW_ <= 0 || drawH_ <= 0) { drawW_ = std::max(1, winW_); drawH_ = std::max(1, winH_); }
+  if (winW_ <= 0 || winH_ <= 0) { winW_ = drawW_; winH_ = drawH_; }
+}
+
+Vec2 DesktopPlatform::toPixels(float x, float y) const {
+  float sx = static_cast<float>(drawW_) / static_cast<float>(winW_);
+  float sy = static_cast<float>(drawH_) / static_cast<float>(winH_);
+  return Vec2(x * sx, (static_cast<float>(winH_) - y) * sy);
+}
+
+int DesktopPlatform::fingerSlot(int64_t id, bool create) {
+  for (int i = 0; i < kFingers; ++i)
+    if (fingerUsed_[i] && fingers_[i] == id) return i;
+  if (!create) return -1;
+  for (int i = 0; i < kFingers; ++i)
+    if (!fingerUsed_[i]) { fingerUsed_[i] = true; fingers_[i] = id; return i; }
+  return -1;
+}
+
+void DesktopPlatform::openController(int deviceIndex) {
+  if (pad_) return;
+  pad_ = SDL_GameControllerOpen(deviceIndex);
+  if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+}
+
+void DesktopPlatform::closeController() {
+  if (pad_) SDL_GameControllerClose(pad_);
+  pad_ = nullptr;
+  padId_ = -1;
+}
+
+void DesktopPlatform::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  refreshSize();
+}
+
+bool DesktopPlatform::rumble(float strength, int ms) {
+  if (!pad_ || ms <= 0) return false;
+  auto s = static_cast<uint16_t>(std::lround(clamp01(strength) * 65535.0f));
+  return SDL_GameControllerRumble(pad_, s, s, static_cast<uint32_t>(ms)) == 0;
+}
+
+void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
+  in.platform = PlatformKind::Desktop;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit = true; break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            in.focused = false;
+            // A finger held while the window went away would stay down for good.
+            if (mouseDown_) { in.touchUp(0); mouseDown_ = false; }
+            for (int i = 0; i < kFingers; ++i)
+              if (fingerUsed_[i]) { in.touchUp(i + 1); fingerUsed_[i] = false; }
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: in.focused = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11) setFullscreen(!fullscreen_);
+        in.setKey(static_cast<int>(e.key.keysym.scancode), true);
+        break;
+      case SDL_KEYUP: in.setKey(static_cast<int>(e.key.keysym.scancode), false); break;
+      // The mouse is finger 0; mouse events that SDL makes up from touches are skipped,
+      // the touches arrive on their own.
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        in.touchDown(0, toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        in.touchDown(0, toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        in.touchUp(0);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION: {
+        int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (slot < 0) break;
+        in.touchDown(slot + 1, toPixels(e.tfinger.x * static_cast<float>(winW_), e.tfinger.y * static_cast<float>(winH_)));
+        break;
+      }
+      case SDL_FINGERUP: {
+        int slot = fingerSlot(e.tfinger.fingerId, false);
+        if (slot < 0) break;
+        fingerUsed_[slot] = false;
+        in.touchUp(slot + 1);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (e.cdevice.which == padId_) {
+          closeController();
+          in.padButtons.reset();
+          in.padAxes.fill(0.0f);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        if (e.cbutton.which != padId_) break;
+        int b = e.cbutton.button;
+        if (b < 0 || b >= static_cast<int>(PadButton::Count)) break;
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down && !in.padButtons.test(b)) in.padPressed.set(b);
+        in.padButtons.set(b, down);
+        break;
+      }
+      default: break;
+    }
+  }
+  // Axes are read as a state, not as events: nothing is missed when events pile up.
+  in.padConnected = pad_ != nullptr;
+  if (pad_) {
+    auto ax = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad_, a); };
+    in.padAxes[static_cast<size_t>(PadAxis::LeftX)] = stick(ax(SDL_CONTROLLER_AXIS_LEFTX));
+    in.padAxes[static_cast<size_t>(PadAxis::LeftY)] = -stick(ax(SDL_CONTROLLER_AXIS_LEFTY));
+    in.padAxes[static_cast<size_t>(PadAxis::RightX)] = stick(ax(SDL_CONTROLLER_AXIS_RIGHTX));
+    in.padAxes[static_cast<size_t>(PadAxis::RightY)] = -stick(ax(SDL_CONTROLLER_AXIS_RIGHTY));
+    in.padAxes[static_cast<size_t>(PadAxis::TriggerLeft)] = clamp01(ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f);
+    in.padAxes[static_cast<size_t>(PadAxis::TriggerRight)] = clamp01(ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f);
+  }
+  if (accel_) {
+    float g[3] = {0, 0, 0};
+    // SDL reports m/s^2 pointing away from the ground; the game reads g the other way
+    // round (flat on a table is z = -1).
+    if (SDL_SensorGetData(accel_, g, 3) == 0) in.acceleration = -Vec3(g[0], g[1], g[2]) / SDL_STANDARD_GRAVITY;
+  }
+  refreshSize();
+  in.screenWidth = drawW_;
+  in.screenHeight = drawH_;
+}
+
+double DesktopPlatform::frameSeconds() {
+  uint64_t now = SDL_GetPerformanceCounter();
+  double s = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  // The first frame has no previous one; a stall (a dragged window) is capped by the loop.
+  return s > 0.0 ? s : 1.0 / 60.0;
+}
+
+void DesktopPlatform::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine

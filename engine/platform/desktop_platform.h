@@ -1,0 +1,74 @@
+#pragma once
+// The desktop host: one SDL2 window with an OpenGL 3.3 core context, and every input
+// the game reads. Mouse = one finger (touch id 0), touch screens = fingers 1..9,
+// keyboard = HID codes (SDL scancodes), the first game controller = the pad fields of
+// InputState (sticks: x right, y up, both -1..1 past a small dead zone; triggers 0..1),
+// a phone's accelerometer (when SDL has one) = the device acceleration in g.
+// Positions are pixels of the drawable (finer than window units on HiDPI screens),
+// origin bottom-left as phones report them. F11 toggles fullscreen.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/platform/platform.h"
+
+struct SDL_Window;
+struct _SDL_GameController;
+struct _SDL_Sensor;
+
+namespace engine {
+
+struct DesktopOptions {
+  int width = 540;            // window size in window units; portrait 9:16
+  int height = 960;
+  bool fullscreen = false;
+  bool hidden = false;        // a window nobody sees (pictures, benchmarks)
+  bool vsync = true;
+  std::string title = "Highway";
+};
+
+class DesktopPlatform : public Platform {
+ public:
+  // Null with the reason in *error when SDL video or an OpenGL 3.3 core context is not available.
+  static std::unique_ptr<DesktopPlatform> create(const DesktopOptions& options = {}, std::string* error = nullptr);
+  ~DesktopPlatform() override;
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  bool isHeadless() const override { return false; }
+  void pollEvents(InputState& input, bool& quit) override;
+  double frameSeconds() override;
+  void present() override;
+  int width() const override { return drawW_; }
+  int height() const override { return drawH_; }
+
+  // Vibrates the game controller (the phone's vibration): strength 0..1 for ms
+  // milliseconds. False when no controller can rumble.
+  bool rumble(float strength, int ms);
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  DesktopPlatform() = default;
+  void refreshSize();
+  Vec2 toPixels(float windowX, float windowY) const;
+  int fingerSlot(int64_t fingerId, bool create);
+  void openController(int deviceIndex);
+  void closeController();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  _SDL_GameController* pad_ = nullptr;
+  int32_t padId_ = -1;
+  _SDL_Sensor* accel_ = nullptr;
+  int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
+  bool fullscreen_ = false;
+  bool mouseDown_ = false;
+  uint64_t lastCounter_ = 0;
+  static constexpr int kFingers = 9;
+  int64_t fingers_[kFingers] = {};
+  bool fingerUsed_[kFingers] = {};
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The live (enabled, active) instances of a drawable component type, so the renderer
+// finds them without walking the scene. Components join in onEnable and leave in
+// onDisable, which the world always sends before an object is freed.
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+template <class T>
+class Registry {
+ public:
+  static std::vector<T*>& items() {
+    static std::vector<T*> v;
+    return v;
+  }
+  static void add(T* t) {
+    auto& v = items();
+    if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
+  }
+  // Keeps the order of the others: "the first camera" stays the same one.
+  static void remove(T* t) {
+    auto& v = items();
+    v.erase(std::remove(v.begin(), v.end(), t), v.end());
+  }
+};
+
+}  // namespace engine
