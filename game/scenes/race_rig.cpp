@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/animation.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
@@ -83,5 +84,8 @@ RaceRig buildRaceRig(engine::World& w) {
   auto mat = std::make_shared<engine::Material>("Ground", Vec4(1.0f));
   mat->mainTexture = groundTexture();
   r->materials = {mat};
+  // The physics ground at the road's top: a thrown car lands on it. Without a physics
+  // service (some tests) there is nothing to land on and nothing to add.
+  if (auto* physics = engine::BulletPhysics::current()) physics->addGround(0.0f);
   return rig;
 }

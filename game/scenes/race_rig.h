@@ -5,8 +5,9 @@
 //   "Directional Light"  the sun, from behind the camera's shoulder so the car's rear and
 //                   the road ahead are lit
 //   "Ground"        a flat asphalt plane with the five lanes painted on, just under the
-//                   road's height (y = -0.02), for driving until the road is in the scene.
-//                   No collider yet: the physics layer is not in this build.
+//                   road's height (y = -0.02), for driving until the road is in the scene
+//                   (drop this object then). The physics ground (BulletPhysics::addGround)
+//                   is put at the road's top, y = 0, where a thrown car lands; it stays.
 // Also sets the ambient light and switches the fog off (the road controller sets fog).
 namespace engine {
 class GameObject;

@@ -322,6 +322,11 @@ TEST_F(Pictures, ShowcaseShowsEachCarInTheMiddleOfTheScreen) {
   eng->frame();
   auto* ctl = UI_CarController::instance;
   ASSERT_NE(ctl, nullptr);
+  // The car's centre lands where the car-choice window leaves room for it.
+  auto* cam = world().find("ShowcaseCamera")->getComponent<engine::Camera>();
+  const Vec3 s = cam->worldToScreenPoint(ctl->carsList[0]->transform().position() + Vec3(0, 0.35f, 0));
+  EXPECT_NEAR(s.x, 270.0f, 1.0f);
+  EXPECT_NEAR(960.0f - s.y, 960.0f * kShowcaseCarScreenY, 4.0f);
   std::vector<std::vector<uint8_t>> shots;
   for (int i = 0; i < kPlayerCarModels; ++i) {
     ctl->showOnly(i);
@@ -332,8 +337,8 @@ TEST_F(Pictures, ShowcaseShowsEachCarInTheMiddleOfTheScreen) {
   const auto empty = shoot("showcase_empty");
   for (int i = 0; i < kPlayerCarModels; ++i) {
     int changed = 0, all = 0;
-    for (int y = 300; y < 620; ++y)
-      for (int x = 80; x < 460; ++x) {
+    for (int y = 200; y < 420; ++y)
+      for (int x = 100; x < 440; ++x) {
         const size_t k = (static_cast<size_t>(y) * 540 + x) * 4;
         changed += std::abs(shots[i][k] - empty[k]) + std::abs(shots[i][k + 1] - empty[k + 1]) +
                        std::abs(shots[i][k + 2] - empty[k + 2]) > 30;

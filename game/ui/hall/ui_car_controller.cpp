@@ -1,5 +1,6 @@
 #include "game/ui/hall/ui_car_controller.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/json.h"
@@ -50,7 +51,7 @@ namespace {
 
 // A low, many-sided disc: the turntable the cars stand on.
 std::shared_ptr<engine::Mesh> pedestalMesh() {
-  auto top = engine::meshes::cylinder(3.4f, 0.16f, 24, Vec4(0.93f, 0.94f, 0.97f, 1.0f), "pedestalTop");
+  auto top = engine::meshes::cylinder(3.4f, 0.16f, 24, Vec4(0.8f, 0.84f, 0.92f, 1.0f), "pedestalTop");
   auto rim = engine::meshes::cylinder(3.55f, 0.12f, 24, Vec4(0.2f, 0.55f, 1.0f, 1.0f), "pedestalRim");
   const engine::CombineInstance parts[] = {
       {top.get(), -1, glm::translate(engine::Mat4(1.0f), Vec3(0.0f, -0.08f, 0.0f))},
@@ -103,12 +104,16 @@ GameObject* buildHallShowcase(engine::World& w, GameObject* parent) {
   GameObject* camObj = w.create("ShowcaseCamera", root);
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<engine::Camera>();
-  cam->fieldOfView = 40.0f;
+  cam->fieldOfView = kShowcaseFov;
   cam->backgroundColor = Vec4(0.16f, 0.22f, 0.4f, 1.0f);
-  // Looks down at the car from the front right; the car sits a little above the middle.
-  const Vec3 eye(0.0f, 5.2f, -12.5f), at(0.0f, -0.6f, 0.0f);
-  camObj->transform().setLocalPosition(eye);
-  camObj->transform().setLocalRotation(glm::quatLookAtLH(glm::normalize(at - eye), Vec3(0, 1, 0)));
+  // Looks down at the car from kShowcaseElevation degrees, turned down a little further so
+  // that the car lands kShowcaseCarScreenY below the top of the screen rather than in
+  // the middle: the car-choice window keeps its name above and its bars below that band.
+  const Vec3 carCentre(0.0f, 0.55f, 0.0f);
+  const float e = kShowcaseElevation * engine::kDeg2Rad;
+  const float below = std::atan(std::tan(kShowcaseFov * 0.5f * engine::kDeg2Rad) * (1.0f - 2.0f * kShowcaseCarScreenY));
+  camObj->transform().setLocalPosition(carCentre + kShowcaseDistance * Vec3(0.0f, std::sin(e), -std::cos(e)));
+  camObj->transform().setLocalRotation(engine::eulerDegrees(kShowcaseElevation + below * engine::kRad2Deg, 0.0f, 0.0f));
 
   GameObject* sun = w.create("ShowcaseLight", root);
   auto* light = sun->addComponent<engine::Light>();

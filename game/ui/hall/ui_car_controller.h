@@ -34,8 +34,13 @@ class UI_CarController : public engine::Component, public engine::Singleton<UI_C
 };
 
 // Builds the showcase under `parent`: "CarShowcase" with the UI_CarController, the
-// turntable with the eight cars ("Car1" .. "Car8", each holding its model), a floor, the
-// lights, the sky colour and the camera ("ShowcaseCamera", tagged "MainCamera"). The camera
-// frames the car a little above the middle of the portrait screen, leaving the top band
-// (title, coins) and the bottom third (name, bars, buttons) to the hall's windows.
+// turntable with the eight cars ("Car1" .. "Car8", each holding its model "model"), a
+// floor, the light, the ambient light and the camera ("ShowcaseCamera", tagged
+// "MainCamera"). The camera puts the car's centre kShowcaseCarScreenY of the screen
+// height below its top, between the car-choice window's name label above and its bars
+// below, and about 330 of 540 pixels wide so the browse arrows at the sides stay clear.
+constexpr float kShowcaseCarScreenY = 0.34f;
+constexpr float kShowcaseFov = 40.0f;        // vertical, degrees
+constexpr float kShowcaseElevation = 24.0f;  // degrees above the car
+constexpr float kShowcaseDistance = 16.5f;
 engine::GameObject* buildHallShowcase(engine::World& world, engine::GameObject* parent);
