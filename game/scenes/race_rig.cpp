@@ -64,10 +64,10 @@ RaceRig buildRaceRig(engine::World& w) {
   cam->backgroundColor = Vec4(0.55f, 0.8f, 0.98f, 1.0f);  // clear coastal sky
   rig.camera->addComponent<engine::Animation>();  // CameraMode's shake player; clips come with the scene
   buildSpeedStreaks(w, rig.camera);
-  rig.camera->addComponent<CameraMode>();
-  // Where CameraMode will place it at its start; set here so the first frame agrees.
-  rig.camera->transform().setPosition(Vec3(0, 7, -2));
-  rig.camera->transform().setRotation(engine::eulerDegrees(34, 0, 0));
+  auto* mode = rig.camera->addComponent<CameraMode>();
+  // The saved framing's resting pose, where CameraMode also puts it when it starts.
+  rig.camera->transform().setPosition(mode->CamPosArray[CameraMode::currentMode()]);
+  rig.camera->transform().setRotation(mode->CamRotArray[CameraMode::currentMode()]);
 
   rig.light = w.create("Directional Light");
   auto* light = rig.light->addComponent<engine::Light>();

@@ -373,6 +373,16 @@ TEST_F(Pictures, RaceViewShowsTheCarAheadOfTheCamera) {
     shoot(std::string("race_") + playerCarName(i));
     CameraMode::instance->HideSpeedEffect();
   }
+  // The two other framings look down on the same car from higher up.
+  for (int m : {0, 1}) {
+    GameDate::CameraMode = m;
+    CameraMode::instance->resetCam();
+    const Vec3 p = cam->worldToScreenPoint(Vec3(0, 0.6f, 6));
+    EXPECT_NEAR(p.x, 270.0f, 2.0f);
+    EXPECT_GT(p.y, 150.0f);
+    EXPECT_LT(p.y, 480.0f);
+    shoot("race_framing" + std::to_string(m));
+  }
 }
 
 }  // namespace
