@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
+#include "game/art/sounds.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
 #include "game/native/desktop_host.h"
@@ -29,6 +30,8 @@ void setRumble(std::function<void(float, uint32_t)> rumble) {
 }
 
 bool registerScenes(engine::Engine& eng, const Setup& setup) {
+  // The sounds synthesize on worker threads while the window and the scenes come up.
+  prefetchGameSounds();
   engine::LeaderboardStore::shared().open(setup.savePath);
   g_host = std::make_unique<DesktopHost>(engine::LeaderboardStore::shared());
   if (g_rumble) g_host->setRumble(g_rumble);
