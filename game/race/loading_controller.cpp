@@ -1,3 +1,4 @@
+#include "game/race/load_count.h"
 #include "game/race/loading_controller.h"
 
 #include "engine/core/json.h"
@@ -48,25 +49,11 @@ void LoadingController::ShowLoading() {
   sceneLoadOnce = false;
 }
 
-void LoadingController::readTarget() {
-  // A scene that does not exist finishes at once and never reports progress: treat it as
-  // loaded so that the count still ends.
-  float p = async->isDone ? 1.0f : async->progress;
-  flag_jindu = p < 0.9f ? static_cast<int>(p * 100.0f) : 99;
-}
-
 engine::Routine LoadingController::LoadScene() {
   async = gameObject().world().loadSceneAsync(targetScene);
   async->allowSceneActivation = false;
-  readTarget();
-  // One step a frame: the count rises by one toward the target; once it has caught up,
-  // the target is read again (it stays put until the load moves on).
-  for (;;) {
-    if (flag_displayjindu >= static_cast<float>(flag_jindu) && flag_jindu < 99) readTarget();
-    if (flag_displayjindu < static_cast<float>(flag_jindu)) flag_displayjindu += 1.0f;
-    else if (flag_jindu >= 99) break;
-    co_await engine::wait_end_of_frame();
-  }
+  flag_jindu = LoadCount::target(*async);
+  while (!LoadCount::step(*async, flag_jindu, flag_displayjindu)) co_await engine::wait_end_of_frame();
   co_await engine::wait_seconds(kHoldSeconds);
   async->allowSceneActivation = true;
   // The scene change ends this routine with the loading scene; until then, wait.

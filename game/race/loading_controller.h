@@ -59,5 +59,4 @@ class LoadingController : public engine::Component, public engine::Singleton<Loa
 
  private:
   engine::Routine LoadScene();
-  void readTarget();
 };

@@ -1,3 +1,4 @@
+#include "game/race/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
 #include <string>
@@ -206,24 +207,11 @@ void UI_playing::MainMenuSetBtn() { ShowSet(); }
 void UI_playing::MainMenuRateBtn() { ShowRateDialoge(); }
 void UI_playing::MainMenuMoreGames() { GameDate::internalMoreApp(); }
 
-void UI_playing::readTarget() {
-  // A scene that is not there is done at once with no progress: count it as loaded.
-  float p = async->isDone ? 1.0f : async->progress;
-  flag_jindu = p < 0.9f ? static_cast<int>(p * 100.0f) : 99;
-}
-
 engine::Routine UI_playing::LoadGameScene() {
   async = gameObject().world().loadSceneAsync(kRaceScene);
   async->allowSceneActivation = false;
-  readTarget();
-  // One step a frame: the count rises by one toward the target; once it has caught up,
-  // the target is read again (it stays put until the load moves on).
-  for (;;) {
-    if (flag_displayjindu >= static_cast<float>(flag_jindu) && flag_jindu < 99) readTarget();
-    if (flag_displayjindu < static_cast<float>(flag_jindu)) flag_displayjindu += 1.0f;
-    else if (flag_jindu >= 99) break;
-    co_await engine::wait_end_of_frame();
-  }
+  flag_jindu = LoadCount::target(*async);
+  while (!LoadCount::step(*async, flag_jindu, flag_displayjindu)) co_await engine::wait_end_of_frame();
   async->allowSceneActivation = true;
 }
 

@@ -123,7 +123,6 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
  private:
   void lookUp();
   void bindButtons();
-  void readTarget();
   void showGold(float value);
   engine::Routine LoadGameScene();
   engine::Routine WaitToAddRateReward();
