@@ -11,6 +11,7 @@
 #include "game/car/car.h"
 #include "game/data/game_date.h"
 #include "game/native/desktop_host.h"
+#include "game/native/host_overlay.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
@@ -37,6 +38,8 @@ bool registerScenes(engine::Engine& eng, const Setup& setup) {
   if (g_rumble) g_host->setRumble(g_rumble);
   NativeHost::setCurrent(g_host.get());
   g_host->start();
+  // The overlay draws the host's video, dialogs and notices, and advances its timers.
+  buildHostOverlay(eng.world(), *g_host);
   LoadingController::keepLogOutput = setup.keepLog;
   scenes::registerGameScenes(eng.world());
   return true;
