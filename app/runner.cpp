@@ -176,6 +176,7 @@ class Runner {
   }
 
   void endOfFrame() {
+    game::afterFrame();
     int64_t frame = engine::Time::frameCount();
     if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
       line_.clear();

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
 #include "game/race/race_stats.h"
+#include "game/road/road_controller.h"
 #include "game/scenes/scenes.h"
 
 namespace game {
@@ -67,7 +69,19 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("x", car->transform().position().x);
     out.field("lives", car->blood);
   }
+  if (auto* road = RoadController::instance) {
+    out.field("distance", road->distance);
+    out.field("level", RoadController::currentLevel);
+    out.field("tunnel", road->isInTunnel);
+  }
   out.field("gold", GameDate::goldAmounts);
+}
+
+void afterFrame() {
+  if (auto* road = RoadController::instance) {
+    RaceStats::maxDistance = std::max(RaceStats::maxDistance, static_cast<double>(road->distance));
+    RaceStats::maxLevel = std::max(RaceStats::maxLevel, RoadController::currentLevel);
+  }
 }
 
 RunStats runStats() {

@@ -37,6 +37,8 @@ const char* firstScene();
 // Adds the trace fields of the current frame (those that apply in the current scene).
 void writeTraceFields(engine::JsonWriter& out);
 RunStats runStats();
+// Once per frame after it completes: keeps the run's figures (farthest distance, level).
+void afterFrame();
 // The script's `ads ok|close|fail`: how the desktop host answers the next videos.
 // False when the running host cannot be told.
 bool setAdsAnswer(std::string_view answer);

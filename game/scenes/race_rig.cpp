@@ -51,7 +51,7 @@ std::shared_ptr<engine::Texture> groundTexture() {
 
 }  // namespace
 
-RaceRig buildRaceRig(engine::World& w) {
+RaceRig buildRaceRig(engine::World& w, bool withStandInGround) {
   RaceRig rig;
 
   rig.camera = w.create("Main Camera");
@@ -77,6 +77,10 @@ RaceRig buildRaceRig(engine::World& w) {
   engine::RenderSettings::ambientLight = Vec4(0.52f, 0.55f, 0.62f, 1.0f);
   engine::RenderSettings::fog = false;
 
+  // The physics ground at the road's top: a thrown car lands on it. Without a physics
+  // service (some tests) there is nothing to land on and nothing to add.
+  if (auto* physics = engine::BulletPhysics::current()) physics->addGround(0.0f);
+  if (!withStandInGround) return rig;
   rig.ground = w.create("Ground");
   rig.ground->transform().setPosition(Vec3(0.0f, -0.02f, kGroundLength * 0.5f - 30.0f));
   auto* r = rig.ground->addComponent<engine::MeshRenderer>();
@@ -84,8 +88,5 @@ RaceRig buildRaceRig(engine::World& w) {
   auto mat = std::make_shared<engine::Material>("Ground", Vec4(1.0f));
   mat->mainTexture = groundTexture();
   r->materials = {mat};
-  // The physics ground at the road's top: a thrown car lands on it. Without a physics
-  // service (some tests) there is nothing to land on and nothing to add.
-  if (auto* physics = engine::BulletPhysics::current()) physics->addGround(0.0f);
   return rig;
 }

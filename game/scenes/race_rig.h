@@ -20,4 +20,5 @@ struct RaceRig {
   engine::GameObject* ground = nullptr;
 };
 
-RaceRig buildRaceRig(engine::World& world);
+// Without the stand-in ground when the road is in the scene.
+RaceRig buildRaceRig(engine::World& world, bool withStandInGround = true);

@@ -11,6 +11,7 @@
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
@@ -67,7 +68,8 @@ void registerGameScenes(engine::World& world) {
   world.registerScene("Scene_Loading", [](engine::SceneBuild& b) { b.step(buildLoading); });
   world.registerScene("Scene_UI", [](engine::SceneBuild& b) { b.step(buildHall); });
   world.registerScene("Scene_Game", [](engine::SceneBuild& b) {
-    b.step([](engine::World& w) { buildRaceRig(w); });
+    b.step([](engine::World& w) { buildRaceRig(w, false); });
+    b.step([](engine::World& w) { buildRoad(w, nullptr); });
     b.step([](engine::World& w) {
       w.create("GameController")->addComponent<GameController>();
       w.create("CarController")->addComponent<CarController>();
