@@ -68,7 +68,10 @@ class Runner {
 
     auto& world = eng_->world();
     std::string first;
-    if (game::registerScenes(*eng_)) {
+    game::Setup setup;
+    setup.savePath = save;
+    setup.keepLog = opt_.verbose;
+    if (game::registerScenes(*eng_, setup)) {
       if (!opt_.scene.empty()) game::setStartScene(opt_.scene);
       first = game::firstScene();
     } else {
@@ -173,6 +176,7 @@ class Runner {
   }
 
   void endOfFrame() {
+    game::afterFrame();
     int64_t frame = engine::Time::frameCount();
     if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
       line_.clear();
@@ -220,6 +224,8 @@ class Runner {
       s.endObject();
       std::cout << s.str() << std::endl;
     }
+    eng_->world().destroyAll();
+    game::shutdown();
     eng_.reset();
     engine::DateTimeClock::setSource({});
     engine::SettingsStore::shared().close();

@@ -1,27 +1,77 @@
 #include "app/services.h"
 
 #include "engine/audio/mixer.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/desktop_platform.h"
 #include "engine/platform/engine.h"
+#include "engine/platform/gl_context.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_system.h"
+#include "game/game.h"
 
 namespace app {
 
+namespace {
+
+// Headless frames with a GL context nobody sees, so that --screenshot draws for real.
+class OffscreenPlatform : public engine::HeadlessPlatform {
+ public:
+  OffscreenPlatform(int fps, std::unique_ptr<engine::GlContext> gl) : HeadlessPlatform(fps, 540, 960), gl_(std::move(gl)) {}
+
+ private:
+  std::unique_ptr<engine::GlContext> gl_;
+};
+
+}  // namespace
+
 std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error) {
-  if (!o.headless) {
-    error = "this build has no window yet; run with --headless";
-    return nullptr;
+  std::unique_ptr<engine::Engine> eng;
+  bool gl = false;
+  engine::DesktopPlatform* desktop = nullptr;
+  if (o.headless) {
+    if (!o.screenshotPath.empty()) {
+      auto ctx = engine::GlContext::create(540, 960, &error);
+      if (!ctx) {
+        error = "--screenshot needs OpenGL: " + error;
+        return nullptr;
+      }
+      eng = std::make_unique<engine::Engine>(std::make_unique<OffscreenPlatform>(o.fps, std::move(ctx)));
+      gl = true;
+    } else {
+      eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(o.fps));
+    }
+  } else {
+    auto platform = engine::DesktopPlatform::create({}, &error);
+    if (!platform) {
+      error = "cannot open the window: " + error + " (run with --headless to play without one)";
+      return nullptr;
+    }
+    desktop = platform.get();
+    eng = std::make_unique<engine::Engine>(std::move(platform));
+    gl = true;
   }
-  if (!o.screenshotPath.empty()) {
-    error = "--screenshot needs the drawing service, which this build lacks";
-    return nullptr;
-  }
-  auto eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(o.fps));
-  // Headless the mixer advances silently, so sounds start and end exactly as with a device.
+
   eng->setPhysics(std::make_unique<engine::BulletPhysics>());
-  eng->setAudio(std::make_unique<engine::Mixer>());
-  eng->setUi(std::make_unique<engine::UiSystem>(eng->world()));
+  // Headless the mixer advances silently, so sounds start and end exactly as with a device.
+  auto mixer = std::make_unique<engine::Mixer>();
+  if (!o.headless && !mixer->openDevice()) engine::Log::info("no sound: %s", mixer->lastError().c_str());
+  eng->setAudio(std::move(mixer));
+  auto ui = std::make_unique<engine::UiSystem>(eng->world());
+  if (gl) {
+    auto renderer = engine::GlRenderer::create(&error);
+    if (!renderer) {
+      error = "cannot draw: " + error;
+      return nullptr;
+    }
+    eng->setRenderer(std::move(renderer));
+    ui->enableDrawing(true);
+  } else {
+    eng->setRenderer(std::make_unique<engine::NullRenderer>());
+  }
+  eng->setUi(std::move(ui));
+  if (desktop) game::setRumble([desktop](float strength, uint32_t ms) { desktop->rumble(strength, static_cast<int>(ms)); });
   return eng;
 }
 
@@ -34,9 +84,12 @@ ScriptTargets scriptTargets(engine::Engine& eng) {
   return t;
 }
 
-bool takeScreenshot(engine::Engine&, const std::string&, std::string& error) {
-  error = "no drawing service";
-  return false;
+bool takeScreenshot(engine::Engine& eng, const std::string& path, std::string& error) {
+  if (!dynamic_cast<engine::GlRenderer*>(eng.renderer())) {
+    error = "no drawing service";
+    return false;
+  }
+  return engine::saveScreenshot(path, eng.platform().width(), eng.platform().height(), &error);
 }
 
 }  // namespace app

@@ -1,23 +1,58 @@
 #include "game/game.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
+#include "engine/store/leaderboard_store.h"
+#include "game/art/sounds.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
+#include "game/native/desktop_host.h"
+#include "game/native/host_overlay.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
+#include "game/race/loading_controller.h"
 #include "game/race/race_stats.h"
+#include "game/road/road_controller.h"
+#include "game/scenes/scenes.h"
 
 namespace game {
 
 namespace {
-std::string g_startScene;
+std::function<void(float, uint32_t)> g_rumble;
+std::unique_ptr<DesktopHost> g_host;
+}  // namespace
+
+void setRumble(std::function<void(float, uint32_t)> rumble) {
+  g_rumble = std::move(rumble);
+  if (g_host) g_host->setRumble(g_rumble);
 }
 
-bool registerScenes(engine::Engine&) { return false; }
+bool registerScenes(engine::Engine& eng, const Setup& setup) {
+  // The sounds synthesize on worker threads while the window and the scenes come up.
+  prefetchGameSounds();
+  engine::LeaderboardStore::shared().open(setup.savePath);
+  g_host = std::make_unique<DesktopHost>(engine::LeaderboardStore::shared());
+  if (g_rumble) g_host->setRumble(g_rumble);
+  NativeHost::setCurrent(g_host.get());
+  g_host->start();
+  // The overlay draws the host's video, dialogs and notices, and advances its timers.
+  buildHostOverlay(eng.world(), *g_host);
+  LoadingController::keepLogOutput = setup.keepLog;
+  scenes::registerGameScenes(eng.world());
+  return true;
+}
+
+void shutdown() {
+  if (NativeHost::current() == g_host.get()) NativeHost::setCurrent(nullptr);
+  g_host.reset();
+  engine::LeaderboardStore::shared().close();
+}
+
 const char* firstScene() { return "Scene_Loading"; }
 
 void writeTraceFields(engine::JsonWriter& out) {
@@ -34,7 +69,19 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("x", car->transform().position().x);
     out.field("lives", car->blood);
   }
+  if (auto* road = RoadController::instance) {
+    out.field("distance", road->distance);
+    out.field("level", RoadController::currentLevel);
+    out.field("tunnel", road->isInTunnel);
+  }
   out.field("gold", GameDate::goldAmounts);
+}
+
+void afterFrame() {
+  if (auto* road = RoadController::instance) {
+    RaceStats::maxDistance = std::max(RaceStats::maxDistance, static_cast<double>(road->distance));
+    RaceStats::maxLevel = std::max(RaceStats::maxLevel, RoadController::currentLevel);
+  }
 }
 
 RunStats runStats() {
@@ -48,7 +95,13 @@ RunStats runStats() {
   return s;
 }
 
-bool setAdsAnswer(std::string_view) { return false; }
-void setStartScene(std::string_view scene) { g_startScene = std::string(scene); }
+bool setAdsAnswer(std::string_view answer) {
+  auto mode = DesktopHost::parseAdsMode(answer);
+  if (!g_host || !mode) return false;
+  g_host->setAdsMode(*mode);
+  return true;
+}
+
+void setStartScene(std::string_view scene) { LoadingController::targetScene = std::string(scene); }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // run's figures for the summary, and the hooks a script or the bot drives.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -21,17 +22,28 @@ struct RunStats {
   int64_t gold = 0;
 };
 
-// Registers the game's scenes with the engine's world. Returns false when this build
-// has no game scenes (the engine demo runs instead).
-bool registerScenes(engine::Engine& engine);
+struct Setup {
+  std::string savePath;  // the settings store file; the local leaderboard lives there too
+  bool keepLog = false;  // --verbose: the loading scene leaves logging on
+};
+
+// Registers the game's scenes with the engine's world and installs the desktop host.
+// Returns false when this build has no game scenes (the engine demo runs instead).
+bool registerScenes(engine::Engine& engine, const Setup& setup);
+// Takes down what registerScenes installed (the host); the engine must still exist.
+void shutdown();
 // The first scene to load.
 const char* firstScene();
 // Adds the trace fields of the current frame (those that apply in the current scene).
 void writeTraceFields(engine::JsonWriter& out);
 RunStats runStats();
+// Once per frame after it completes: keeps the run's figures (farthest distance, level).
+void afterFrame();
 // The script's `ads ok|close|fail`: how the desktop host answers the next videos.
 // False when the running host cannot be told.
 bool setAdsAnswer(std::string_view answer);
+// The phone's vibration on this machine (a gamepad rumble).
+void setRumble(std::function<void(float strength, uint32_t milliseconds)> rumble);
 // After the loading scene's start-up work, go straight to this scene.
 void setStartScene(std::string_view scene);
 

@@ -7,15 +7,17 @@
 #include <functional>
 #include <utility>
 
+#include "game/audio/audio_name.h"
+
 class Car;
 
-// AudioName values of the sounds the race flow and the car play.
+// AudioName values of the sounds the race flow and the car play, as the hooks' ints.
 namespace AudioId {
-constexpr int carStart = 6;
-constexpr int speedUp = 7;
-constexpr int accelerate = 8;
-constexpr int decelerate = 9;
-constexpr int penqi = 27;
+constexpr int carStart = audioIndex(AudioName::carStart);
+constexpr int speedUp = audioIndex(AudioName::speedUp);
+constexpr int accelerate = audioIndex(AudioName::accelerate);
+constexpr int decelerate = audioIndex(AudioName::decelerate);
+constexpr int penqi = audioIndex(AudioName::penqi);
 }  // namespace AudioId
 
 struct RaceHooks {

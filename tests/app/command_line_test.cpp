@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <stb_image.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,6 +123,28 @@ TEST_F(CommandLine, DumpSceneListsObjectsWithComponents) {
   EXPECT_EQ(d.front(), '[');
   for (const char* f : {"\"name\":", "\"path\":", "\"activeSelf\":", "\"activeInHierarchy\":", "\"position\":[", "\"components\":[", "\"type\":"})
     EXPECT_NE(d.find(f), std::string::npos) << f;
+}
+
+TEST_F(CommandLine, HeadlessScreenshotDrawsTheFrame) {
+  fs::path png = dir_ / "shot.png";
+  auto r = run("--headless --screenshot " + png.string() + " --at 2 " + save());
+  if (r.status != 0 && r.out.find("needs OpenGL") != std::string::npos) GTEST_SKIP() << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
+  // Not one flat colour: sky, road, markings and text all show.
+  int distinct = 0;
+  unsigned prev = 0;
+  for (int i = 0; i < w * h; i += 97) {
+    unsigned c = px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2];
+    if (c != prev) ++distinct;
+    prev = c;
+  }
+  stbi_image_free(px);
+  EXPECT_GT(distinct, 50);
 }
 
 TEST_F(CommandLine, ScriptQuitEndsTheRun) {

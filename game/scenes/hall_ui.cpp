@@ -1,0 +1,297 @@
+#include "game/scenes/hall_ui.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/sprite_atlas.h"
+#include "engine/ui/widgets.h"
+#include "game/art/ui_sprites.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec4;
+namespace sp = ui_sprites;
+
+const Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
+const Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
+const Vec4 kOutline{0.05f, 0.08f, 0.2f, 1.0f};
+const Vec2 kCentre{0.5f, 0.5f};
+
+// The canvas is laid out in canvas units from its bottom-left corner (y up); windows
+// stretch over the whole canvas, so their children use the same numbers.
+class Builder {
+ public:
+  explicit Builder(engine::World& w) : w_(w) {}
+
+  GameObject* node(GameObject* parent, std::string_view name, Vec2 pos, Vec2 size, Vec2 anchor = Vec2(0.0f)) {
+    GameObject* o = w_.create(std::string(name), parent);
+    o->addComponent<engine::Widget>()->place(anchor, pos, size);
+    return o;
+  }
+  GameObject* window(GameObject* parent, std::string_view name, bool shown) {
+    GameObject* o = w_.create(std::string(name), parent);
+    o->addComponent<engine::Widget>()->stretch();
+    o->setActive(shown);
+    return o;
+  }
+  engine::Sprite* sprite(GameObject* o, std::string_view name, bool sliced = false, Vec4 color = Vec4(1.0f)) {
+    auto* s = o->addComponent<engine::Sprite>();
+    s->spriteName = std::string(name);
+    s->sliced = sliced;
+    s->color = color;
+    return s;
+  }
+  GameObject* image(GameObject* parent, std::string_view name, std::string_view spriteName, Vec2 pos, Vec2 size,
+                    Vec4 color = Vec4(1.0f), bool sliced = false) {
+    GameObject* o = node(parent, name, pos, size);
+    sprite(o, spriteName, sliced, color);
+    return o;
+  }
+  engine::Label* label(GameObject* parent, std::string_view name, std::string_view text, Vec2 pos, Vec2 size,
+                       float fontSize, Vec4 color = kInk, engine::HAlign h = engine::HAlign::Center) {
+    GameObject* o = node(parent, name, pos, size);
+    auto* l = o->addComponent<engine::Label>();
+    l->text = std::string(text);
+    l->fontSize = fontSize;
+    l->color = color;
+    l->hAlign = h;
+    l->outline = true;
+    l->outlineColor = kOutline;
+    l->outlineWidth = fontSize > 50 ? 4.0f : 2.5f;
+    l->shadow = fontSize > 30;
+    return l;
+  }
+  // A rounded button with an optional icon (left of the caption when both are given).
+  GameObject* button(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
+                     std::string_view icon = {}, std::string_view caption = {}, float fontSize = 40.0f) {
+    GameObject* o = node(parent, name, pos, size);
+    sprite(o, style, true);
+    o->addComponent<engine::Button>();
+    decorate(o, size, icon, caption, fontSize);
+    return o;
+  }
+  // A mark that looks like a tile but catches nothing.
+  GameObject* mark(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
+                   std::string_view icon = {}, std::string_view caption = {}, float fontSize = 40.0f) {
+    GameObject* o = node(parent, name, pos, size);
+    sprite(o, style, true);
+    decorate(o, size, icon, caption, fontSize);
+    return o;
+  }
+  void decorate(GameObject* o, Vec2 size, std::string_view icon, std::string_view caption, float fontSize) {
+    const float iconSize = std::min(size.y * 0.62f, 96.0f);
+    if (!icon.empty() && caption.empty()) {
+      image(o, "Icon", icon, size * 0.5f + Vec2(0.0f, 3.0f), Vec2(iconSize));
+    } else if (!icon.empty()) {
+      const float textW = size.x - iconSize - 40.0f;
+      image(o, "Icon", icon, Vec2(22.0f + iconSize * 0.5f, size.y * 0.5f + 3.0f), Vec2(iconSize));
+      label(o, "Text", caption, Vec2(size.x - 18.0f - textW * 0.5f, size.y * 0.5f + 4.0f), Vec2(textW, size.y), fontSize);
+    } else if (!caption.empty()) {
+      label(o, "Text", caption, size * 0.5f + Vec2(0.0f, 4.0f), size, fontSize);
+    }
+  }
+  engine::World& world() { return w_; }
+
+ private:
+  engine::World& w_;
+};
+
+void shades(Builder& b, GameObject* win, float topHeight, float bottomHeight) {
+  if (topHeight > 0) b.image(win, "ShadeTop", sp::kShadeTop, Vec2(360, 1280 - topHeight * 0.5f), Vec2(720, topHeight));
+  if (bottomHeight > 0) b.image(win, "ShadeBottom", sp::kShadeBottom, Vec2(360, bottomHeight * 0.5f), Vec2(720, bottomHeight));
+}
+
+// A square menu button with its caption underneath.
+void menuTile(Builder& b, GameObject* menu, std::string_view name, std::string_view style, std::string_view icon,
+              std::string_view caption, float x) {
+  b.button(menu, name, style, Vec2(x, 176), Vec2(136, 136), icon);
+  b.label(menu, std::string(name) + "Caption", caption, Vec2(x, 88), Vec2(170, 40), 28);
+}
+
+void buildMainMenu(Builder& b, GameObject* canvas) {
+  GameObject* menu = b.window(canvas, "GameWindow_MainMenu", true);
+  shades(b, menu, 380, 520);
+  b.image(menu, "TitleRoad", sp::kTitleRoad, Vec2(360, 1024), Vec2(620, 70));
+  engine::Label* title = b.label(menu, "Title", "HIGHWAY", Vec2(360, 1132), Vec2(700, 150), 136, kGold);
+  title->outlineWidth = 6.0f;
+  title->shadowOffset = Vec2(4.0f, -7.0f);
+  b.label(menu, "Tagline", "ENDLESS TRAFFIC RACER", Vec2(360, 1026), Vec2(600, 44), 32);
+
+  b.button(menu, "PlayBtn", sp::kBtnGreen, Vec2(360, 366), Vec2(460, 156), sp::kIconPlay, "PLAY", 80);
+  menuTile(b, menu, "CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS", 112);
+  menuTile(b, menu, "SetBtn", sp::kBtnBlue, sp::kIconGear, "SETTINGS", 277);
+  menuTile(b, menu, "RateBtn", sp::kBtnBlue, sp::kIconStar, "RATE", 443);
+  menuTile(b, menu, "MoreGameBtn", sp::kBtnPurple, sp::kIconMore, "MORE", 608);
+}
+
+void buildBackdrop(Builder& b, GameObject* canvas) {
+  GameObject* black = b.window(canvas, "GameWindow_Black", false);
+  b.sprite(black, "", false, Vec4(0.0f, 0.02f, 0.08f, 0.72f));
+  // Keeps taps from reaching anything below the window over it.
+  black->getComponent<engine::Widget>()->raycastTarget = true;
+}
+
+// One row of the settings window: caption on the left, the on/off pair on the right.
+void settingRow(Builder& b, GameObject* panel, std::string_view caption, std::string_view onName,
+                std::string_view offName, std::string_view icon, float y) {
+  b.label(panel, std::string(onName) + "Caption", caption, Vec2(180, y), Vec2(300, 70), 44, kInk, engine::HAlign::Left);
+  b.button(panel, onName, sp::kBtnGreen, Vec2(460, y), Vec2(230, 108), icon, "ON", 44);
+  GameObject* off = b.button(panel, offName, sp::kBtnGrey, Vec2(460, y), Vec2(230, 108), icon, "OFF", 44);
+  // The strike over the icon says "off" at a glance.
+  b.image(off, "Off", sp::kIconOff, Vec2(22.0f + 33.0f, 57.0f), Vec2(70));
+  off->setActive(false);
+}
+
+void buildSettings(Builder& b, GameObject* canvas) {
+  GameObject* set = b.window(canvas, "GameWindow_Set", false);
+  GameObject* panel = b.node(set, "Panel", Vec2(360, 650), Vec2(640, 900));
+  b.sprite(panel, sp::kPanel, true);
+  b.label(panel, "Title", "SETTINGS", Vec2(320, 820), Vec2(500, 90), 66, kGold);
+  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(62, 836), Vec2(104, 104), sp::kIconBack);
+
+  settingRow(b, panel, "MUSIC", "MusicBtn", "MusicEnableBtn", sp::kIconMusic, 680);
+  settingRow(b, panel, "SOUND", "SoundBtn", "SoundEnableBtn", sp::kIconSound, 550);
+  settingRow(b, panel, "VIBRATE", "VibrationBtn", "VibrationEnableBtn", sp::kIconVibrate, 420);
+
+  b.label(panel, "SteeringCaption", "STEERING", Vec2(320, 312), Vec2(500, 60), 44, kGold);
+  // Each option: the selected look (a plain mark) and, in the same place, the idle look
+  // that selects it. Tilt is the default.
+  const Vec2 tilt(178, 168), keys(462, 168), tile(250, 170);
+  b.mark(panel, "Control_01Btn", sp::kTileOn, tilt, tile);
+  GameObject* t0 = b.button(panel, "Control_01EnableBtn", sp::kTileOff, tilt, tile);
+  b.mark(panel, "Control_02Btn", sp::kTileOn, keys, tile)->setActive(false);
+  GameObject* k0 = b.button(panel, "Control_02EnableBtn", sp::kTileOff, keys, tile);
+  t0->setActive(false);
+  for (GameObject* o : {panel->child("Control_01Btn"), t0}) {
+    b.image(o, "Icon", sp::kIconTilt, Vec2(125, 100), Vec2(96));
+    b.label(o, "Text", "TILT", Vec2(125, 34), Vec2(230, 44), 34);
+  }
+  for (GameObject* o : {panel->child("Control_02Btn"), k0}) {
+    b.image(o, "Icon", sp::kIconArrows, Vec2(125, 100), Vec2(96));
+    b.label(o, "Text", "BUTTONS", Vec2(125, 34), Vec2(230, 44), 34);
+  }
+}
+
+void buildLoading(Builder& b, GameObject* canvas) {
+  GameObject* win = b.window(canvas, "GameWindow_Loading", false);
+  b.sprite(win, sp::kLoadingBg);
+  win->getComponent<engine::Widget>()->raycastTarget = true;
+  engine::Label* title = b.label(win, "Title", "HIGHWAY", Vec2(360, 1090), Vec2(700, 130), 110, kGold);
+  title->outlineWidth = 5.0f;
+  b.image(win, "Rotate", sp::kLoadingRing, Vec2(360, 800), Vec2(190));
+  b.label(win, "LoadingText", "LOADING...", Vec2(360, 640), Vec2(500, 60), 48);
+  b.image(win, "ProgressBack", sp::kBarBack, Vec2(360, 560), Vec2(560, 52), Vec4(1.0f), true);
+  engine::Sprite* front = b.sprite(b.node(win, "ProgressFront", Vec2(360, 560), Vec2(540, 34)), sp::kBarFill);
+  front->fillMethod = engine::FillMethod::Horizontal;
+  front->fillAmount = 0.0f;
+  b.label(win, "Tip", "Tilt the phone or tap the arrows to change lanes.\nDodge the traffic and grab the coins!",
+          Vec2(360, 160), Vec2(680, 100), 28, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+}
+
+// One parameter bar of the car on show: caption, trough, the fill named for the field.
+void statBar(Builder& b, GameObject* panel, std::string_view caption, std::string_view name, float y) {
+  b.label(panel, std::string(name) + "Caption", caption, Vec2(100, y), Vec2(170, 40), 30, kInk, engine::HAlign::Left);
+  b.image(panel, std::string(name) + "Back", sp::kBarBack, Vec2(400, y), Vec2(380, 30), Vec4(1.0f), true);
+  engine::Sprite* s = b.sprite(b.node(panel, name, Vec2(400, y), Vec2(368, 20)), sp::kStatFill);
+  s->fillMethod = engine::FillMethod::Horizontal;
+  s->fillAmount = 0.2f;
+}
+
+// One item card: icon, owned count, description and the buy button with its price.
+void itemCard(Builder& b, GameObject* win, float x, std::string_view icon, std::string_view countName,
+              std::string_view infoName, std::string_view info, std::string_view buyName, std::string_view price) {
+  GameObject* card = b.node(win, std::string(buyName) + "Card", Vec2(x, 196), Vec2(220, 300));
+  b.sprite(card, sp::kPanel, true);
+  b.image(card, "Icon", icon, Vec2(80, 234), Vec2(84));
+  b.label(card, countName, "0", Vec2(170, 238), Vec2(90, 50), 36, kGold);
+  b.label(card, infoName, info, Vec2(110, 150), Vec2(200, 70), 20);
+  GameObject* buy = b.button(card, buyName, sp::kBtnGreen, Vec2(110, 58), Vec2(180, 76), sp::kIconCoin, price, 30);
+  (void)buy;
+}
+
+void buildChoose(Builder& b, GameObject* canvas) {
+  GameObject* win = b.window(canvas, "GameWindow_Choose", false);
+  shades(b, win, 260, 640);
+  b.button(win, "BackBtn", sp::kBtnRed, Vec2(74, 1204), Vec2(104, 104), sp::kIconBack);
+  b.label(win, "Title", "GARAGE", Vec2(330, 1206), Vec2(320, 80), 58, kGold);
+  GameObject* chip = b.image(win, "Coins", sp::kChip, Vec2(590, 1206), Vec2(230, 76), Vec4(1.0f), true);
+  b.image(chip, "Coin", sp::kIconCoin, Vec2(40, 38), Vec2(58));
+  b.label(chip, "jinbiCount", "0", Vec2(138, 38), Vec2(150, 60), 38, kGold, engine::HAlign::Right);
+
+  b.label(win, "carName", "Dreamer", Vec2(360, 1088), Vec2(600, 90), 72, kInk);
+  b.button(win, "LeftBtn", sp::kBtnBlue, Vec2(70, 820), Vec2(110, 130), sp::kIconLeft);
+  b.button(win, "RightBtn", sp::kBtnBlue, Vec2(650, 820), Vec2(110, 130), sp::kIconRight);
+  b.image(win, "Lock", sp::kIconLock, Vec2(360, 1000), Vec2(80))->setActive(false);
+
+  GameObject* stats = b.node(win, "Stats", Vec2(360, 612), Vec2(660, 170));
+  b.sprite(stats, sp::kChip, true);
+  statBar(b, stats, "LIFE", "lifeBar", 126);
+  statBar(b, stats, "POWER", "carBar", 86);
+  statBar(b, stats, "SPEED", "biaoBar", 46);
+
+  b.button(win, "DriveBtn", sp::kBtnGreen, Vec2(360, 442), Vec2(380, 112), sp::kIconCheck, "DRIVE", 54)->setActive(false);
+  b.mark(win, "Drived", sp::kBtnGrey, Vec2(360, 442), Vec2(380, 112), sp::kIconCheck, "IN USE", 50);
+  GameObject* coins = b.button(win, "UnlockNormalBtn", sp::kBtnOrange, Vec2(190, 442), Vec2(320, 112), sp::kIconCoin, "5000", 44);
+  coins->child("Text")->name = "carPrice";
+  coins->setActive(false);
+  GameObject* video = b.button(win, "UnlockFreeBtn", sp::kBtnPurple, Vec2(530, 442), Vec2(320, 112), sp::kIconVideo, "0/5", 44);
+  video->child("Text")->name = "carPrice";
+  video->setActive(false);
+
+  itemCard(b, win, 125, sp::kIconFog, "wudengCount", "jieshao01", "Clear up one fog.", "BuyBtnFog", "1000");
+  itemCard(b, win, 360, sp::kIconShield, "protectCount", "jieshao02", "Protect the car from\ncrash for 10 seconds.",
+           "BuyBtnProtect", "1500");
+  itemCard(b, win, 595, sp::kIconWrench, "repaireCount", "jieshao03", "Repair your car and\nlet you go on.",
+           "BuyBtnRepair", "2000");
+}
+
+void buildRateDialoge(Builder& b, GameObject* canvas) {
+  GameObject* win = b.window(canvas, "GameWindow_RateDialoge", false);
+  GameObject* panel = b.node(win, "Panel", Vec2(360, 660), Vec2(620, 600));
+  b.sprite(panel, sp::kPanel, true);
+  b.label(panel, "Title", "RATE US", Vec2(310, 532), Vec2(500, 80), 62, kGold);
+  for (int i = 0; i < 5; ++i)
+    b.image(panel, "Star" + std::to_string(i), sp::kIconStar, Vec2(110.0f + i * 100.0f, 430), Vec2(86), kGold);
+  b.label(panel, "E", "Enjoying Highway?\nRate it five stars and get\n10000 coins!", Vec2(310, 290), Vec2(560, 150), 36);
+  b.label(panel, "C", "Like the game?\nGive it five stars for\na gift of 10000 coins!", Vec2(310, 290), Vec2(560, 150), 36)
+      ->gameObject().setActive(false);
+  b.button(panel, "CancelBtn", sp::kBtnGrey, Vec2(160, 100), Vec2(240, 104), {}, "LATER", 44);
+  b.button(panel, "ConfirmBtn", sp::kBtnGreen, Vec2(460, 100), Vec2(240, 104), sp::kIconStar, "RATE", 44);
+}
+
+void buildAdNotice(Builder& b, GameObject* canvas) {
+  GameObject* win = b.window(canvas, "GameWindow_Ad", false);
+  b.sprite(win, "", false, Vec4(0.0f, 0.02f, 0.08f, 0.6f));
+  win->getComponent<engine::Widget>()->raycastTarget = true;
+  GameObject* panel = b.node(win, "Panel", Vec2(360, 660), Vec2(560, 300));
+  b.sprite(panel, sp::kPanel, true);
+  b.image(panel, "Icon", sp::kIconVideo, Vec2(280, 200), Vec2(100), kGold);
+  b.label(panel, "Text", "Loading the video...", Vec2(280, 92), Vec2(520, 60), 40);
+}
+
+}  // namespace
+
+GameObject* buildHallCanvas(engine::World& world, GameObject* parent) {
+  ui_sprites::registerUiSprites(engine::SpriteAtlas::shared());
+  Builder b(world);
+  GameObject* canvas = world.create("HallCanvas", parent);
+  canvas->addComponent<engine::Canvas>();
+  // Later siblings draw on top: the backdrop goes over the menu, the windows over it, the
+  // loading window over everything.
+  buildMainMenu(b, canvas);
+  buildChoose(b, canvas);
+  buildBackdrop(b, canvas);
+  buildSettings(b, canvas);
+  buildRateDialoge(b, canvas);
+  buildAdNotice(b, canvas);
+  buildLoading(b, canvas);
+  return canvas;
+}
+
+}  // namespace scenes

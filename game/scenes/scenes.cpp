@@ -1,0 +1,80 @@
+#include "game/scenes/scenes.h"
+
+#include "engine/scene/world.h"
+#include "game/audio/audio_controller.h"
+#include "game/audio/build_audio_controller.h"
+#include "game/race/car_controller.h"
+#include "game/race/game_controller.h"
+#include "game/race/game_state.h"
+#include "game/race/loading_controller.h"
+#include "game/race/race_hooks.h"
+#include "game/scenes/hall_ui.h"
+#include "game/scenes/loading_scene.h"
+#include "game/scenes/race_rig.h"
+#include "game/scenes/road_data.h"
+#include "game/scenes/spawn_pools.h"
+#include "game/ui/hall/hall_hooks.h"
+#include "game/ui/hall/ui_car_controller.h"
+#include "game/ui/hall/ui_playing.h"
+
+namespace scenes {
+
+namespace {
+
+engine::GameObject* buildAndroidManager(engine::World& world) {
+  // The receiver of the native host's callbacks, found by this name.
+  return world.create("AndroidManager");
+}
+
+void buildLoading(engine::World& world) {
+  LoadingSceneTemplates t;
+  t.audioController = [](engine::World& w) { return buildAudioController(w); };
+  t.hasAudioController = [] { return AudioController::instance != nullptr; };
+  t.spawnPool = [](engine::World& w) { return buildSpawnPoolRoot(w); };
+  t.androidManager = buildAndroidManager;
+  buildLoadingScene(world, t);
+}
+
+void buildHall(engine::World& world) {
+  buildHallShowcase(world, nullptr);
+  engine::GameObject* canvas = buildHallCanvas(world, nullptr);
+  canvas->addComponent<UI_playing>();
+}
+
+
+}  // namespace
+
+void wireHooks() {
+  auto& race = RaceHooks::get();
+  // Until the race interface is in the scene, its reset is only the state write it owns:
+  // Tutorial and time scale 1, at every start and restart.
+  if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
+  if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
+
+  auto& hall = HallHooks::get();
+  hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };
+  hall.audio.musicPlay = [] { if (auto* a = AudioController::instance) a->musicPlay(); };
+  hall.audio.musicStop = [] { if (auto* a = AudioController::instance) a->musicStop(); };
+  hall.audio.playClip = [](int id) {
+    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->playClip(static_cast<AudioName>(id));
+  };
+  hall.audio.stopClip = [](int id) {
+    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->stopClip(static_cast<AudioName>(id));
+  };
+}
+
+void registerGameScenes(engine::World& world) {
+  wireHooks();
+  world.registerScene("Scene_Loading", [](engine::SceneBuild& b) { b.step(buildLoading); });
+  world.registerScene("Scene_UI", [](engine::SceneBuild& b) { b.step(buildHall); });
+  world.registerScene("Scene_Game", [](engine::SceneBuild& b) {
+    b.step([](engine::World& w) { buildRaceRig(w, false); });
+    b.step([](engine::World& w) { buildRoad(w, nullptr); });
+    b.step([](engine::World& w) {
+      w.create("GameController")->addComponent<GameController>();
+      w.create("CarController")->addComponent<CarController>();
+    });
+  });
+}
+
+}  // namespace scenes

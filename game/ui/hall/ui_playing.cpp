@@ -1,0 +1,356 @@
+#include "game/race/load_count.h"
+#include "game/ui/hall/ui_playing.h"
+
+#include <string>
+
+#include "engine/core/json.h"
+#include "engine/core/time.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/widgets.h"
+#include "game/data/game_date.h"
+#include "game/race/math_util.h"
+#include "game/race/scene_fade_in.h"
+#include "game/ui/hall/hall_hooks.h"
+
+namespace {
+
+constexpr float kFadeStep = 0.3f;
+
+void fade() {
+  if (SceneFadeIn::instance) SceneFadeIn::instance->reset(kFadeStep);
+}
+
+template <class F, class... A>
+void callHook(const F& hook, A&&... args) {
+  if (hook) hook(std::forward<A>(args)...);
+}
+
+engine::GameObject* findIn(engine::GameObject* root, std::string_view name) {
+  return root ? root->findDeep(name) : nullptr;
+}
+
+void show(engine::GameObject* o) { MyUiTools::EnableUIGameObject(o); }
+void hide(engine::GameObject* o) { MyUiTools::DisableUIGameObject(o); }
+
+// Adds the handler to the click of the named button below `root`; returns the object.
+template <class Fn>
+engine::GameObject* bindClick(engine::GameObject* root, std::string_view name, Fn fn) {
+  engine::GameObject* o = findIn(root, name);
+  if (!o) return nullptr;
+  if (auto* b = o->getComponent<engine::Button>()) b->onClick.push_back(std::move(fn));
+  return o;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ start-up
+
+void UI_playing::lookUp() {
+  engine::GameObject* self = &gameObject();
+  GameWindow_MainMenu = findIn(self, "GameWindow_MainMenu");
+  GameWindow_Choose = findIn(self, "GameWindow_Choose");
+  GameWindow_Loading = findIn(self, "GameWindow_Loading");
+  GameWindow_Set = findIn(self, "GameWindow_Set");
+  GameWindow_RateDialoge = findIn(self, "GameWindow_RateDialoge");
+  GameWindow_Black = findIn(self, "GameWindow_Black");
+  GameWindow_Ad = findIn(self, "GameWindow_Ad");
+  if (engine::GameObject* p = findIn(self, "ProgressFront")) progressSp = p->getComponent<engine::Sprite>();
+  rotate = findIn(GameWindow_Loading, "Rotate");
+
+  SetPanel_control01Btn = findIn(GameWindow_Set, "Control_01Btn");
+  SetPanel_control02Btn = findIn(GameWindow_Set, "Control_02Btn");
+  if (engine::GameObject* j = findIn(GameWindow_Choose, "jinbiCount")) Choose_jinbiCount = j->getComponent<engine::Label>();
+  RateDialoge_E = findIn(GameWindow_RateDialoge, "E");
+  RateDialoge_C = findIn(GameWindow_RateDialoge, "C");
+}
+
+void UI_playing::bindButtons() {
+  engine::GameObject* menu = GameWindow_MainMenu;
+  bindClick(menu, "PlayBtn", [this] { MainMenuPlayBtn(); });
+  bindClick(menu, "CarBtn", [this] { MainMenuCarBtnClick(); });
+  bindClick(menu, "SetBtn", [this] { MainMenuSetBtn(); });
+  bindClick(menu, "RateBtn", [this] { MainMenuRateBtn(); });
+  bindClick(menu, "MoreGameBtn", [this] { MainMenuMoreGames(); });
+
+  engine::GameObject* set = GameWindow_Set;
+  bindClick(set, "BackBtn", [this] { SetBackBtn(); });
+  SetPanel_musicBtn = bindClick(set, "MusicBtn", [this] { SetMusicBtn(); });
+  SetPanel_musicEnableBtn = bindClick(set, "MusicEnableBtn", [this] { SetMusicEnableBtn(); });
+  SetPanel_soundBtn = bindClick(set, "SoundBtn", [this] { SetSoundBtn(); });
+  SetPanel_soundEnableBtn = bindClick(set, "SoundEnableBtn", [this] { SetSoundEnableBtn(); });
+  SetPanel_vibrateBtn = bindClick(set, "VibrationBtn", [this] { SetVibrateBtn(); });
+  SetPanel_vibrateEnableBtn = bindClick(set, "VibrationEnableBtn", [this] { SetVibrateEnableBtn(); });
+  SetPanel_control01EnableBtn = bindClick(set, "Control_01EnableBtn", [this] { SetControl01EnableBtn(); });
+  SetPanel_control02EnableBtn = bindClick(set, "Control_02EnableBtn", [this] { SetControl02EnableBtn(); });
+
+  Choose_backBtn = bindClick(GameWindow_Choose, "BackBtn", [this] { ChooseBackBtn(); });
+
+  RateDialoge_CancelBtn = bindClick(GameWindow_RateDialoge, "CancelBtn", [this] { RateDialoge_CancelBtnClick(); });
+  RateDialoge_ConfirmBtn = bindClick(GameWindow_RateDialoge, "ConfirmBtn", [this] { RateDialoge_ConfirmBtnClick(); });
+}
+
+void UI_playing::start() {
+  // The scene object's start: register, find every window and control, bind the buttons.
+  registerInstance();
+  lookUp();
+  bindButtons();
+
+  // The hall's first frame.
+  callHook(HallHooks::get().audio.CheckMusicState);
+  engine::Time::timeScale = 1.0f;
+  GameDate::internalEscapseCanWork("True");
+  currentCarIndex = GameDate::EquippedCar;
+  // The English text of the rate dialog; the second variant stays hidden.
+  show(RateDialoge_E);
+  hide(RateDialoge_C);
+  if (currentScene == CurrentSceneName::Choose) ShowChoose();
+
+  if (GameDate::isMusicing) {
+    show(SetPanel_musicBtn);
+    hide(SetPanel_musicEnableBtn);
+  } else {
+    hide(SetPanel_musicBtn);
+    show(SetPanel_musicEnableBtn);
+  }
+  if (GameDate::isSounding) {
+    show(SetPanel_soundBtn);
+    hide(SetPanel_soundEnableBtn);
+  } else {
+    hide(SetPanel_soundBtn);
+    show(SetPanel_soundEnableBtn);
+  }
+  if (GameDate::isAccMode) {
+    show(SetPanel_control01Btn);
+    show(SetPanel_control02EnableBtn);
+    hide(SetPanel_control01EnableBtn);
+    hide(SetPanel_control02Btn);
+  } else {
+    hide(SetPanel_control01Btn);
+    hide(SetPanel_control02EnableBtn);
+    show(SetPanel_control01EnableBtn);
+    show(SetPanel_control02Btn);
+  }
+  // The vibration pair stays as the scene built it.
+
+  sceneToload = false;
+  sceneLoadOnce = true;
+  preToTalGoldCount = static_cast<float>(GameDate::goldAmounts);
+  goldCountChangeStep = 0.0f;
+  flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
+  showGold(preToTalGoldCount);
+}
+
+// ------------------------------------------------------------------ per frame
+
+void UI_playing::update() {
+  if (sceneToload) {
+    rotateSpeed += 3;
+    if (rotate) rotate->transform().setLocalEulerAngles(engine::Vec3(0.0f, 180.0f, static_cast<float>(rotateSpeed)));
+    if (progressSp) progressSp->fillAmount = flag_displayjindu / 100.0f;
+  }
+  UpdateGoldCount();
+}
+
+void UI_playing::showGold(float value) {
+  if (Choose_jinbiCount) Choose_jinbiCount->text = std::to_string(static_cast<int>(value));
+}
+
+void UI_playing::UpdateGoldCount() {
+  const float target = static_cast<float>(GameDate::goldAmounts);
+  auto& audio = HallHooks::get().audio;
+  if (flagCalculateStepOnce && ((flagGoldCountToUp && preToTalGoldCount >= target) ||
+                                (flagGoldCountToDown && preToTalGoldCount <= target))) {
+    preToTalGoldCount = target;
+    showGold(preToTalGoldCount);
+    callHook(audio.stopClip, HallAudioId::getGold);
+    flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
+  }
+  if (preToTalGoldCount < target && !flagGoldCountToDown) {
+    flagGoldCountToUp = true;
+    if (!flagCalculateStepOnce) {
+      flagCalculateStepOnce = true;
+      const float diff = target - preToTalGoldCount;
+      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+    }
+    preToTalGoldCount += goldCountChangeStep;
+    showGold(preToTalGoldCount);
+    callHook(audio.playClip, HallAudioId::getGold);
+  } else if (preToTalGoldCount > target && !flagGoldCountToUp) {
+    flagGoldCountToDown = true;
+    if (!flagCalculateStepOnce) {
+      flagCalculateStepOnce = true;
+      const float diff = preToTalGoldCount - target;
+      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+    }
+    preToTalGoldCount -= goldCountChangeStep;
+    showGold(preToTalGoldCount);
+    callHook(audio.playClip, HallAudioId::getGold);
+  }
+}
+
+// ------------------------------------------------------------------ main menu
+
+void UI_playing::MainMenuPlayBtn() {
+  GameDate::internalEscapseCanWork("False");
+  if (!sceneLoadOnce) return;  // a load is already under way
+  fade();
+  rotateSpeed = 0;
+  sceneToload = true;
+  show(GameWindow_Loading);
+  startRoutine(LoadGameScene(), "LoadGameScene");
+  sceneLoadOnce = false;
+}
+
+void UI_playing::MainMenuCarBtnClick() { ShowChoose(); }
+void UI_playing::MainMenuSetBtn() { ShowSet(); }
+void UI_playing::MainMenuRateBtn() { ShowRateDialoge(); }
+void UI_playing::MainMenuMoreGames() { GameDate::internalMoreApp(); }
+
+engine::Routine UI_playing::LoadGameScene() {
+  async = gameObject().world().loadSceneAsync(kRaceScene);
+  async->allowSceneActivation = false;
+  flag_jindu = LoadCount::target(*async);
+  while (!LoadCount::step(*async, flag_jindu, flag_displayjindu)) co_await engine::wait_end_of_frame();
+  async->allowSceneActivation = true;
+}
+
+// ------------------------------------------------------------------ windows
+
+void UI_playing::ShowSet() {
+  GameDate::internalEscapseCanWork("False");
+  fade();
+  hide(GameWindow_MainMenu);
+  show(GameWindow_Black);
+  show(GameWindow_Set);
+  currentScene = CurrentSceneName::Set;
+}
+
+void UI_playing::HideSet() {
+  GameDate::internalEscapseCanWork("True");
+  fade();
+  hide(GameWindow_Black);
+  hide(GameWindow_Set);
+  show(GameWindow_MainMenu);
+  currentScene = CurrentSceneName::Main;
+}
+
+void UI_playing::ShowChoose() {
+  GameDate::internalEscapseCanWork("False");
+  fade();
+  callHook(HallHooks::get().RefreshChooseInfo, *this);
+  hide(GameWindow_MainMenu);
+  show(GameWindow_Choose);
+  currentScene = CurrentSceneName::Choose;
+}
+
+void UI_playing::HideChoose() {
+  GameDate::internalEscapseCanWork("True");
+  fade();
+  hide(GameWindow_Choose);
+  show(GameWindow_MainMenu);
+  currentScene = CurrentSceneName::Main;
+}
+
+void UI_playing::ShowRateDialoge() {
+  GameDate::internalEscapseCanWork("False");
+  fade();
+  hide(GameWindow_MainMenu);
+  show(GameWindow_Black);
+  show(GameWindow_RateDialoge);
+  currentScene = CurrentSceneName::RateDialoge;
+}
+
+void UI_playing::HideRateDialoge() {
+  GameDate::internalEscapseCanWork("True");
+  fade();
+  hide(GameWindow_Black);
+  hide(GameWindow_RateDialoge);
+  show(GameWindow_MainMenu);
+  currentScene = CurrentSceneName::Main;
+}
+
+// ------------------------------------------------------------------ settings
+
+void UI_playing::SetBackBtn() { HideSet(); }
+
+void UI_playing::SetMusicBtn() {
+  GameDate::saveMusic(false);
+  callHook(HallHooks::get().audio.musicStop);
+  hide(SetPanel_musicBtn);
+  show(SetPanel_musicEnableBtn);
+}
+
+void UI_playing::SetMusicEnableBtn() {
+  GameDate::saveMusic(true);
+  callHook(HallHooks::get().audio.musicPlay);
+  hide(SetPanel_musicEnableBtn);
+  show(SetPanel_musicBtn);
+}
+
+void UI_playing::SetSoundBtn() {
+  GameDate::saveSound(false);
+  hide(SetPanel_soundBtn);
+  show(SetPanel_soundEnableBtn);
+}
+
+void UI_playing::SetSoundEnableBtn() {
+  GameDate::saveSound(true);
+  hide(SetPanel_soundEnableBtn);
+  show(SetPanel_soundBtn);
+}
+
+void UI_playing::SetVibrateBtn() {
+  GameDate::saveVibrate(false);
+  hide(SetPanel_vibrateBtn);
+  show(SetPanel_vibrateEnableBtn);
+}
+
+void UI_playing::SetVibrateEnableBtn() {
+  GameDate::saveVibrate(true);
+  hide(SetPanel_vibrateEnableBtn);
+  show(SetPanel_vibrateBtn);
+}
+
+void UI_playing::SetControl01EnableBtn() {
+  GameDate::saveControlMode(true);
+  hide(SetPanel_control01EnableBtn);
+  hide(SetPanel_control02Btn);
+  show(SetPanel_control01Btn);
+  show(SetPanel_control02EnableBtn);
+}
+
+void UI_playing::SetControl02EnableBtn() {
+  GameDate::saveControlMode(false);
+  hide(SetPanel_control01Btn);
+  hide(SetPanel_control02EnableBtn);
+  show(SetPanel_control01EnableBtn);
+  show(SetPanel_control02Btn);
+}
+
+// ------------------------------------------------------------------ car choice, rate dialog
+
+void UI_playing::ChooseBackBtn() { HideChoose(); }
+
+void UI_playing::RateDialoge_CancelBtnClick() { HideRateDialoge(); }
+
+void UI_playing::RateDialoge_ConfirmBtnClick() {
+  GameDate::internalShowApp();
+  if (!GameDate::WhetherHasRateApp) {
+    startRoutine(WaitToAddRateReward(), "WaitToAddRateReward");
+    GameDate::saveRateApp(true);
+  }
+  HideRateDialoge();
+}
+
+engine::Routine UI_playing::WaitToAddRateReward() {
+  co_await engine::wait_seconds(kRateRewardDelay);
+  GameDate::saveGoldAmounts(GameDate::goldAmounts + kRateReward);
+}
+
+void UI_playing::describe(engine::JsonWriter& out) const {
+  out.field("currentScene", static_cast<int>(currentScene));
+  out.field("flag_displayjindu", flag_displayjindu);
+  out.field("sceneToload", sceneToload);
+  out.field("gold", static_cast<int>(preToTalGoldCount));
+}
