@@ -1,5 +1,7 @@
 #include "engine/platform/desktop_platform.h"
 
+#include <epoxy/gl.h>
+
 #include <SDL.h>
 
 #include <cmath>
@@ -218,6 +220,12 @@ double DesktopPlatform::frameSeconds() {
   return s > 0.0 ? s : 1.0 / 60.0;
 }
 
-void DesktopPlatform::present() { SDL_GL_SwapWindow(window_); }
+void DesktopPlatform::present() {
+  SDL_GL_SwapWindow(window_);
+  // Waiting for the frame keeps the queue one frame deep. A driver without working vsync (a
+  // software renderer, an offscreen window) otherwise accepts frames far faster than it
+  // draws them, and input, sound and the picture drift seconds apart.
+  glFinish();
+}
 
 }  // namespace engine
