@@ -30,7 +30,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time")->check(CLI::NonNegativeNumber);
   auto* seedOpt = cli.add_option("--seed", o.seed, "seed of the shared random generator and of the virtual clock");
   cli.add_option("--save", o.savePath, "settings store file (default: " + defaultSavePath() + ")");
-  cli.add_option("--scene", o.scene, "after start-up go straight to NAME (Scene_UI or Scene_Game)");
+  cli.add_option("--scene", o.scene, "after start-up go straight to NAME (Scene_UI or Scene_Game; Scene_Demo: the engine demo)");
   cli.add_option("--script", o.scriptPath, "timed input script")->check(CLI::ExistingFile);
   cli.add_flag("--autopilot", o.autopilot, "a bot plays");
   cli.add_option("--trace", o.tracePath, "write one JSON object per frame to FILE");
@@ -59,8 +59,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (*secondsOpt) o.seconds = seconds;
   if (*atOpt) o.screenshotAt = at;
   o.seedGiven = static_cast<bool>(*seedOpt);
-  if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game") {
-    std::cerr << "highway: --scene: unknown scene \"" << o.scene << "\" (Scene_UI or Scene_Game)\n";
+  if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game" && o.scene != "Scene_Demo") {
+    std::cerr << "highway: --scene: unknown scene \"" << o.scene << "\" (Scene_UI, Scene_Game or Scene_Demo)\n";
     return 2;
   }
   return std::nullopt;

@@ -67,11 +67,12 @@ class Runner {
     }
 
     auto& world = eng_->world();
-    std::string first;
     game::Setup setup;
     setup.savePath = save;
     setup.keepLog = opt_.verbose;
-    if (game::registerScenes(*eng_, setup)) {
+    std::string first;
+    // The engine's own demo scene needs none of the game.
+    if (opt_.scene != "Scene_Demo" && game::registerScenes(*eng_, setup)) {
       if (!opt_.scene.empty()) game::setStartScene(opt_.scene);
       first = game::firstScene();
     } else {

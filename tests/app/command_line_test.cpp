@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include <stb_image.h>
@@ -96,15 +97,23 @@ TEST_F(CommandLine, HelpAndVersionExitCleanly) {
 }
 
 TEST_F(CommandLine, SameSeedAndScriptGiveIdenticalTraces) {
-  fs::path script = file("s.txt", "0.5 key Left down\n1 tilt 0.4\n2 key Left up\n3 touch 270 480\n3.2 untouch\n");
-  auto a = run("--headless --seconds 8 --seed 7 --script " + script.string() + " --trace " + (dir_ / "a.jsonl").string() + " " + save());
-  auto b = run("--headless --seconds 8 --seed 7 --script " + script.string() + " --trace " + (dir_ / "b.jsonl").string() + " " + save());
+  // Into the race through the hall, steering both ways, pressing menu buttons on the way.
+  fs::path script = file("s.txt",
+                         "4 click SetBtn\n4.5 click BackBtn\n5 click PlayBtn\n"
+                         "13 key Left down\n14 key Left up\n14.5 key Right down\n16 key Right up\n"
+                         "17 tilt 0.4\n18 touch 270 480\n18.2 untouch\n");
+  auto traceRun = [&](const char* name) {
+    return run("--headless --seconds 20 --seed 7 --script " + script.string() + " --trace " + (dir_ / name).string() +
+               " --save " + (dir_ / (std::string(name) + ".sqlite3")).string());
+  };
+  auto a = traceRun("a.jsonl");
+  auto b = traceRun("b.jsonl");
   ASSERT_EQ(a.status, 0) << a.out;
   ASSERT_EQ(b.status, 0) << b.out;
   std::string ta = slurp(dir_ / "a.jsonl");
-  EXPECT_FALSE(ta.empty());
   EXPECT_EQ(ta, slurp(dir_ / "b.jsonl"));
-  EXPECT_EQ(std::count(ta.begin(), ta.end(), '\n'), 480);
+  EXPECT_EQ(std::count(ta.begin(), ta.end(), '\n'), 1200);
+  EXPECT_NE(ta.find("\"state\":\"Play\""), std::string::npos) << "the run never reached the race";
 }
 
 TEST_F(CommandLine, TraceEveryAndFramesLimit) {
@@ -145,6 +154,62 @@ TEST_F(CommandLine, HeadlessScreenshotDrawsTheFrame) {
   }
   stbi_image_free(px);
   EXPECT_GT(distinct, 50);
+}
+
+// Reads one numeric or string field of a trace line; empty when absent.
+std::string field(const std::string& line, const std::string& name) {
+  std::string key = "\"" + name + "\":";
+  size_t at = line.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  size_t end = line.find_first_of(",}", at);
+  std::string v = line.substr(at, end - at);
+  if (!v.empty() && v.front() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST_F(CommandLine, RaceCountsDownFourSecondsThenAcceleratesInFirstGear) {
+  auto r = run("--headless --scene Scene_Game --seconds 14 --trace " + (dir_ / "t.jsonl").string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  double tutorialFrom = -1, playFrom = -1, speedAtPlus2 = -1;
+  for (const auto& l : lines(slurp(dir_ / "t.jsonl"))) {
+    std::string st = field(l, "state");
+    double t = std::stod(field(l, "t"));
+    if (st == "Tutorial" && tutorialFrom < 0) tutorialFrom = t;
+    if (st == "Play" && playFrom < 0) playFrom = t;
+    if (playFrom > 0 && speedAtPlus2 < 0 && t >= playFrom + 2.0) {
+      speedAtPlus2 = std::stod(field(l, "speed"));
+      EXPECT_EQ(field(l, "gear"), "0");
+    }
+  }
+  ASSERT_GT(tutorialFrom, 0);
+  ASSERT_GT(playFrom, 0);
+  // Four seconds of countdown (a frame more: the run starts once every object has started).
+  EXPECT_NEAR(playFrom - tutorialFrom, 4.0, 2.5 / 60);
+  // From standstill at 1.5 units per second in gear 0.
+  EXPECT_NEAR(speedAtPlus2, 3.0, 0.1);
+}
+
+TEST_F(CommandLine, AutopilotPressesPlayAndHoldsTheCentreLane) {
+  auto r = run("--headless --autopilot --seconds 40 --summary --trace " + (dir_ / "t.jsonl").string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"runs\":1"), std::string::npos) << r.out;
+  int playFrames = 0;
+  double worstX = 0;
+  for (const auto& l : lines(slurp(dir_ / "t.jsonl"))) {
+    if (field(l, "state") != "Play") continue;
+    ++playFrames;
+    worstX = std::max(worstX, std::abs(std::stod(field(l, "x"))));
+  }
+  EXPECT_GT(playFrames, 60 * 20);
+  EXPECT_LT(worstX, 0.5);
 }
 
 TEST_F(CommandLine, ScriptQuitEndsTheRun) {
