@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/world.h"
+#include "support/gl_test_context.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -387,19 +388,10 @@ TEST_F(SceneFixture, NullBackendCountsBatchesCullsAndSkipsHidden) {
 
 // ---------------------------------------------------------------- GL backend
 
-class GlFixture : public SceneFixture {
+class GlFixture : public testsupport::WithGlContext<SceneFixture> {
  public:
-  static void SetUpTestSuite() {
-    std::string why;
-    context_ = GlContext::create(540, 960, &why).release();
-    if (!context_) skipReason_ = why;
-  }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
   void SetUp() override {
-    if (!context_) GTEST_SKIP() << "no OpenGL context: " << skipReason_;
+    if (!hasGl()) GTEST_SKIP() << noGlReason();
     SceneFixture::SetUp();
     std::string why;
     auto r = GlRenderer::create(&why);
@@ -409,18 +401,18 @@ class GlFixture : public SceneFixture {
     cam->backgroundColor = Vec4(0, 0, 0, 1);
   }
   void TearDown() override {
-    if (!context_) return;
+    if (!hasGl()) return;
     SceneFixture::TearDown();
   }
   // The drawn frame's pixel at x, y (origin bottom-left, as the camera's screen points).
   Vec4 pixelAt(Vec2 p) {
-    int x = std::clamp(static_cast<int>(p.x), 0, 539), y = std::clamp(static_cast<int>(p.y), 0, 959);
-    if (frame_.empty()) frame_ = readFramebuffer(540, 960);
-    const uint8_t* px = &frame_[(static_cast<size_t>(959 - y) * 540 + x) * 4];
+    int x = std::clamp(static_cast<int>(p.x), 0, kWidth - 1), y = std::clamp(static_cast<int>(p.y), 0, kHeight - 1);
+    if (frame_.empty()) frame_ = testsupport::readFrame(kWidth, kHeight);
+    const uint8_t* px = frame_.fromBottom(x, y);
     return Vec4(px[0], px[1], px[2], px[3]) / 255.0f;
   }
   void draw() {
-    frame_.clear();
+    frame_ = {};
     eng.frame();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
@@ -432,9 +424,7 @@ class GlFixture : public SceneFixture {
   }
 
   GlRenderer* gl = nullptr;
-  std::vector<uint8_t> frame_;
-  static inline GlContext* context_ = nullptr;
-  static inline std::string skipReason_;
+  testsupport::Frame frame_;
 };
 
 std::shared_ptr<Material> unlit(const Vec4& c) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "support/gl_test_context.h"
 
 using namespace engine;
 
@@ -577,52 +577,29 @@ TEST(UiAtlas, PacksManySpritesWithoutOverlapAndRejectsBadOnes) {
 
 namespace {
 
-// An offscreen GL 3.3 core context with a framebuffer object to draw into.
-class UiGlFixture : public UiFixture {
+// The interface drawn into the suite's offscreen GL context.
+class UiGlFixture : public testsupport::WithGlContext<UiFixture> {
  protected:
-  static constexpr int W = 540, H = 960;
+  static constexpr int W = kWidth, H = kHeight;
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window = SDL_CreateWindow("ui", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
-    ctx = SDL_GL_CreateContext(window);
-    if (!ctx) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &rbo);
-    glBindRenderbuffer(GL_RENDERBUFFER, rbo);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    if (!hasGl()) GTEST_SKIP() << noGlReason();
     ui = std::make_unique<UiSystem>(eng.world(), atlas);
     ui->enableDrawing(true);
   }
   void TearDown() override {
     ui.reset();  // frees its GL objects while the context is current
-    if (ctx) {
-      glDeleteFramebuffers(1, &fbo);
-      glDeleteRenderbuffers(1, &rbo);
-      SDL_GL_DeleteContext(ctx);
-    }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  // Clears to black, draws the interface, reads the frame back (row 0 at the bottom).
+  // Clears to black, draws the interface, reads the frame back.
   void render() {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, W, H);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ui->draw(eng.world(), W, H);
-    pixels.assign(size_t(W) * H * 4, 0);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    frame = testsupport::readFrame(W, H);
+    ASSERT_FALSE(frame.empty());
   }
-  const uint8_t* at(int x, int y) const { return pixels.data() + (size_t(y) * W + x) * 4; }
+  const uint8_t* at(int x, int y) const { return frame.fromBottom(x, y); }
   // Counts pixels matching `pred` inside and outside a rectangle (grown by `margin`).
   template <class P>
   std::pair<int, int> count(ScreenRect r, P pred, float margin = 1.0f) const {
@@ -637,12 +614,9 @@ class UiGlFixture : public UiFixture {
     return {in, out};
   }
 
-  SDL_Window* window = nullptr;
-  SDL_GLContext ctx = nullptr;
-  GLuint fbo = 0, rbo = 0;
   SpriteAtlas atlas;
   std::unique_ptr<UiSystem> ui;
-  std::vector<uint8_t> pixels;
+  testsupport::Frame frame;
 };
 
 bool reddish(const uint8_t* p) { return p[0] > 60 && p[1] < 40 && p[2] < 40; }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "game/scenes/loading_scene.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_playing.h"
+#include "support/gl_test_context.h"
 
 namespace {
 
@@ -468,44 +468,22 @@ TEST_F(HallTest, EverySpriteOfTheHallIsDrawnFromTheAtlas) {
 // ------------------------------------------------------------------ pictures
 
 // The hall drawn offscreen. Checks that the menu draws no placeholder checker and that the
-// play button is green; with HIGHWAY_HALL_SHOTS=<dir> it also writes the pictures (PPM).
-class HallPictureTest : public HallTest {
+// play button is green; with HIGHWAY_HALL_SHOTS=<dir> it also writes the pictures (PNG).
+class HallPictureTest : public testsupport::WithGlContext<HallTest> {
  protected:
-  static constexpr int W = 540, H = 960;
+  static constexpr int W = kWidth, H = kHeight;
   void SetUp() override {
     HallTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window = SDL_CreateWindow("hall", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
-    ctx = SDL_GL_CreateContext(window);
-    if (!ctx) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &rbo);
-    glBindRenderbuffer(GL_RENDERBUFFER, rbo);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
+    if (!hasGl()) GTEST_SKIP() << noGlReason();
     ui = std::make_unique<engine::UiSystem>(world());
     ui->enableDrawing(true);
   }
   void TearDown() override {
     ui.reset();
-    if (ctx) {
-      glDeleteFramebuffers(1, &fbo);
-      glDeleteRenderbuffers(1, &rbo);
-      SDL_GL_DeleteContext(ctx);
-    }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     HallTest::TearDown();
   }
   // Draws the interface over a stand-in for the 3D showcase (sky over a grey road).
   void render(const char* shotName) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, W, H);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, H / 2, W, H - H / 2);
@@ -516,19 +494,11 @@ class HallPictureTest : public HallTest {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     ui->draw(world(), W, H);
-    pixels.assign(size_t(W) * H * 4, 0);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    if (const char* dir = std::getenv("HIGHWAY_HALL_SHOTS")) {
-      std::string path = std::string(dir) + "/" + shotName + ".ppm";
-      if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fprintf(f, "P6\n%d %d\n255\n", W, H);
-        for (int y = H - 1; y >= 0; --y)
-          for (int x = 0; x < W; ++x) std::fwrite(at(x, y), 1, 3, f);
-        std::fclose(f);
-      }
-    }
+    frame = testsupport::readFrame(W, H);
+    ASSERT_FALSE(frame.empty());
+    testsupport::keepFrame("HIGHWAY_HALL_SHOTS", std::string(shotName) + ".png", W, H);
   }
-  const uint8_t* at(int x, int y) const { return pixels.data() + (size_t(y) * W + x) * 4; }
+  const uint8_t* at(int x, int y) const { return frame.fromBottom(x, y); }
   int magentaPixels() const {
     int n = 0;
     for (int y = 0; y < H; ++y)
@@ -536,11 +506,8 @@ class HallPictureTest : public HallTest {
     return n;
   }
 
-  SDL_Window* window = nullptr;
-  SDL_GLContext ctx = nullptr;
-  GLuint fbo = 0, rbo = 0;
   std::unique_ptr<engine::UiSystem> ui;
-  std::vector<uint8_t> pixels;
+  testsupport::Frame frame;
 };
 
 TEST_F(HallPictureTest, EveryWindowDrawsWithoutPlaceholders) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
 #include "game/native/recording_host.h"
+#include "support/gl_test_context.h"
 
 namespace {
 
@@ -405,30 +405,19 @@ namespace {
 
 // Draws the overlay in an offscreen GL context. Set HIGHWAY_SHOTS to a directory to keep
 // the pictures.
-class HostOverlayDrawTest : public HostOverlayTest {
+class HostOverlayDrawTest : public testsupport::WithGlContext<HostOverlayTest, 1280, 960> {
  protected:
   void SetUp() override {
     HostOverlayTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("host", 0, 0, 1280, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
-    ctx_ = SDL_GL_CreateContext(window_);
-    if (!ctx_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+    if (!hasGl()) GTEST_SKIP() << noGlReason();
     ui_ = std::make_unique<engine::UiSystem>(world());
     ui_->enableDrawing(true);
   }
   void TearDown() override {
     ui_.reset();
-    if (ctx_) SDL_GL_DeleteContext(ctx_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     HostOverlayTest::TearDown();
   }
-  // Draws a w x h frame over a bright green "game" and reads it back (rows top first).
+  // Draws a w x h frame over a bright green "game" and reads it back.
   void render(int w, int h, const char* shot) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
@@ -436,16 +425,11 @@ class HostOverlayDrawTest : public HostOverlayTest {
     glClear(GL_COLOR_BUFFER_BIT);
     ui_->draw(world(), w, h);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    w_ = w;
-    h_ = h;
-    pixels_ = engine::readFramebuffer(w, h);
-    ASSERT_EQ(pixels_.size(), size_t(w) * h * 4);
-    if (const char* dir = std::getenv("HIGHWAY_SHOTS")) {
-      std::string why;
-      EXPECT_TRUE(engine::saveScreenshot(std::string(dir) + "/" + shot, w, h, &why)) << why;
-    }
+    frame_ = testsupport::readFrame(w, h);
+    ASSERT_EQ(frame_.rgba.size(), size_t(w) * h * 4);
+    testsupport::keepFrame("HIGHWAY_SHOTS", shot, w, h);
   }
-  const uint8_t* pixel(int x, int y) const { return pixels_.data() + (size_t(h_ - 1 - y) * w_ + x) * 4; }
+  const uint8_t* pixel(int x, int y) const { return frame_.fromBottom(x, y); }
   // Colour of a point given in canvas units of a 540x960 frame (0.75 px a unit).
   engine::Vec4 at(float cx, float cy) const {
     const int x = static_cast<int>(cx * 0.75f), y = static_cast<int>(cy * 0.75f);
@@ -454,11 +438,8 @@ class HostOverlayDrawTest : public HostOverlayTest {
   }
   bool greenGame(engine::Vec4 c) const { return c.g > 0.7f && c.r < 0.3f; }
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext ctx_ = nullptr;
   std::unique_ptr<engine::UiSystem> ui_;
-  std::vector<uint8_t> pixels_;
-  int w_ = 0, h_ = 0;
+  testsupport::Frame frame_;
 };
 
 }  // namespace

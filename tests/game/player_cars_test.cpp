@@ -28,6 +28,7 @@
 #include "game/race/race_hooks.h"
 #include "game/scenes/race_rig.h"
 #include "game/ui/hall/ui_car_controller.h"
+#include "support/gl_test_context.h"
 
 namespace {
 
@@ -268,19 +269,10 @@ TEST_F(Showcase, TurntableTurnsSlowlyOnUnscaledTime) {
 
 // ------------------------------------------------------------------ pictures
 
-class Pictures : public Headless {
+class Pictures : public testsupport::WithGlContext<Headless> {
  public:
-  static void SetUpTestSuite() {
-    std::string why;
-    context_ = engine::GlContext::create(540, 960, &why).release();
-    if (!context_) skip_ = why;
-  }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
   void SetUp() override {
-    if (!context_) GTEST_SKIP() << "no OpenGL context: " << skip_;
+    if (!hasGl()) GTEST_SKIP() << noGlReason();
     Headless::SetUp();
     std::string why;
     auto r = engine::GlRenderer::create(&why);
@@ -288,18 +280,14 @@ class Pictures : public Headless {
     eng->setRenderer(std::move(r));
   }
   void TearDown() override {
-    if (context_) Headless::TearDown();
+    if (hasGl()) Headless::TearDown();
   }
   // Draws a frame and keeps it as a picture when asked to.
   std::vector<uint8_t> shoot(const std::string& name) {
     eng->frame();
-    auto px = engine::readFramebuffer(540, 960);
-    if (const char* dir = std::getenv("HIGHWAY_ART_DIR")) {
-      std::filesystem::create_directories(dir);
-      std::string why;
-      engine::saveScreenshot(std::string(dir) + "/" + name + ".png", 540, 960, &why);
-    }
-    return px;
+    testsupport::Frame f = testsupport::readFrame(kWidth, kHeight);
+    testsupport::keepFrame("HIGHWAY_ART_DIR", name + ".png", kWidth, kHeight);
+    return std::move(f.rgba);
   }
   // Share of pixels in a box (top-left origin) that differ from the colour at `ref`.
   static float coverage(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1, Vec4 background) {
@@ -313,8 +301,6 @@ class Pictures : public Headless {
       }
     return static_cast<float>(hit) / static_cast<float>(all);
   }
-  static inline engine::GlContext* context_ = nullptr;
-  static inline std::string skip_;
 };
 
 TEST_F(Pictures, ShowcaseShowsEachCarInTheMiddleOfTheScreen) {

@@ -265,25 +265,17 @@ TEST_F(RoadPieces, ThePausedTunnelLeavesItsModelsWhereTheyWere) {
 #include "game/road/road_hooks.h"
 #include "game/road/scenery.h"
 #include "game/scenes/road_data.h"
+#include "support/gl_test_context.h"
 
 namespace {
 
 // The race scene's road and world on a headless engine, with a camera behind the car and
 // the sun; drawn when a GL context can be had.
-class RoadScene : public ::testing::Test {
+class RoadScene : public testsupport::WithGlContext<::testing::Test> {
  protected:
   std::unique_ptr<engine::Engine> eng;
   scenes::RoadObjects road;
   engine::Camera* cam = nullptr;
-
-  static void SetUpTestSuite() {
-    std::string why;
-    context_ = engine::GlContext::create(540, 960, &why).release();
-  }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
 
   void SetUp() override {
     racetest::resetRaceStatics();
@@ -314,7 +306,7 @@ class RoadScene : public ::testing::Test {
   }
 
   bool canDraw() {
-    if (!context_) return false;
+    if (!hasGl()) return false;
     if (!eng->renderer()) {
       auto r = engine::GlRenderer::create();
       if (!r) return false;
@@ -340,13 +332,7 @@ class RoadScene : public ::testing::Test {
     return static_cast<float>(sum / static_cast<double>(n));
   }
   // Saves the frame when HIGHWAY_SHOTS names a folder (to look at the road by eye).
-  static void keep(const char* name) {
-    const char* dir = std::getenv("HIGHWAY_SHOTS");
-    if (!dir) return;
-    engine::saveScreenshot((std::filesystem::path(dir) / name).string(), 540, 960);
-  }
-
-  static inline engine::GlContext* context_ = nullptr;
+  static void keep(const char* name) { testsupport::keepFrame("HIGHWAY_SHOTS", name, kWidth, kHeight); }
 };
 
 }  // namespace
