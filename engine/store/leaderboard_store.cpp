@@ -1,27 +1,15 @@
 #include "engine/store/leaderboard_store.h"
 
-#include <sqlite3.h>
-
 #include "engine/core/log.h"
+#include "engine/store/sqlite_db.h"
 
 namespace engine {
 
 namespace {
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 sqlite3* openBoard(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    if (db) sqlite3_close(db);
-    return nullptr;
-  }
-  // The settings store writes the same file through its own connection.
-  sqlite3_busy_timeout(db, 2000);
-  bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
-            exec(db, "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL)") &&
-            exec(db, "SELECT count(*) FROM leaderboard");
-  if (!ok) {
+  sqlite3* db = sqlite::openDatabase(path, "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL)");
+  if (db && !sqlite::exec(db, "SELECT count(*) FROM leaderboard")) {
     sqlite3_close(db);
     return nullptr;
   }
@@ -37,13 +25,7 @@ LeaderboardStore& LeaderboardStore::shared() {
   return s;
 }
 
-void LeaderboardStore::close() {
-  if (get_) sqlite3_finalize(get_);
-  if (put_) sqlite3_finalize(put_);
-  get_ = put_ = nullptr;
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-}
+void LeaderboardStore::close() { sqlite::closeDatabase(db_, {&get_, &put_}); }
 
 bool LeaderboardStore::prepare() {
   return sqlite3_prepare_v2(db_, "SELECT score FROM leaderboard WHERE board = ?1", -1, &get_, nullptr) == SQLITE_OK &&

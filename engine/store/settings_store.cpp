@@ -1,7 +1,5 @@
 #include "engine/store/settings_store.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/store/sqlite_db.h"
 
 namespace engine {
 
@@ -21,44 +20,36 @@ SettingsStore& SettingsStore::shared() {
   return s;
 }
 
-void SettingsStore::close() {
-  if (get_) sqlite3_finalize(get_);
-  if (put_) sqlite3_finalize(put_);
-  get_ = put_ = nullptr;
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-}
+void SettingsStore::close() { sqlite::closeDatabase(db_, {&get_, &put_}); }
 
 namespace {
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+using sqlite::exec;
+
+// Errors that say the file is not a store, as against one that cannot be had right now.
+bool brokenStoreError(int code) {
+  const int rc = code & 0xff;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT;
+}
 
 // Opens the file as a store and proves it readable; null if it is not a usable store.
 // `broken` tells a file that is not a store (garbage, damaged pages) from one that merely
 // cannot be had right now (locked by another running copy, I/O error): only the first
 // kind may be moved aside.
 sqlite3* openStore(const std::string& path, bool* broken) {
-  *broken = false;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    if (db) sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
-            exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)");
-  if (ok) {
-    // A quick check reads every page: a file that merely starts like a database fails here.
-    sqlite3_stmt* st = nullptr;
-    ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-         std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    if (st) sqlite3_finalize(st);
-    if (!ok && sqlite3_errcode(db) == SQLITE_OK) *broken = true;  // the check ran and found damage
-  }
+  int failCode = SQLITE_OK;
+  sqlite3* db = sqlite::openDatabase(path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", &failCode);
+  *broken = !db && brokenStoreError(failCode);
+  if (!db) return nullptr;
+  // A quick check reads every page: a file that merely starts like a database fails here.
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+  if (st) sqlite3_finalize(st);
+  if (!ok && sqlite3_errcode(db) == SQLITE_OK) *broken = true;  // the check ran and found damage
   if (ok) ok = exec(db, "SELECT count(*) FROM prefs");
   if (!ok) {
-    int rc = sqlite3_errcode(db) & 0xff;
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT) *broken = true;
+    if (brokenStoreError(sqlite3_errcode(db))) *broken = true;
     sqlite3_close(db);
     return nullptr;
   }
@@ -100,18 +91,16 @@ bool SettingsStore::open(const std::string& path) {
       db_ = openStore(path, &broken);
     }
   }
+  const bool onFile = db_ != nullptr;
   if (!db_) {
     // No file can be had: keep values for this process in an in-memory store.
     Log::info("settings store %s cannot be opened; settings will not persist", path.c_str());
     db_ = openStore(":memory:", &broken);
-    if (!db_) return false;
-    sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
-    return false;
   }
+  if (!db_) return false;
   sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
   sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
-  return true;
+  return onFile;
 }
 
 int64_t SettingsStore::getInt(std::string_view key, int64_t def) const {
