@@ -200,23 +200,27 @@ SpriteAtlas& SpriteAtlas::shared() {
   return atlas;
 }
 
-bool SpriteAtlas::add(std::string name, int w, int h, Painter painter, SpriteBorder border) {
-  if (name.empty() || !painter || w < 1 || h < 1 || w > kMaxSpriteSize || h > kMaxSpriteSize) return false;
-  Entry e;
-  e.name = name;
-  e.width = w;
-  e.height = h;
-  e.painter = std::move(painter);
-  e.border = border;
-  auto it = names_.find(name);
+void SpriteAtlas::put(Entry e) {
+  auto it = names_.find(e.name);
   if (it != names_.end()) {
     entries_[static_cast<size_t>(it->second)] = std::move(e);
   } else {
-    names_.emplace(std::move(name), static_cast<int>(entries_.size()));
+    names_.emplace(e.name, static_cast<int>(entries_.size()));
     entries_.push_back(std::move(e));
   }
   ++namesVersion_;
   dirty_ = true;
+}
+
+bool SpriteAtlas::add(std::string name, int w, int h, Painter painter, SpriteBorder border) {
+  if (name.empty() || !painter || w < 1 || h < 1 || w > kMaxSpriteSize || h > kMaxSpriteSize) return false;
+  Entry e;
+  e.name = std::move(name);
+  e.width = w;
+  e.height = h;
+  e.painter = std::move(painter);
+  e.border = border;
+  put(std::move(e));
   return true;
 }
 
@@ -226,21 +230,13 @@ bool SpriteAtlas::addPixels(std::string name, SpriteBitmap pixels, SpriteBorder 
       pixels.rgba.size() != size_t(w) * h * 4)
     return false;
   Entry e;
-  e.name = name;
+  e.name = std::move(name);
   e.width = w;
   e.height = h;
   e.pixels = std::move(pixels);
   e.painted = true;
   e.border = border;
-  auto it = names_.find(name);
-  if (it != names_.end()) {
-    entries_[static_cast<size_t>(it->second)] = std::move(e);
-  } else {
-    names_.emplace(std::move(name), static_cast<int>(entries_.size()));
-    entries_.push_back(std::move(e));
-  }
-  ++namesVersion_;
-  dirty_ = true;
+  put(std::move(e));
   return true;
 }
 

@@ -126,6 +126,8 @@ class SpriteAtlas {
     SpriteBorder border;
     SpriteFrame frame;
   };
+  // Adds the sprite, or replaces the one of the same name in its place.
+  void put(Entry e);
   void pack();
   std::vector<Entry> entries_;
   std::map<std::string, int, std::less<>> names_;

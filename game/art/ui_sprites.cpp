@@ -22,10 +22,10 @@ const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 Vec4 rgb(int r, int g, int b, float a = 1.0f) { return Vec4(r / 255.0f, g / 255.0f, b / 255.0f, a); }
 
-// Coverage of an arbitrary shape by 4x4 supersampling, composited over the image. Used
-// for what the paint helpers have no primitive for (arcs, rotated boxes, cut-outs).
-template <class Inside>
-void cover(SpriteBitmap& img, Vec2 lo, Vec2 hi, Vec4 color, Inside inside) {
+// Coverage of an arbitrary shape by 4x4 supersampling: `apply(pixel, n)` for each pixel
+// between lo and hi that n of the 16 samples fall inside (n > 0).
+template <class Inside, class Apply>
+void forCoveredPixels(SpriteBitmap& img, Vec2 lo, Vec2 hi, Inside inside, Apply apply) {
   int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), y0 = std::max(0, static_cast<int>(std::floor(lo.y)));
   int x1 = std::min(img.width, static_cast<int>(std::ceil(hi.x))), y1 = std::min(img.height, static_cast<int>(std::ceil(hi.y)));
   for (int y = y0; y < y1; ++y)
@@ -33,33 +33,32 @@ void cover(SpriteBitmap& img, Vec2 lo, Vec2 hi, Vec4 color, Inside inside) {
       int n = 0;
       for (int sy = 0; sy < 4; ++sy)
         for (int sx = 0; sx < 4; ++sx) n += inside(Vec2(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f)) ? 1 : 0;
-      if (!n) continue;
-      float a = color.a * n / 16.0f;
-      uint8_t* p = img.at(x, y);
-      float da = p[3] / 255.0f;
-      float oa = a + da * (1.0f - a);
-      for (int c = 0; c < 3; ++c) {
-        float d = p[c] / 255.0f;
-        float o = oa > 0.0f ? (color[c] * a + d * da * (1.0f - a)) / oa : 0.0f;
-        p[c] = static_cast<uint8_t>(std::lround(std::clamp(o, 0.0f, 1.0f) * 255.0f));
-      }
-      p[3] = static_cast<uint8_t>(std::lround(std::clamp(oa, 0.0f, 1.0f) * 255.0f));
+      if (n) apply(img.at(x, y), n);
     }
+}
+
+// The shape composited over the image. Used for what the paint helpers have no primitive
+// for (arcs, rotated boxes, cut-outs).
+template <class Inside>
+void cover(SpriteBitmap& img, Vec2 lo, Vec2 hi, Vec4 color, Inside inside) {
+  forCoveredPixels(img, lo, hi, inside, [&](uint8_t* p, int n) {
+    float a = color.a * n / 16.0f;
+    float da = p[3] / 255.0f;
+    float oa = a + da * (1.0f - a);
+    for (int c = 0; c < 3; ++c) {
+      float d = p[c] / 255.0f;
+      float o = oa > 0.0f ? (color[c] * a + d * da * (1.0f - a)) / oa : 0.0f;
+      p[c] = static_cast<uint8_t>(std::lround(std::clamp(o, 0.0f, 1.0f) * 255.0f));
+    }
+    p[3] = static_cast<uint8_t>(std::lround(std::clamp(oa, 0.0f, 1.0f) * 255.0f));
+  });
 }
 
 // Clears the shape out of the image (holes that show the button below the icon).
 template <class Inside>
 void cut(SpriteBitmap& img, Vec2 lo, Vec2 hi, Inside inside) {
-  int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), y0 = std::max(0, static_cast<int>(std::floor(lo.y)));
-  int x1 = std::min(img.width, static_cast<int>(std::ceil(hi.x))), y1 = std::min(img.height, static_cast<int>(std::ceil(hi.y)));
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      int n = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) n += inside(Vec2(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f)) ? 1 : 0;
-      uint8_t* p = img.at(x, y);
-      p[3] = static_cast<uint8_t>(std::lround(p[3] * (1.0f - n / 16.0f)));
-    }
+  forCoveredPixels(img, lo, hi, inside,
+                   [](uint8_t* p, int n) { p[3] = static_cast<uint8_t>(std::lround(p[3] * (1.0f - n / 16.0f))); });
 }
 
 auto inCircle(Vec2 c, float r) {
