@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_util.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
@@ -93,23 +94,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src, bool textured, std::string* error) {
-  GLuint s = glCreateShader(type);
-  const char* parts[] = {"#version 330 core\n", textured ? "#define TEXTURED 1\n" : "", src};
-  glShaderSource(s, 3, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 constexpr GLuint kInstanceAttrib = 5;
 
 }  // namespace
@@ -122,26 +106,10 @@ struct GlProgram {
         uFogParams = -1;
 
   bool build(bool textured, std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, textured, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, textured, error);
-    if (!fs) { glDeleteShader(vs); return false; }
-    id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      glDeleteProgram(id);
-      id = 0;
-      if (error) *error = std::string("shader link: ") + log;
-      return false;
-    }
+    const char* version = "#version 330 core\n";
+    const char* defines = textured ? "#define TEXTURED 1\n" : "";
+    id = gl::buildProgram({version, defines, kVertexShader}, {version, defines, kFragmentShader}, error);
+    if (!id) return false;
 #define LOC(name) name = glGetUniformLocation(id, #name)
     LOC(uViewProj); LOC(uTexOffset); LOC(uTexScale); LOC(uTex); LOC(uColor); LOC(uLit); LOC(uEmission); LOC(uAmbient);
     LOC(uLightDir); LOC(uLightColor); LOC(uCameraPos); LOC(uCameraForward); LOC(uFogMode); LOC(uFogColor); LOC(uFogParams);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_util.h"
 #include "engine/ui/font.h"
 #include "engine/ui/sprite_atlas.h"
 
@@ -45,22 +47,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::info("ui shader: %s", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 void setupTexture(GLuint tex) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -72,19 +58,9 @@ void setupTexture(GLuint tex) {
 }  // namespace
 
 UiRenderer::UiRenderer() {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-  if (vs && fs) {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (ok) program_ = p;
-    else glDeleteProgram(p);
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
+  std::string why;
+  program_ = gl::buildProgram({kVertex}, {kFragment}, &why);
+  if (!program_) Log::info("ui shader: %s", why.c_str());
   if (!program_) return;
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uPage"), 0);
