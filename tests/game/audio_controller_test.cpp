@@ -1,7 +1,7 @@
 #include "game/audio/audio_controller.h"
+#include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,10 +19,10 @@
 #include "game/audio/build_audio_controller.h"
 #include "game/data/game_date.h"
 #include "game/race/race_hooks.h"
+#include "support/temp_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::AudioClip;
 using engine::AudioClipPtr;
 using engine::AudioSource;
@@ -59,14 +59,10 @@ GameSounds testSounds() {
 class AudioControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-audio-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(engine::SettingsStore::shared().open((dir_ / "prefs.sqlite3").string()));
-    GameDate::resetProcessState();
+    ASSERT_TRUE(data_.open("audio"));
     RaceHooks::clear();
     engine::Random::shared().seed(7);
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     eng->setAudio(std::make_unique<engine::Mixer>());
     root = buildAudioController(eng->world(), testSounds());
     ctrl = root->getComponent<AudioController>();
@@ -76,10 +72,7 @@ class AudioControllerTest : public ::testing::Test {
   void TearDown() override {
     eng.reset();
     RaceHooks::clear();
-    engine::SettingsStore::shared().close();
-    GameDate::resetProcessState();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    data_.close();
   }
   AudioSource& src(A n) { return *ctrl->source(n); }
   void frames(int n) {
@@ -93,7 +86,7 @@ class AudioControllerTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  testsupport::FreshGameData data_;
   std::unique_ptr<engine::Engine> eng;
   engine::GameObject* root = nullptr;
   AudioController* ctrl = nullptr;

@@ -2,7 +2,6 @@
 // one-frame-late lagged follow of the car's x, the glide into a new framing, the speed
 // streaks and the car's reset hook.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,10 +10,10 @@
 #include "engine/store/settings_store.h"
 #include "game/camera/camera_mode.h"
 #include "support/race_fixture.h"
+#include "support/temp_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Vec3;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -25,21 +24,14 @@ float pitchOf(const engine::Quat& q) { return engine::toEulerDegrees(q).x; }
 class CameraTest : public racetest::RaceFixture {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-camera-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(store().open((dir_ / "prefs.sqlite3").string()));
-    GameDate::resetProcessState();
+    ASSERT_TRUE(data_.open("camera"));
     RaceFixture::SetUp();
   }
   void TearDown() override {
     RaceFixture::TearDown();
-    store().close();
-    GameDate::resetProcessState();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    data_.close();
   }
-  static engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+  static engine::SettingsStore& store() { return testsupport::FreshGameData::store(); }
 
   // Builds the camera (with its streaks shown, so that a reset visibly hides them) and the race.
   void build() {
@@ -57,7 +49,7 @@ class CameraTest : public racetest::RaceFixture {
   }
   Vec3 camPos() const { return camObj->transform().position(); }
 
-  fs::path dir_;
+  testsupport::FreshGameData data_;
   engine::GameObject* camObj = nullptr;
   engine::GameObject* fx = nullptr;
   CameraMode* cam = nullptr;

@@ -1,7 +1,6 @@
 #include "game/data/game_date.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,30 +8,22 @@
 
 #include "engine/store/settings_store.h"
 #include "game/native/recording_host.h"
+#include "support/temp_store.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A fresh process on a temporary store file, with a recording host.
 class GameDateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-data-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(store().open((dir_ / "prefs.sqlite3").string()));
-    GameDate::resetProcessState();
+    ASSERT_TRUE(data_.open("data"));
     NativeHost::setCurrent(&host_);
   }
   void TearDown() override {
     NativeHost::setCurrent(nullptr);
-    store().close();
-    GameDate::resetProcessState();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    data_.close();
   }
-  static engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+  static engine::SettingsStore& store() { return testsupport::FreshGameData::store(); }
   // A later launch: the fields start over, the store file stays.
   void relaunch() {
     GameDate::resetProcessState();
@@ -40,7 +31,7 @@ class GameDateTest : public ::testing::Test {
     GameDate::init();
   }
 
-  fs::path dir_;
+  testsupport::FreshGameData data_;
   RecordingHost host_;
 };
 

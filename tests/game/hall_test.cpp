@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +28,12 @@
 #include "game/scenes/loading_scene.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_playing.h"
+#include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/temp_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::GameObject;
 
 // The hall scene on a headless engine, with a temporary store, a recording host, the
@@ -42,11 +42,7 @@ using engine::GameObject;
 class HallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-hall-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(store().open((dir_ / "prefs.sqlite3").string()));
-    GameDate::resetProcessState();
+    ASSERT_TRUE(data_.open("hall"));
     NativeHost::setCurrent(&host);
     UI_playing::currentScene = CurrentSceneName::Main;
     engine::Time::resetAll();
@@ -58,7 +54,7 @@ class HallTest : public ::testing::Test {
     h.audio.playClip = [this](int id) { log("play:" + std::to_string(id)); };
     h.audio.stopClip = [this](int id) { log("stop:" + std::to_string(id)); };
     h.RefreshChooseInfo = [this](UI_playing&) { log("RefreshChooseInfo"); };
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     world().registerScene("Scene_UI", [](engine::SceneBuild& b) {
       b.step([](engine::World& w) {
         GameObject* root = w.create("UIRoot");
@@ -78,15 +74,12 @@ class HallTest : public ::testing::Test {
     eng.reset();
     HallHooks::clear();
     NativeHost::setCurrent(nullptr);
-    store().close();
-    GameDate::resetProcessState();
+    data_.close();
     UI_playing::currentScene = CurrentSceneName::Main;
     engine::Time::resetAll();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
-  static engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+  static engine::SettingsStore& store() { return testsupport::FreshGameData::store(); }
   engine::World& world() { return eng->world(); }
   void log(std::string s) { calls.push_back(std::move(s)); }
   int count(const std::string& s) const {
@@ -117,7 +110,7 @@ class HallTest : public ::testing::Test {
     for (int i = 0; i < k; ++i) eng->frame();
   }
 
-  fs::path dir_;
+  testsupport::FreshGameData data_;
   RecordingHost host;
   std::unique_ptr<engine::Engine> eng;
   UI_playing* hall = nullptr;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <epoxy/gl.h>
 
@@ -23,11 +22,12 @@
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
 #include "game/native/recording_host.h"
+#include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/temp_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::GameObject;
 
 // Stands in for the game's callback receiver "AndroidManager".
@@ -45,11 +45,9 @@ class Receiver : public engine::Component {
 class HostOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-hostui-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(board_.open((dir_ / "prefs.sqlite3").string()));
-    eng_ = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    dir_.make("hostui");
+    ASSERT_TRUE(board_.open(dir_.prefsFile()));
+    eng_ = testsupport::makeEngine();
     receiver_ = world().create(std::string(NativeHost::kReceiver))->addComponent<Receiver>();
 
     GameObject* game = world().create("GameCanvas");
@@ -68,8 +66,7 @@ class HostOverlayTest : public ::testing::Test {
     eng_.reset();
     host_.reset();
     board_.close();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    dir_.remove();
   }
   engine::World& world() { return eng_->world(); }
   void frames(int n) {
@@ -105,7 +102,7 @@ class HostOverlayTest : public ::testing::Test {
     return hit.object ? hit.object->name : "-";
   }
 
-  fs::path dir_;
+  testsupport::TempDir dir_;
   engine::LeaderboardStore board_;
   std::unique_ptr<engine::Engine> eng_;
   Receiver* receiver_ = nullptr;

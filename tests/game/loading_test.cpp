@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -22,10 +21,11 @@
 #include "game/race/loading_controller.h"
 #include "game/race/scene_fade_in.h"
 #include "game/scenes/loading_scene.h"
+#include "support/engine_fixture.h"
+#include "support/temp_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::GameObject;
 
 // Draws every active overlay into a list of image calls: what the interface pass would
@@ -75,7 +75,7 @@ class FadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Time::resetAll();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     eng->setUi(std::make_unique<OverlayRecorder>(painter));
     fadeObj = scenes::makeSceneFadeIn(eng->world());
     resetter = eng->world().create("Resetter")->addComponent<LateResetter>();
@@ -168,14 +168,10 @@ TEST_F(FadeTest, CoversTheWholeScreenAndARepeatedResetStartsOver) {
 class LoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-loading-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    ASSERT_TRUE(engine::SettingsStore::shared().open((dir_ / "prefs.sqlite3").string()));
-    GameDate::resetProcessState();
+    ASSERT_TRUE(data_.open("loading"));
     NativeHost::setCurrent(&host);
     engine::Time::resetAll();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     templates.audioController = [this](engine::World& w) { ++made["audio"]; return w.create("AudioController"); };
     templates.spawnPool = [this](engine::World& w) {
       ++made["pool"];
@@ -201,11 +197,8 @@ class LoadingTest : public ::testing::Test {
     LoadingController::keepLogOutput = false;
     engine::Log::enabled = false;
     NativeHost::setCurrent(nullptr);
-    engine::SettingsStore::shared().close();
-    GameDate::resetProcessState();
+    data_.close();
     engine::Time::resetAll();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   engine::World& world() { return eng->world(); }
   int objectsNamed(const char* name) {
@@ -223,7 +216,7 @@ class LoadingTest : public ::testing::Test {
     return f;
   }
 
-  fs::path dir_;
+  testsupport::FreshGameData data_;
   RecordingHost host;
   std::unique_ptr<engine::Engine> eng;
   scenes::LoadingSceneTemplates templates;

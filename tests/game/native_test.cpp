@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,10 +14,10 @@
 #include "game/native/callback_args.h"
 #include "game/native/desktop_host.h"
 #include "game/native/recording_host.h"
+#include "support/engine_fixture.h"
+#include "support/temp_store.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Stands in for the game's callback receiver: records what the host sends it.
 class Receiver : public engine::Component {
@@ -34,12 +33,10 @@ class Receiver : public engine::Component {
 class DesktopHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = fs::temp_directory_path() / ("highway-native-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-    path_ = (dir_ / "prefs.sqlite3").string();
+    dir_.make("native");
+    path_ = dir_.prefsFile();
     ASSERT_TRUE(board_.open(path_));
-    eng_ = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng_ = testsupport::makeEngine();
     receiver_ = eng_->world().create(std::string(NativeHost::kReceiver))->addComponent<Receiver>();
     host_ = std::make_unique<DesktopHost>(board_);
     NativeHost::setCurrent(host_.get());
@@ -48,8 +45,7 @@ class DesktopHostTest : public ::testing::Test {
     host_.reset();
     eng_.reset();
     board_.close();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    dir_.remove();
   }
   // One frame, then the host's per-frame step, as the app drives it.
   void frame() {
@@ -67,7 +63,7 @@ class DesktopHostTest : public ::testing::Test {
   }
   const std::vector<HostCall>& got() const { return receiver_->got; }
 
-  fs::path dir_;
+  testsupport::TempDir dir_;
   std::string path_;
   engine::LeaderboardStore board_;
   std::unique_ptr<engine::Engine> eng_;

@@ -22,7 +22,9 @@
 #include "game/road/road.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_hooks.h"
+#include "support/engine_fixture.h"
 #include "support/race_fixture.h"
+#include "support/road_statics.h"
 
 using S = GameState::State;
 using engine::GameObject;
@@ -69,7 +71,7 @@ class RoadCtrl : public ::testing::Test {
     racetest::resetRaceStatics();
     RoadHooks::clear();
     RoadController::currentLevel = 0;
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     engine::World& w = eng->world();
 
     // The player car sits on an object that never runs, so the test owns carSpeed; the
@@ -128,10 +130,7 @@ class RoadCtrl : public ::testing::Test {
   }
   void TearDown() override {
     eng.reset();
-    engine::RenderSettings::reset();
-    RoadHooks::clear();
-    racetest::resetRaceStatics();
-    engine::Time::resetAll();
+    testsupport::resetRoadStatics();
   }
 
   // Drives `units` at `perFrame` units per frame (60 frames per second).

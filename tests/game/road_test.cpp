@@ -13,7 +13,9 @@
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/road/road.h"
+#include "support/engine_fixture.h"
 #include "support/race_fixture.h"
+#include "support/road_statics.h"
 
 using S = GameState::State;
 using engine::GameObject;
@@ -27,7 +29,7 @@ class RoadPieces : public ::testing::Test {
 
   void SetUp() override {
     racetest::resetRaceStatics();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     GameState::state = S::Play;
   }
   void TearDown() override {
@@ -299,10 +301,7 @@ class RoadScene : public testsupport::WithGlContext<::testing::Test> {
   }
   void TearDown() override {
     eng.reset();
-    engine::RenderSettings::reset();
-    RoadHooks::clear();
-    racetest::resetRaceStatics();
-    engine::Time::resetAll();
+    testsupport::resetRoadStatics();
   }
 
   bool canDraw() {
@@ -510,7 +509,7 @@ class Scenery : public ::testing::Test {
   std::unique_ptr<engine::Engine> eng;
   void SetUp() override {
     racetest::resetRaceStatics();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
   }
   void TearDown() override {
     eng.reset();

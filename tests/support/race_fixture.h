@@ -25,6 +25,7 @@
 #include "game/race/game_state.h"
 #include "game/race/player_pool_controller.h"
 #include "game/race/race_hooks.h"
+#include "support/engine_fixture.h"
 
 namespace racetest {
 
@@ -74,7 +75,7 @@ class RaceScene {
 
   void open() {
     resetRaceStatics();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
+    eng = testsupport::makeEngine();
     wireHooks();
   }
   void close() {
