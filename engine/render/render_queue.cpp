@@ -55,6 +55,15 @@ void RenderQueue::clear() {
   culled = 0;
 }
 
+RenderQueue::RenderQueue() {
+  items_.reserve(2048);
+  matrices_.reserve(2048);
+  instances.reserve(2048);
+  opaque.reserve(512);
+  transparent.reserve(256);
+  particles.reserve(64);
+}
+
 void RenderQueue::build(World& world, Camera& camera, int width, int height) {
   clear();
   camera.setPixelSize(width, height);

@@ -35,6 +35,9 @@ struct DrawBatch {
 
 class RenderQueue {
  public:
+  // Room for a busy race scene up front: a frame that brings more objects into view than
+  // any before it would otherwise grow the lists mid-race.
+  RenderQueue();
   // Fills the queue for `camera` drawing into a width x height image.
   void build(World& world, Camera& camera, int width, int height);
   void clear();

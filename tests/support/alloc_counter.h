@@ -11,6 +11,10 @@ namespace testsupport {
 // Heap allocations made through operator new since the program started.
 uint64_t allocationCount();
 
+// Under a debugger: stop (SIGTRAP) at every allocation while on, to see where a path
+// that should allocate nothing does.
+void trapAllocations(bool on);
+
 // Allocations made since construction.
 class AllocationScope {
  public:
