@@ -53,8 +53,9 @@ class Runner {
     std::string error;
     eng_ = makeEngine(opt_, error);
     if (!eng_) {
+      // The machine cannot give what the options ask (no window, no GL): not a usage error.
       std::cerr << "highway: " << error << "\n";
-      return 2;
+      return 1;
     }
     targets_ = scriptTargets(*eng_);
 
