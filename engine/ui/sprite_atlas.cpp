@@ -252,6 +252,24 @@ std::optional<Vec2> SpriteAtlas::sizeOf(std::string_view name) const {
   return Vec2(static_cast<float>(entries_[size_t(i)].width), static_cast<float>(entries_[size_t(i)].height));
 }
 
+void SpriteAtlas::releasePagePixels() {
+  if (!pagesResident_) return;
+  for (auto& pg : pages_) {
+    pg.rgba.clear();
+    pg.rgba.shrink_to_fit();
+  }
+  pagesResident_ = false;
+}
+
+void SpriteAtlas::ensurePages() {
+  build();
+  // Same sprites, same places: the pages come back as they were, without a new version.
+  if (!pagesResident_) {
+    pack();
+    pagesResident_ = true;
+  }
+}
+
 void SpriteAtlas::build() {
   if (!dirty_) return;
   for (auto& e : entries_) {
@@ -264,6 +282,7 @@ void SpriteAtlas::build() {
     e.painted = true;
   }
   pack();
+  pagesResident_ = true;
   dirty_ = false;
   ++version_;
 }

@@ -98,6 +98,10 @@ class SpriteAtlas {
   // --- packing ---
   // Paints what is new and repacks the pages if anything changed since the last build.
   void build();
+  // Frees the pages' pixels once a renderer holds them on the GPU (a full page is 16 MB);
+  // ensurePages() makes them again from the sprites for the next renderer that asks.
+  void releasePagePixels();
+  void ensurePages();
   bool dirty() const { return dirty_; }
   // Bumped whenever the pages change.
   uint64_t version() const { return version_; }
@@ -133,6 +137,7 @@ class SpriteAtlas {
   std::map<std::string, int, std::less<>> names_;
   std::vector<SpriteBitmap> pages_;
   bool dirty_ = true;
+  bool pagesResident_ = false;
   uint64_t version_ = 0;
   uint64_t namesVersion_ = 0;
 };

@@ -60,6 +60,7 @@ class UiRenderer {
 
   bool ok() const { return program_ != 0; }
   void syncAtlas(const SpriteAtlas& atlas);
+  uint64_t atlasVersion() const { return atlasVersion_; }
   void syncFont(const Font& font);
   void draw(const UiDrawList& list, int width, int height);
   uint32_t drawCalls() const { return drawCalls_; }

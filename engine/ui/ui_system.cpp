@@ -354,7 +354,11 @@ void UiSystem::draw(World& world, int w, int h) {
     font_->load(fontFile_);
   }
   atlas_.build();
-  renderer_->syncAtlas(atlas_);
+  if (renderer_->atlasVersion() != atlas_.version()) {
+    atlas_.ensurePages();
+    renderer_->syncAtlas(atlas_);
+    atlas_.releasePagePixels();
+  }
   renderer_->syncFont(*font_);
 
   UiDrawList& list = *list_;
