@@ -1,5 +1,8 @@
 #include "engine/ui/sprite_atlas.h"
 
+#include <atomic>
+#include <thread>
+
 #include <algorithm>
 #include <numeric>
 
@@ -272,14 +275,31 @@ void SpriteAtlas::ensurePages() {
 
 void SpriteAtlas::build() {
   if (!dirty_) return;
-  for (auto& e : entries_) {
-    if (e.painted) continue;
+  // Painters only touch their own bitmap, so the sprites paint side by side: the first
+  // drawn frame waits for the slowest share rather than for all of them in a row.
+  std::vector<Entry*> todo;
+  for (auto& e : entries_)
+    if (!e.painted) todo.push_back(&e);
+  auto paintOne = [](Entry& e) {
     e.pixels = SpriteBitmap(e.width, e.height);
     e.painter(e.pixels);
     // A painter that resized its bitmap would break the packing below.
     if (e.pixels.width != e.width || e.pixels.height != e.height || e.pixels.rgba.size() != size_t(e.width) * e.height * 4)
       e.pixels = SpriteBitmap(e.width, e.height);
     e.painted = true;
+  };
+  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+  if (todo.size() < 4 || workers < 2) {
+    for (Entry* e : todo) paintOne(*e);
+  } else {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < todo.size();) paintOne(*todo[i]);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
   }
   pack();
   pagesResident_ = true;

@@ -175,7 +175,8 @@ void iconGear(SpriteBitmap& b) {
   for (int i = 0; i < 8; ++i) {
     float a = i * kPi / 4.0f;
     Vec2 tc = c + Vec2(std::cos(a), std::sin(a)) * 42.0f;
-    cover(b, {0, 0}, {128, 128}, kWhite, inTurnedBox(tc, {11, 10}, a));
+    // A tooth fits in a box of its half-diagonal around its centre.
+    cover(b, tc - Vec2(16.0f), tc + Vec2(16.0f), kWhite, inTurnedBox(tc, {11, 10}, a));
   }
   cut(b, {40, 40}, {88, 88}, inCircle(c, 15));
 }
@@ -388,7 +389,15 @@ void loadingRing(SpriteBitmap& b) {
   for (int i = 0; i < 48; ++i) {
     float a0 = i * (1.6f * kPi / 48.0f), a1 = a0 + 1.6f * kPi / 48.0f + 0.02f;
     float t = static_cast<float>(i) / 47.0f;
-    cover(b, {0, 0}, {128, 128}, mix(Vec4(1.0f, 0.55f, 0.1f, 0.0f), Vec4(1.0f, 0.85f, 0.2f, 1.0f), t),
+    // Each segment is a small piece of the ring: sample only its own corner box.
+    Vec2 lo(128.0f), hi(0.0f);
+    for (float r : {42.0f, 56.0f})
+      for (float a : {a0, a1, (a0 + a1) * 0.5f}) {
+        Vec2 p = c + Vec2(std::cos(a), std::sin(a)) * r;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+    cover(b, lo - Vec2(2.0f), hi + Vec2(2.0f), mix(Vec4(1.0f, 0.55f, 0.1f, 0.0f), Vec4(1.0f, 0.85f, 0.2f, 1.0f), t),
           inArc(c, 42, 56, a0, a1));
   }
   paint::circle(b, c + Vec2(std::cos(1.6f * kPi), std::sin(1.6f * kPi)) * 49.0f, 9, rgb(255, 240, 160));
