@@ -50,6 +50,10 @@ class Runner {
     std::string save = opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
     engine::SettingsStore::shared().open(save);
 
+    // Sounds and interface sprites are made on worker threads while the window opens;
+    // headless runs draw nothing, so only the sounds are started (by the game itself).
+    if (opt_.scene != "Scene_Demo" && (!opt_.headless || !opt_.screenshotPath.empty())) game::prepare();
+
     std::string error;
     eng_ = makeEngine(opt_, error);
     if (!eng_) {

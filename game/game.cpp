@@ -8,7 +8,10 @@
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
+#include "engine/ui/sprite_atlas.h"
+#include "game/art/host_sprites.h"
 #include "game/art/sounds.h"
+#include "game/art/ui_sprites.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
 #include "game/native/desktop_host.h"
@@ -32,8 +35,15 @@ void setRumble(std::function<void(float, uint32_t)> rumble) {
   if (g_host) g_host->setRumble(g_rumble);
 }
 
+void prepare() {
+  prefetchGameSounds();
+  ui_sprites::registerUiSprites(engine::SpriteAtlas::shared());
+  host_sprites::registerHostSprites(engine::SpriteAtlas::shared());
+  engine::SpriteAtlas::shared().paintInBackground();
+}
+
 bool registerScenes(engine::Engine& eng, const Setup& setup) {
-  // The sounds synthesize on worker threads while the window and the scenes come up.
+  // Without prepare() first, the sounds still synthesize in the background from here.
   prefetchGameSounds();
   engine::LeaderboardStore::shared().open(setup.savePath);
   g_host = std::make_unique<DesktopHost>(engine::LeaderboardStore::shared());

@@ -22,6 +22,10 @@ struct RunStats {
   int64_t gold = 0;
 };
 
+// Starts the work the first frames will need on worker threads (synthesizing the sounds,
+// painting the interface sprites), so it runs while the window and GL come up.
+void prepare();
+
 struct Setup {
   std::string savePath;  // the settings store file; the local leaderboard lives there too
   bool keepLog = false;  // --verbose: the loading scene leaves logging on

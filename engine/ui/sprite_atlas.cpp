@@ -1,6 +1,7 @@
 #include "engine/ui/sprite_atlas.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <algorithm>
@@ -204,6 +205,7 @@ SpriteAtlas& SpriteAtlas::shared() {
 }
 
 void SpriteAtlas::put(Entry e) {
+  e.serial = ++nextSerial_;
   auto it = names_.find(e.name);
   if (it != names_.end()) {
     entries_[static_cast<size_t>(it->second)] = std::move(e);
@@ -273,33 +275,90 @@ void SpriteAtlas::ensurePages() {
   }
 }
 
-void SpriteAtlas::build() {
-  if (!dirty_) return;
-  // Painters only touch their own bitmap, so the sprites paint side by side: the first
-  // drawn frame waits for the slowest share rather than for all of them in a row.
-  std::vector<Entry*> todo;
-  for (auto& e : entries_)
-    if (!e.painted) todo.push_back(&e);
-  auto paintOne = [](Entry& e) {
-    e.pixels = SpriteBitmap(e.width, e.height);
-    e.painter(e.pixels);
-    // A painter that resized its bitmap would break the packing below.
-    if (e.pixels.width != e.width || e.pixels.height != e.height || e.pixels.rgba.size() != size_t(e.width) * e.height * 4)
-      e.pixels = SpriteBitmap(e.width, e.height);
-    e.painted = true;
+namespace {
+
+struct PaintJob {
+  uint64_t serial;
+  int width, height;
+  SpriteAtlas::Painter painter;
+  SpriteBitmap pixels;
+};
+
+// Painters only touch their own bitmap, so the sprites paint side by side.
+void paintAll(std::vector<PaintJob>& jobs) {
+  auto paintOne = [](PaintJob& j) {
+    j.pixels = SpriteBitmap(j.width, j.height);
+    j.painter(j.pixels);
+    // A painter that resized its bitmap would break the packing.
+    if (j.pixels.width != j.width || j.pixels.height != j.height || j.pixels.rgba.size() != size_t(j.width) * j.height * 4)
+      j.pixels = SpriteBitmap(j.width, j.height);
   };
   size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-  if (todo.size() < 4 || workers < 2) {
-    for (Entry* e : todo) paintOne(*e);
-  } else {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < todo.size();) paintOne(*todo[i]);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+  if (jobs.size() < 4 || workers < 2) {
+    for (auto& j : jobs) paintOne(j);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) paintOne(jobs[i]);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+struct SpriteAtlas::Prepaint {
+  std::future<std::vector<PaintJob>> done;
+};
+
+SpriteAtlas::~SpriteAtlas() {
+  if (prepaint_ && prepaint_->done.valid()) prepaint_->done.wait();
+}
+
+void SpriteAtlas::paintInBackground() {
+  if (prepaint_ && prepaint_->done.valid()) return;
+  std::vector<PaintJob> jobs;
+  for (auto& e : entries_)
+    if (!e.painted && e.painter) jobs.push_back(PaintJob{e.serial, e.width, e.height, e.painter, {}});
+  if (jobs.empty()) return;
+  if (!prepaint_) prepaint_ = std::make_unique<Prepaint>();
+  prepaint_->done = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+    paintAll(jobs);
+    return std::move(jobs);
+  });
+}
+
+void SpriteAtlas::build() {
+  if (!dirty_) return;
+  // What a background paint finished is taken as it is; a sprite replaced since keeps
+  // its new painter and paints below.
+  if (prepaint_ && prepaint_->done.valid()) {
+    std::vector<PaintJob> painted = prepaint_->done.get();
+    std::sort(painted.begin(), painted.end(), [](const PaintJob& a, const PaintJob& b) { return a.serial < b.serial; });
+    for (auto& e : entries_) {
+      if (e.painted) continue;
+      auto it = std::lower_bound(painted.begin(), painted.end(), e.serial,
+                                 [](const PaintJob& j, uint64_t serial) { return j.serial < serial; });
+      if (it != painted.end() && it->serial == e.serial) {
+        e.pixels = std::move(it->pixels);
+        e.painted = true;
+      }
+    }
+  }
+  std::vector<PaintJob> jobs;
+  std::vector<Entry*> targets;
+  for (auto& e : entries_) {
+    if (e.painted) continue;
+    jobs.push_back(PaintJob{e.serial, e.width, e.height, e.painter, {}});
+    targets.push_back(&e);
+  }
+  paintAll(jobs);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    targets[i]->pixels = std::move(jobs[i].pixels);
+    targets[i]->painted = true;
   }
   pack();
   pagesResident_ = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,12 +81,17 @@ class SpriteAtlas {
   static constexpr int kMaxSpriteSize = kMaxPageSize - 8;
 
   SpriteAtlas();
+  ~SpriteAtlas();
+  SpriteAtlas(const SpriteAtlas&) = delete;
+  SpriteAtlas& operator=(const SpriteAtlas&) = delete;
 
   // The atlas the game's art registers into and the interface draws from.
   static SpriteAtlas& shared();
 
   // --- registration (a name registered again replaces the earlier sprite) ---
-  // The painter runs when the atlas is next built, into a cleared w x h bitmap. False
+  // The painter runs when the atlas is next built (or in paintInBackground), into a
+  // cleared w x h bitmap. Painters run side by side on worker threads: a painter draws
+  // into its bitmap and touches nothing else. False
   // (and nothing registered) for an empty name, a size outside 1..kMaxSpriteSize or no
   // painter.
   bool add(std::string name, int width, int height, Painter painter, SpriteBorder border = {});
@@ -98,6 +104,9 @@ class SpriteAtlas {
   // --- packing ---
   // Paints what is new and repacks the pages if anything changed since the last build.
   void build();
+  // Starts painting the sprites registered so far on worker threads, so that the first
+  // build() (the first drawn frame) finds them done; sprites added later paint in build().
+  void paintInBackground();
   // Frees the pages' pixels once a renderer holds them on the GPU (a full page is 16 MB);
   // ensurePages() makes them again from the sprites for the next renderer that asks.
   void releasePagePixels();
@@ -129,7 +138,11 @@ class SpriteAtlas {
     bool painted = false;
     SpriteBorder border;
     SpriteFrame frame;
+    uint64_t serial = 0;  // new with every registration: tells a background paint which version it painted
   };
+  struct Prepaint;
+  std::unique_ptr<Prepaint> prepaint_;
+  uint64_t nextSerial_ = 0;
   // Adds the sprite, or replaces the one of the same name in its place.
   void put(Entry e);
   void pack();

@@ -119,6 +119,8 @@ void adCoin(SpriteBitmap& b) {
 }  // namespace
 
 void registerHostSprites(engine::SpriteAtlas& atlas) {
+  // Once: registering again would replace the sprites and paint them anew.
+  if (atlas.contains(kPanel) && atlas.contains(kAdCoin)) return;
   atlas.add(std::string(kPanel), 128, 128, panel, {44, 44, 44, 44});
   atlas.add(std::string(kButton), 128, 96, button, {40, 40, 40, 40});
   atlas.add(std::string(kToast), 96, 96, toast, {44, 44, 44, 44});

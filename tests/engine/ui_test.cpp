@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -524,6 +526,33 @@ TEST(UiAtlas, PaintHelpersDrawAntiAliasedShapes) {
   EXPECT_EQ(arrow.pixel(19, 21).a, 1.0f);  // the wider head
 }
 
+// The colour at the middle of a sprite as its page holds it (premultiplied, opaque here).
+Vec4 middleOf(const SpriteAtlas& atlas, std::string_view name) {
+  const SpriteFrame& f = atlas.frame(atlas.index(name));
+  const SpriteBitmap& pg = atlas.page(f.page);
+  int x = static_cast<int>(std::lround(f.uvMin.x * pg.width)) + f.width / 2;
+  int y = static_cast<int>(std::lround(f.uvMin.y * pg.height)) + f.height / 2;
+  const uint8_t* p = pg.at(x, y);
+  return Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+TEST(UiAtlas, BackgroundPaintKeepsWhatWasReplacedOrAddedMeanwhile) {
+  SpriteAtlas atlas;
+  auto solid = [](Vec4 c) { return [c](SpriteBitmap& b) { paint::clear(b, c); }; };
+  atlas.add("red", 32, 32, solid(Vec4(1, 0, 0, 1)));
+  atlas.add("green", 32, 32, solid(Vec4(0, 1, 0, 1)));
+  for (int i = 0; i < 8; ++i) atlas.add("grey" + std::to_string(i), 16, 16, solid(Vec4(0.5f, 0.5f, 0.5f, 1)));
+  atlas.paintInBackground();
+  // While it paints: one sprite is replaced, one is new.
+  atlas.add("green", 32, 32, solid(Vec4(0, 0, 1, 1)));
+  atlas.add("yellow", 24, 24, solid(Vec4(1, 1, 0, 1)));
+  atlas.build();
+  EXPECT_EQ(middleOf(atlas, "red"), Vec4(1, 0, 0, 1));
+  EXPECT_EQ(middleOf(atlas, "green"), Vec4(0, 0, 1, 1)) << "the replaced sprite kept its old painting";
+  EXPECT_EQ(middleOf(atlas, "yellow"), Vec4(1, 1, 0, 1));
+  EXPECT_NEAR(middleOf(atlas, "grey3").r, 0.5f, 0.01f);
+}
+
 TEST(UiAtlas, PacksManySpritesWithoutOverlapAndRejectsBadOnes) {
   SpriteAtlas atlas;
   EXPECT_FALSE(atlas.add("", 10, 10, [](SpriteBitmap&) {}));
@@ -534,7 +563,7 @@ TEST(UiAtlas, PacksManySpritesWithoutOverlapAndRejectsBadOnes) {
   // A painter that swaps its bitmap for another size is contained.
   EXPECT_TRUE(atlas.add("resizer", 16, 16, [](SpriteBitmap& b) { b = SpriteBitmap(3, 900); }));
 
-  int painted = 0;
+  std::atomic<int> painted{0};  // painters run side by side on worker threads
   for (int i = 0; i < 60; ++i) {
     int w = 40 + (i * 37) % 300, h = 30 + (i * 53) % 400;
     atlas.add(std::string("s").append(std::to_string(i)), w, h, [&painted, i](SpriteBitmap& b) {
