@@ -272,13 +272,6 @@ struct GlRenderer::Impl {
     }
   }
 
-  // Grows a buffer's store to hold `bytes` (doubling), then orphans and fills it.
-  static void streamUpload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-  }
-
   void identityInstance() {
     glVertexAttrib4f(kInstanceAttrib + 0, 1, 0, 0, 0);
     glVertexAttrib4f(kInstanceAttrib + 1, 0, 1, 0, 0);
@@ -398,7 +391,7 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
 
   // Every instance matrix of the frame in one upload.
   glBindBuffer(GL_ARRAY_BUFFER, d.instanceBuffer);
-  Impl::streamUpload(GL_ARRAY_BUFFER, d.instanceCapacity, queue_.instances.data(), queue_.instances.size() * sizeof(Mat4));
+  gl::streamUpload(GL_ARRAY_BUFFER, d.instanceCapacity, queue_.instances.data(), queue_.instances.size() * sizeof(Mat4));
 
   // Skinned batches and particles go through the stream buffers: gather their vertices first.
   d.streamVertices.clear();
@@ -448,8 +441,8 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
   if (!d.streamVertices.empty()) {
     glBindVertexArray(d.streamVao);
     glBindBuffer(GL_ARRAY_BUFFER, d.streamVbo);
-    Impl::streamUpload(GL_ARRAY_BUFFER, d.streamVboCapacity, d.streamVertices.data(), d.streamVertices.size() * sizeof(Vertex));
-    Impl::streamUpload(GL_ELEMENT_ARRAY_BUFFER, d.streamIboCapacity, d.streamIndices.data(),
+    gl::streamUpload(GL_ARRAY_BUFFER, d.streamVboCapacity, d.streamVertices.data(), d.streamVertices.size() * sizeof(Vertex));
+    gl::streamUpload(GL_ELEMENT_ARRAY_BUFFER, d.streamIboCapacity, d.streamIndices.data(),
                        d.streamIndices.size() * sizeof(uint32_t));
     d.boundVao = d.streamVao;
   }

@@ -1,5 +1,6 @@
 #include "engine/render/gl_util.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine::gl {
@@ -46,6 +47,12 @@ GLuint buildProgram(std::initializer_list<const char*> vertexSources, std::initi
     return 0;
   }
   return id;
+}
+
+void streamUpload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 }  // namespace engine::gl

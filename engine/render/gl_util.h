@@ -3,6 +3,7 @@
 // current GL context.
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -16,5 +17,10 @@ GLuint compileShader(GLenum type, std::initializer_list<const char*> sources, st
 // the reason in *error.
 GLuint buildProgram(std::initializer_list<const char*> vertexSources, std::initializer_list<const char*> fragmentSources,
                     std::string* error = nullptr);
+
+// Fills the buffer bound to `target` with fresh storage each call, so the driver need not
+// wait for last frame's draws; the store grows (doubling) to hold `bytes` and `capacity`
+// remembers its size.
+void streamUpload(GLenum target, size_t& capacity, const void* data, size_t bytes);
 
 }  // namespace engine::gl

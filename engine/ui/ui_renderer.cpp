@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -152,11 +151,7 @@ void UiRenderer::draw(const UiDrawList& list, int w, int h) {
   glUniform2f(screenLoc_, static_cast<float>(w), static_cast<float>(h));
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  size_t bytes = list.verts.size() * sizeof(UiVertex);
-  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
-  // Fresh storage every frame, so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.verts.data());
+  gl::streamUpload(GL_ARRAY_BUFFER, vboBytes_, list.verts.data(), list.verts.size() * sizeof(UiVertex));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glActiveTexture(GL_TEXTURE0);
