@@ -416,7 +416,7 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
         if (b.mesh->validate()) ranges.push_back(appendSkinned(b));
         else ranges.push_back({0, 0, 0});
       }
-  Vec3 camRight = cam->transform().right(), camUp = cam->transform().up();
+  Vec3 camRight = cam->transform().right(), camUp = cam->transform().up(), towardCamera = -camForward;
   for (ParticleSystem* ps : queue_.particles) {
     StreamRange r{static_cast<uint32_t>(d.streamVertices.size()), static_cast<uint32_t>(d.streamIndices.size()), 0};
     Mat4 toWorld = ps->simulationToWorld();
@@ -428,11 +428,10 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
       Vec4 col = ps->currentColor(p);
       Vec3 rx = camRight * h, uy = camUp * h;
       uint32_t base = static_cast<uint32_t>(d.streamVertices.size()) - r.baseVertex;
-      Vec3 n = -cam->transform().forward();
-      d.streamVertices.push_back({c - rx - uy, n, col, Vec2(0, 0)});
-      d.streamVertices.push_back({c - rx + uy, n, col, Vec2(0, 1)});
-      d.streamVertices.push_back({c + rx + uy, n, col, Vec2(1, 1)});
-      d.streamVertices.push_back({c + rx - uy, n, col, Vec2(1, 0)});
+      d.streamVertices.push_back({c - rx - uy, towardCamera, col, Vec2(0, 0)});
+      d.streamVertices.push_back({c - rx + uy, towardCamera, col, Vec2(0, 1)});
+      d.streamVertices.push_back({c + rx + uy, towardCamera, col, Vec2(1, 1)});
+      d.streamVertices.push_back({c + rx - uy, towardCamera, col, Vec2(1, 0)});
       for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) d.streamIndices.push_back(base + k);
       r.indexCount += 6;
     }
