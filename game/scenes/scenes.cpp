@@ -56,10 +56,10 @@ void wireHooks() {
   hall.audio.musicPlay = [] { if (auto* a = AudioController::instance) a->musicPlay(); };
   hall.audio.musicStop = [] { if (auto* a = AudioController::instance) a->musicStop(); };
   hall.audio.playClip = [](int id) {
-    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->playClip(static_cast<AudioName>(id));
+    if (auto* a = AudioController::instance; a && isAudioName(id)) a->playClip(static_cast<AudioName>(id));
   };
   hall.audio.stopClip = [](int id) {
-    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->stopClip(static_cast<AudioName>(id));
+    if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
 }
 
