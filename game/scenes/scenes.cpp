@@ -1,8 +1,11 @@
 #include "game/scenes/scenes.h"
 
+#include <string>
+
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
+#include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
 #include "game/race/game_state.h"
@@ -23,7 +26,7 @@ namespace {
 
 engine::GameObject* buildAndroidManager(engine::World& world) {
   // The receiver of the native host's callbacks, found by this name.
-  return world.create("AndroidManager");
+  return world.create(std::string(NativeHost::kReceiver));
 }
 
 void buildLoading(engine::World& world) {
