@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
+#include "game/art/road_meshes.h"
 #include "game/car/car.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
@@ -13,7 +14,8 @@
 namespace app {
 
 namespace {
-constexpr float kLaneX[5] = {-7.8f, -3.9f, 0.0f, 3.9f, 7.8f};
+// The centre of lane 0..4, left to right; lane 2 is on the road's axis.
+constexpr float laneX(int lane) { return (static_cast<float>(lane) - 2.0f) * art::road::kLaneWidth; }
 // Close enough to the lane centre to stop steering; the car keeps drifting a little.
 constexpr float kDeadBand = 0.35f;
 }  // namespace
@@ -38,7 +40,7 @@ void Autopilot::inRace(engine::InputState& in) {
   Car* car = CarController::playerCar();
   if (!car) return;
   float x = car->transform().position().x;
-  float error = kLaneX[targetLane_] - x;
+  float error = laneX(targetLane_) - x;
   if (std::fabs(error) < kDeadBand) return;
   in.setKey(static_cast<int>(error < 0 ? engine::Key::Left : engine::Key::Right), true);
 }

@@ -20,6 +20,7 @@
 #include "engine/platform/engine.h"
 #include "engine/store/settings_store.h"
 #include "game/game.h"
+#include "game/native/native_host.h"
 
 namespace app {
 
@@ -155,7 +156,7 @@ class Runner {
           in.setKey(engine::keyCodeFromName(l.name), l.down);
           break;
         case Verb::Host:
-          eng_->queueMessage("AndroidManager", l.name, l.arg);
+          eng_->queueMessage(std::string(NativeHost::kReceiver), l.name, l.arg);
           break;
         case Verb::Ads:
           if (!game::setAdsAnswer(l.name)) fail(l, "ads: the running host takes no video answers");

@@ -9,12 +9,6 @@
 using S = GameState::State;
 using engine::Vec3;
 
-namespace {
-constexpr const char* kRoadPartNames[Road::kPartCount] = {"SeaRoadPart_01", "SeaRoadPart_02", "SeaRoadPart_03",
-                                                          "SeaRoadPart_04"};
-constexpr const char* kTunnelPartNames[Road::kPartCount] = {"Tunnel_01", "Tunnel_02", "Tunnel_03", "Tunnel_04"};
-}  // namespace
-
 // ------------------------------------------------------------------ Road
 
 void Road::findParts() {

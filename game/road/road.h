@@ -17,6 +17,10 @@ class Road : public engine::Component {
  public:
   static constexpr int kPartCount = 4;
   static constexpr float kPartLength = 100.0f;
+  // The parts looked up below the object, nearest first.
+  static constexpr const char* kRoadPartNames[kPartCount] = {"SeaRoadPart_01", "SeaRoadPart_02", "SeaRoadPart_03",
+                                                             "SeaRoadPart_04"};
+  static constexpr const char* kTunnelPartNames[kPartCount] = {"Tunnel_01", "Tunnel_02", "Tunnel_03", "Tunnel_04"};
   // A part has passed once its centre is this far behind the car's depth: the whole part
   // lies behind z = 0.
   static constexpr float kPassedZ = -50.0f;

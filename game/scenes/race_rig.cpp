@@ -12,6 +12,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "game/art/road_meshes.h"
 #include "game/camera/camera_mode.h"
 #include "game/camera/speed_streaks.h"
 
@@ -20,6 +21,9 @@ using engine::Vec3;
 using engine::Vec4;
 
 namespace {
+
+using art::road::kLaneWidth;
+using art::road::kPavedHalfWidth;
 
 constexpr float kGroundWidth = 24.0f;   // the five 3.9-wide lanes and a shoulder each side
 constexpr float kGroundLength = 400.0f; // past the far end of the traffic (250)
@@ -35,12 +39,12 @@ std::shared_ptr<engine::Texture> groundTexture() {
     for (int x = 0; x < kW; ++x) {
       const float wx = (static_cast<float>(x) + 0.5f) / kW * kGroundWidth - kGroundWidth * 0.5f;
       uint8_t r = 70, g = 74, b = 80;  // asphalt
-      if (std::abs(wx) > 9.75f) { r = 110; g = 112; b = 108; }  // shoulders
-      for (float edge : {-9.75f, 9.75f})
+      if (std::abs(wx) > kPavedHalfWidth) { r = 110; g = 112; b = 108; }  // shoulders
+      for (float edge : {-kPavedHalfWidth, kPavedHalfWidth})
         if (std::abs(x - xToPixel(edge)) <= 0) r = g = b = 235;
       if (y < kH / 2)
-        for (float lane : {-5.85f, -1.95f, 1.95f, 5.85f})
-          if (x == xToPixel(lane)) r = g = b = 235;
+        for (int border = 1; border <= 4; ++border)
+          if (x == xToPixel((static_cast<float>(border) - 2.5f) * kLaneWidth)) r = g = b = 235;
       uint8_t* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
       p[0] = r; p[1] = g; p[2] = b; p[3] = 255;
     }

@@ -144,6 +144,9 @@ void farCoast(World& w, GameObject* parent, const art::road::RoadMaterials& mats
 
 }  // namespace
 
+// The road recycles its parts by the length the models are built to.
+static_assert(Road::kPartLength == art::road::kPartLength);
+
 RoadObjects buildRoad(World& w, GameObject* parent) {
   RoadObjects out;
   const auto& m = meshes();
@@ -154,20 +157,18 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
 
   // The open road.
   GameObject* roadObj = w.create("Road", root);
-  static const char* const kRoadParts[4] = {"SeaRoadPart_01", "SeaRoadPart_02", "SeaRoadPart_03", "SeaRoadPart_04"};
-  for (int i = 0; i < 4; ++i) {
-    GameObject* part = w.create(kRoadParts[i], roadObj);
-    part->transform().setLocalPosition(Vec3(0, 0, 50.0f + 100.0f * i));
+  for (int i = 0; i < Road::kPartCount; ++i) {
+    GameObject* part = w.create(Road::kRoadPartNames[i], roadObj);
+    part->transform().setLocalPosition(Vec3(0, 0, 50.0f + Road::kPartLength * i));
     draw(part, m.seaRoad[i], {mats.road});
   }
   out.road = roadObj->addComponent<Road>();
 
   // The tunnel, built active so that it has started before the first run hides it.
   GameObject* tunnelObj = w.create("Tunnel", root);
-  static const char* const kTunnelParts[4] = {"Tunnel_01", "Tunnel_02", "Tunnel_03", "Tunnel_04"};
-  for (int i = 0; i < 4; ++i) {
-    GameObject* part = w.create(kTunnelParts[i], tunnelObj);
-    part->transform().setLocalPosition(Vec3(0, 0, 1000.0f + 100.0f * i));
+  for (int i = 0; i < Road::kPartCount; ++i) {
+    GameObject* part = w.create(Road::kTunnelPartNames[i], tunnelObj);
+    part->transform().setLocalPosition(Vec3(0, 0, 1000.0f + Road::kPartLength * i));
     draw(part, m.tunnel[i], {mats.tunnel, mats.lamp, mats.land});
   }
   GameObject* rukou = w.create("RuKou", tunnelObj);

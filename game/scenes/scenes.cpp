@@ -1,8 +1,11 @@
 #include "game/scenes/scenes.h"
 
+#include <string>
+
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
+#include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
 #include "game/race/game_state.h"
@@ -23,7 +26,7 @@ namespace {
 
 engine::GameObject* buildAndroidManager(engine::World& world) {
   // The receiver of the native host's callbacks, found by this name.
-  return world.create("AndroidManager");
+  return world.create(std::string(NativeHost::kReceiver));
 }
 
 void buildLoading(engine::World& world) {
@@ -56,10 +59,10 @@ void wireHooks() {
   hall.audio.musicPlay = [] { if (auto* a = AudioController::instance) a->musicPlay(); };
   hall.audio.musicStop = [] { if (auto* a = AudioController::instance) a->musicStop(); };
   hall.audio.playClip = [](int id) {
-    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->playClip(static_cast<AudioName>(id));
+    if (auto* a = AudioController::instance; a && isAudioName(id)) a->playClip(static_cast<AudioName>(id));
   };
   hall.audio.stopClip = [](int id) {
-    if (auto* a = AudioController::instance; a && id >= 0 && id <= 30) a->stopClip(static_cast<AudioName>(id));
+    if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
 }
 
