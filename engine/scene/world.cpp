@@ -57,10 +57,7 @@ void World::destroyAll() {
   load_.reset();
   for (auto* r : std::vector<GameObject*>(roots_)) destroy(r);
   flushDestroyed();
-  if (liveDirty_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveDirty_ = false;
-  }
+  compactLive();
   compactRoutines();
 }
 
@@ -77,8 +74,7 @@ void World::freeObject(GameObject* o) {
     if (c->enableNotified_) { c->enableNotified_ = false; c->onDisable(); }
     if (c->awoken_) c->onDestroy();
     stopRoutines(c, {}, true);
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+    dropLive(c);
   }
   o->components_.clear();
   // A descendant destroyed on its own before its ancestor is still queued: it goes now.
@@ -159,8 +155,7 @@ void World::componentDeactivated(Component* c) {
   stopRoutines(c, {}, true);
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
-  auto it = std::find(live_.begin(), live_.end(), c);
-  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+  dropLive(c);
   c->onDisable();
 }
 
@@ -170,13 +165,24 @@ void World::componentEnabledChanged(Component* c) {
     componentActivated(c);
   } else if (c->enableNotified_) {
     c->enableNotified_ = false;
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+    dropLive(c);
     c->onDisable();
   }
 }
 
 // ---------------------------------------------------------------- frame phases
+
+// Left as a hole while a phase walks the list; compactLive() closes the holes at frame end.
+void World::dropLive(Component* c) {
+  auto it = std::find(live_.begin(), live_.end(), c);
+  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+}
+
+void World::compactLive() {
+  if (!liveDirty_) return;
+  live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+  liveDirty_ = false;
+}
 
 void World::runFixedUpdate() {
   Time::inFixedStep = true;
@@ -213,10 +219,7 @@ void World::finishFrame() {
   flushDestroyed();
   advanceLoads();
   flushDestroyed();
-  if (liveDirty_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveDirty_ = false;
-  }
+  compactLive();
   compactRoutines();
 }
 

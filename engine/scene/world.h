@@ -118,6 +118,8 @@ class World {
   void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
   void compactRoutines();
+  void dropLive(Component* c);
+  void compactLive();
   void flushDestroyed();
   void freeObject(GameObject* o);
   void advanceLoads();
