@@ -230,7 +230,7 @@ void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_vie
   // this pass of the scheduler does not reach it (its pass is the current one).
   routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
   // The body runs at once up to its first wait, as a call would.
-  resume(h);
+  resume(routines_.size() - 1);
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {
@@ -260,25 +260,24 @@ size_t World::routineCount() const {
   return n;
 }
 
-void World::resume(Routine::Handle h) {
+void World::resume(size_t index) {
+  Routine::Handle h = routines_[index].handle;
   auto& pr = h.promise();
   pr.running = true;
   ++running_;
   h.resume();
   --running_;
   pr.running = false;
-  // The list may have grown while the routine ran; find the entry again.
-  for (auto& r : routines_) {
-    if (r.handle != h) continue;
-    if (h.done() || r.cancelled || r.owner->destroyed_ || !r.owner->owner_->activeInHierarchy()) {
-      h.destroy();
-      r.handle = {};
-      routinesDirty_ = true;
-    } else {
-      r.frame = Time::frameCount();
-      r.pass = pass_;
-    }
-    return;
+  // The list may have grown (and moved) while the routine ran, but entries keep their
+  // places: compactRoutines() waits until no routine is running.
+  RoutineEntry& r = routines_[index];
+  if (h.done() || r.cancelled || r.owner->destroyed_ || !r.owner->owner_->activeInHierarchy()) {
+    h.destroy();
+    r.handle = {};
+    routinesDirty_ = true;
+  } else {
+    r.frame = Time::frameCount();
+    r.pass = pass_;
   }
 }
 
@@ -302,7 +301,7 @@ void World::runDueRoutines(bool endOfFrame) {
         case WaitKind::EndOfFrame: break;
       }
     }
-    if (due) resume(e.handle);
+    if (due) resume(i);
   }
 }
 
