@@ -96,7 +96,7 @@ class Runner {
 
     if (opt_.frames && *opt_.frames == 0) eng_->quit();
     if (opt_.seconds && *opt_.seconds <= 0) eng_->quit();
-    while (!eng_->quitting()) eng_->frame();
+    eng_->run();
 
     return finish();
   }

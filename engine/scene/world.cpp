@@ -57,10 +57,7 @@ void World::destroyAll() {
   load_.reset();
   for (auto* r : std::vector<GameObject*>(roots_)) destroy(r);
   flushDestroyed();
-  if (liveDirty_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveDirty_ = false;
-  }
+  compactLive();
   compactRoutines();
 }
 
@@ -77,8 +74,7 @@ void World::freeObject(GameObject* o) {
     if (c->enableNotified_) { c->enableNotified_ = false; c->onDisable(); }
     if (c->awoken_) c->onDestroy();
     stopRoutines(c, {}, true);
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+    dropLive(c);
   }
   o->components_.clear();
   // A descendant destroyed on its own before its ancestor is still queued: it goes now.
@@ -159,8 +155,7 @@ void World::componentDeactivated(Component* c) {
   stopRoutines(c, {}, true);
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
-  auto it = std::find(live_.begin(), live_.end(), c);
-  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+  dropLive(c);
   c->onDisable();
 }
 
@@ -170,13 +165,24 @@ void World::componentEnabledChanged(Component* c) {
     componentActivated(c);
   } else if (c->enableNotified_) {
     c->enableNotified_ = false;
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+    dropLive(c);
     c->onDisable();
   }
 }
 
 // ---------------------------------------------------------------- frame phases
+
+// Left as a hole while a phase walks the list; compactLive() closes the holes at frame end.
+void World::dropLive(Component* c) {
+  auto it = std::find(live_.begin(), live_.end(), c);
+  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+}
+
+void World::compactLive() {
+  if (!liveDirty_) return;
+  live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+  liveDirty_ = false;
+}
 
 void World::runFixedUpdate() {
   Time::inFixedStep = true;
@@ -213,10 +219,7 @@ void World::finishFrame() {
   flushDestroyed();
   advanceLoads();
   flushDestroyed();
-  if (liveDirty_) {
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    liveDirty_ = false;
-  }
+  compactLive();
   compactRoutines();
 }
 
@@ -227,7 +230,7 @@ void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_vie
   // this pass of the scheduler does not reach it (its pass is the current one).
   routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
   // The body runs at once up to its first wait, as a call would.
-  resume(h);
+  resume(routines_.size() - 1);
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {
@@ -257,25 +260,24 @@ size_t World::routineCount() const {
   return n;
 }
 
-void World::resume(Routine::Handle h) {
+void World::resume(size_t index) {
+  Routine::Handle h = routines_[index].handle;
   auto& pr = h.promise();
   pr.running = true;
   ++running_;
   h.resume();
   --running_;
   pr.running = false;
-  // The list may have grown while the routine ran; find the entry again.
-  for (auto& r : routines_) {
-    if (r.handle != h) continue;
-    if (h.done() || r.cancelled || r.owner->destroyed_ || !r.owner->owner_->activeInHierarchy()) {
-      h.destroy();
-      r.handle = {};
-      routinesDirty_ = true;
-    } else {
-      r.frame = Time::frameCount();
-      r.pass = pass_;
-    }
-    return;
+  // The list may have grown (and moved) while the routine ran, but entries keep their
+  // places: compactRoutines() waits until no routine is running.
+  RoutineEntry& r = routines_[index];
+  if (h.done() || r.cancelled || r.owner->destroyed_ || !r.owner->owner_->activeInHierarchy()) {
+    h.destroy();
+    r.handle = {};
+    routinesDirty_ = true;
+  } else {
+    r.frame = Time::frameCount();
+    r.pass = pass_;
   }
 }
 
@@ -299,7 +301,7 @@ void World::runDueRoutines(bool endOfFrame) {
         case WaitKind::EndOfFrame: break;
       }
     }
-    if (due) resume(e.handle);
+    if (due) resume(i);
   }
 }
 

@@ -114,10 +114,12 @@ class World {
     fn(*o);
     for (size_t i = 0; i < o->children_.size(); ++i) visit(o->children_[i], fn, includeInactive);
   }
-  void resume(Routine::Handle h);
+  void resume(size_t index);
   void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
   void compactRoutines();
+  void dropLive(Component* c);
+  void compactLive();
   void flushDestroyed();
   void freeObject(GameObject* o);
   void advanceLoads();
