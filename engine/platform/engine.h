@@ -33,7 +33,6 @@ class Engine {
   World& world() { return world_; }
   InputState& input() { return input_; }
   Platform& platform() { return *platform_; }
-  bool headless() const { return platform_->isHeadless(); }
 
   // --- services (each may be absent) ---
   void setPhysics(std::unique_ptr<PhysicsService> s) { physics_ = std::move(s); }

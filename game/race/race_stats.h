@@ -9,5 +9,4 @@ struct RaceStats {
   static inline int maxLevel = 0;
   static inline double maxDistance = 0.0;
   static inline int64_t coinsCollected = 0;
-  static void clear() { runs = crashes = coinsCollected = 0; maxLevel = 0; maxDistance = 0.0; }
 };

@@ -41,7 +41,7 @@ std::shared_ptr<engine::Texture> groundTexture() {
       uint8_t r = 70, g = 74, b = 80;  // asphalt
       if (std::abs(wx) > kPavedHalfWidth) { r = 110; g = 112; b = 108; }  // shoulders
       for (float edge : {-kPavedHalfWidth, kPavedHalfWidth})
-        if (std::abs(x - xToPixel(edge)) <= 0) r = g = b = 235;
+        if (x == xToPixel(edge)) r = g = b = 235;
       if (y < kH / 2)
         for (int border = 1; border <= 4; ++border)
           if (x == xToPixel((static_cast<float>(border) - 2.5f) * kLaneWidth)) r = g = b = 235;
