@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/sprite_atlas.h"
+#include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
 #include "game/native/recording_host.h"
 #include "game/race/all_spawn_pool_root.h"
@@ -345,6 +347,37 @@ TEST_F(LoadingTest, CountsOneAFrameWhileTheLoadIsHeld) {
   auto async = c->async;
   c->ShowLoading();
   EXPECT_EQ(c->async, async);
+}
+
+TEST_F(LoadingTest, TheSplashShowsTheCountOnItsBarAndTurnsItsRing) {
+  world().loadSceneNow("Scene_Loading");
+  GameObject* splash = world().find("LoadingCanvas");
+  ASSERT_NE(splash, nullptr);
+  GameObject* ring = splash->findDeep("Rotate");
+  GameObject* bar = splash->findDeep("ProgressFront");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(bar, nullptr);
+  auto* fill = bar->getComponent<engine::Sprite>();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(splash->findDeep("Tip"), nullptr);
+  float lastFill = 0.0f;
+  engine::Quat lastTurn = ring->transform().localRotation();
+  int frames = 0;
+  while (world().activeScene() == "Scene_Loading" && frames < 400) {
+    eng->frame();
+    ++frames;
+    LoadingController* c = LoadingController::instance;
+    if (!c) break;
+    // The bar never falls and never runs ahead of the count.
+    EXPECT_GE(fill->fillAmount, lastFill) << frames;
+    EXPECT_LE(fill->fillAmount, c->flag_displayjindu / 100.0f + 1e-6f) << frames;
+    lastFill = fill->fillAmount;
+    // The ring turns every frame, the hold included.
+    EXPECT_LT(std::fabs(glm::dot(lastTurn, ring->transform().localRotation())), 0.99999f) << frames;
+    lastTurn = ring->transform().localRotation();
+  }
+  EXPECT_FLOAT_EQ(lastFill, 0.99f) << "full count before the hall";
+  EXPECT_GE(frames, 99 + 90);
 }
 
 TEST_F(LoadingTest, TheAppCanAskForAnotherScene) {
