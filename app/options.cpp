@@ -24,6 +24,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
   cli.add_option("--fps", o.fps, "headless frames per second (default 60)")->check(CLI::Range(1, 100000));
+  cli.add_option("--fps-cap", o.fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)")->check(CLI::Range(0, 100000));
   int64_t frames = 0;
   double seconds = 0;
   auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames")->check(CLI::NonNegativeNumber);

@@ -74,6 +74,7 @@ TEST_F(CommandLine, WrongFlagsAndScriptsExitWithTwoAndSayWhy) {
   const Case cases[] = {
       {"--no-such-flag", "no-such-flag"},
       {"--headless --fps 0", "fps"},
+      {"--fps-cap -5", "fps-cap"},
       {"--headless --frames -3", "frames"},
       {"--headless --scene Scene_Nowhere", "Scene_Nowhere"},
       {"--headless --screenshot x.png", "at"},
