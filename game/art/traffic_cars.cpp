@@ -30,7 +30,7 @@ const Vec4 kGlass = rgb(40, 58, 80);
 const Vec4 kTrim = rgb(34, 34, 38);
 const Vec4 kTyre = rgb(22, 22, 24);
 const Vec4 kWhite = rgb(240, 240, 244);
-const Vec4 kTailDim = rgb(150, 20, 18);
+const Vec4 kTailDim = rgb(205, 28, 22);
 const Vec4 kHeadLamp = rgb(255, 250, 225);
 const Vec4 kPlate = rgb(235, 225, 140);
 const Vec4 kStop = rgb(255, 40, 30);
@@ -365,12 +365,24 @@ GameObject* buildTrafficModel(engine::World& w, int style, GameObject* parent) {
   {
     auto mesh = std::make_shared<Mesh>("beams");
     MeshBuilder hb(*mesh);
-    const float z0 = hl + 0.3f, z1 = hl + 9.0f;
+    const float z0 = hl + 0.2f, z1 = hl + 8.0f;
+    // Each pool is bright at the lamp and fades out along the road (vertex alpha).
     for (float sx : {-1.0f, 1.0f}) {
-      const float x = sx * (hw - 0.3f);
-      hb.quad({x - 0.3f, 0.04f, z0}, {x + 0.3f, 0.04f, z0}, {x + 1.0f, 0.04f, z1}, {x - 1.0f, 0.04f, z1}, Vec4(1.0f, 0.95f, 0.75f, 1.0f),
-              {0, 1, 0});
+      const float x = sx * (hw - 0.35f);
+      const Vec4 nearCol(1.0f, 0.95f, 0.78f, 1.0f), farCol(1.0f, 0.95f, 0.78f, 0.0f);
+      const Vec3 corners[4] = {{x - 0.25f, 0.04f, z0}, {x + 0.25f, 0.04f, z0}, {x + 0.9f, 0.04f, z1}, {x - 0.9f, 0.04f, z1}};
+      const auto base = static_cast<uint32_t>(mesh->vertices.size());
+      for (int i = 0; i < 4; ++i) {
+        engine::Vertex v;
+        v.position = corners[i];
+        v.normal = Vec3(0.0f, 1.0f, 0.0f);
+        v.color = i < 2 ? nearCol : farCol;
+        mesh->vertices.push_back(v);
+      }
+      mesh->addTriangle(base, base + 3, base + 2);
+      mesh->addTriangle(base, base + 2, base + 1);
     }
+    (void)hb;
     auto own = std::make_shared<Material>(*mats.beam);
     part(w, "lights_headlights", root, mesh, own)->setActive(false);
   }
