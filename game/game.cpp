@@ -20,6 +20,7 @@
 #include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
 #include "game/race/race_stats.h"
+#include "game/traffic/ai_controller.h"
 #include "game/road/road_controller.h"
 #include "game/scenes/scenes.h"
 
@@ -85,6 +86,11 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("tunnel", road->isInTunnel);
   }
   out.field("gold", GameDate::goldAmounts);
+  if (auto* traffic = AIController::instance) {
+    out.field("traffic", static_cast<int>(traffic->createdAis.size()));
+    out.field("difficulty", traffic->aiCreator.diffcultyIndex);
+  }
+  out.field("crashes", RaceStats::crashes);
 }
 
 void afterFrame() {

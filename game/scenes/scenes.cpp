@@ -16,6 +16,7 @@
 #include "game/scenes/race_rig.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
+#include "game/scenes/traffic_data.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -53,6 +54,7 @@ void wireHooks() {
   // Tutorial and time scale 1, at every start and restart.
   if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
   if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
+  wireTrafficHooks();
 
   auto& hall = HallHooks::get();
   hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };
@@ -76,6 +78,7 @@ void registerGameScenes(engine::World& world) {
     b.step([](engine::World& w) {
       w.create("GameController")->addComponent<GameController>();
       w.create("CarController")->addComponent<CarController>();
+      buildTrafficRegistry(w);
     });
   });
 }
