@@ -21,6 +21,8 @@
 #include "game/race/loading_controller.h"
 #include "game/race/race_stats.h"
 #include "game/road/road_controller.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
 
 namespace game {
@@ -85,6 +87,10 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("tunnel", road->isInTunnel);
   }
   out.field("gold", GameDate::goldAmounts);
+  if (const auto& coins = RoadHooks::get().goldGetCount) out.field("coins", coins());
+  out.field("roadEx", RoadEx::currentName());
+  const auto& magnet = RoadHooks::get().magnetCanChange;
+  out.field("magnet", magnet ? magnet() : false);
 }
 
 void afterFrame() {

@@ -11,6 +11,7 @@
 #include "game/race/all_spawn_pool_root.h"
 #include "game/race/player_pool_controller.h"
 #include "game/scenes/car_tuning.h"
+#include "game/scenes/pickup_data.h"
 
 namespace scenes {
 
@@ -36,6 +37,7 @@ engine::GameObject* buildPooledPlayerCar(engine::World& world, int index, engine
   body->setUseGravity(false);
   body->setKinematic(true);
   car->addComponent<Car>()->applyTuning(playerCarTuning(index));
+  addNitro(*car);
   return car;
 }
 
@@ -51,6 +53,7 @@ engine::GameObject* buildSpawnPoolRoot(engine::World& world) {
     }, 1);
   pool->prepare();
   playerPoolObj->addComponent<PlayerPoolController>();
+  buildPickupPools(world, *root);
   return root;
 }
 
