@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/json.h"
+#include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
 #include "game/pickups/gold.h"
@@ -90,6 +91,11 @@ void MagnetPoolController::describe(engine::JsonWriter& out) const { out.field("
 
 // ------------------------------------------------------------------ pick-up flashes
 
+void PickupFlashController::takeOwnPool() {
+  takePool(gameObject());
+  returnAt_.reserve(listCurrent.capacity());
+}
+
 void GoldEffectController::awake() {
   registerInstance();
   takeOwnPool();
@@ -109,21 +115,28 @@ GameObject* PickupFlashController::InitEffect(const Vec3& p) {
   if (GameObject* front = car ? car->initPoint_front : nullptr) flash->setParent(front, true);
   flash->transform().setPosition(p);
   flash->transform().setLocalRotation(engine::eulerDegrees(-30.0f, 180.0f, 180.0f));
-  startRoutine(returnAfter(flash));
   listCurrent.push_back(flash);
+  returnAt_.push_back(engine::Time::time() + kLifetime);
   return flash;
 }
 
-engine::Routine PickupFlashController::returnAfter(GameObject* flash) {
-  co_await engine::wait_seconds(kLifetime);
+void PickupFlashController::giveBack(size_t i) {
+  GameObject* flash = listCurrent[i];
+  listCurrent.erase(listCurrent.begin() + static_cast<std::ptrdiff_t>(i));
+  returnAt_.erase(returnAt_.begin() + static_cast<std::ptrdiff_t>(i));
   flash->setParent(&gameObject(), true);
   if (pool) pool->despawn(flash);
-  forget(flash);
+}
+
+void PickupFlashController::update() {
+  // In spawn order, so the oldest are first; their times stand still while paused.
+  const double now = engine::Time::time();
+  while (!listCurrent.empty() && returnAt_.front() <= now) giveBack(0);
 }
 
 void PickupFlashController::retry() {
-  // The timers go first: none of them may act on a flash already taken back.
-  stopAllRoutines();
+  // The timers go with the list: none can act on a flash already taken back.
+  returnAt_.clear();
   for (GameObject* flash : listCurrent) {
     flash->setParent(&gameObject(), true);
     if (pool) pool->despawn(flash);

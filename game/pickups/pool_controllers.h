@@ -8,7 +8,6 @@
 
 #include "engine/core/math.h"
 #include "engine/pool/pool.h"
-#include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 
 // Shared by the four: the pool on the same object and the list of objects out.
@@ -58,13 +57,19 @@ class PickupFlashController : public engine::Component, public PooledObjectList 
   engine::GameObject* InitEffect(const engine::Vec3& p);
   // Cancels the pending timers, then takes every flash back.
   void retry();
+  // Takes back the flashes whose second (of scaled game time) is up.
+  void update() override;
 
  protected:
   explicit PickupFlashController(std::string_view entry) : entry_(entry) {}
-  void takeOwnPool() { takePool(gameObject()); }
+  void takeOwnPool();
 
  private:
-  engine::Routine returnAfter(engine::GameObject* flash);
+  void giveBack(size_t i);
+  // The timers: when each flash of listCurrent goes back, in scaled game time. Kept beside
+  // the list rather than as one routine per flash, so that a burst of pick-ups starts no
+  // new coroutine frames.
+  std::vector<double> returnAt_;
   std::string_view entry_;
 };
 

@@ -2,7 +2,8 @@
 // Two decorations of the road surface that nothing reacts to: bad-road patches that come
 // by every 5 seconds, and a light that runs ahead along alternate sides of the road every
 // second.
-#include "engine/routine/routine.h"
+#include <vector>
+
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -38,11 +39,15 @@ class RoadEffect : public engine::Component {
   int index = 0;
 
   void start() override;
+  // Takes back the lights whose 5 seconds (scaled game time) are up.
+  void update() override;
   const char* typeName() const override { return "RoadEffect"; }
 
  private:
   void spawnLight();
-  engine::Routine returnAfter(engine::GameObject* light);
+  // The lights out, oldest first, and when each goes back.
+  std::vector<engine::GameObject*> out_;
+  std::vector<double> returnAt_;
 };
 
 class RoadEffectItem : public engine::Component {

@@ -7,6 +7,7 @@
 #include "engine/pool/pool.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/art/pickup_art.h"
@@ -89,6 +90,7 @@ GameObject* buildFlash(World& w, GameObject& parent, const char* name, const Vec
   ps->endSizeScale = 0.2f;
   ps->worldSpace = false;  // rides with the car's front
   ps->material = pa::materials().sparks;
+  ps->emit(0);  // its storage now, not at the first pick-up of a race
   return o;
 }
 
@@ -103,7 +105,8 @@ GameObject* buildStrip(World& w, GameObject& parent, const char* name, bool boos
   o->transform().setLocalPosition(Vec3(0.0f, 0.03f, 0.0f));
   const auto& m = ra::materials();
   const float shownLength = ra::kStripModelLength * ra::kStripShownScale;
-  draw(o, ra::strip(shownLength / ra::kStripWidth), {boost ? m.boost : m.slow});
+  // The strip's own material (its texture scrolls alone), made at load.
+  draw(o, ra::strip(shownLength / ra::kStripWidth), {boost ? m.boost : m.slow})->material();
   if (boost)
     o->addComponent<Accelerate>();
   else
@@ -248,6 +251,25 @@ void buildPickupPools(World& w, GameObject& root) {
   }, 2);
   magnetHit->getComponent<engine::SpawnPool>()->prepare();
   magnetHit->addComponent<MagnetEffectController>();
+
+  // The flashes ride on a car's front while they last. Hanging every flash on each car's
+  // front once here grows those child lists, and the list of live particle systems, to
+  // their full size at load instead of at the first burst of pick-ups in a race.
+  engine::Registry<engine::ParticleSystem>::items().reserve(96);
+  // The same for the particles of the cars' magnet glow and nitro, which first burn in a race.
+  std::vector<engine::ParticleSystem*> carParticles;
+  if (GameObject* cars = root.findDeep("PlayerPool"))
+    for (GameObject* car : cars->children()) {
+      car->getComponentsInChildren(carParticles, true);
+      for (engine::ParticleSystem* ps : carParticles) ps->emit(0);
+      carParticles.clear();
+      if (GameObject* front = car->findDeep("InitPoint_Front"))
+        for (GameObject* pool : {goldHit, magnetHit}) {
+          const std::vector<GameObject*> flashes(pool->children());
+          for (GameObject* f : flashes) f->setParent(front, false);
+          for (GameObject* f : flashes) f->setParent(pool, false);
+        }
+    }
 
   root.addComponent<MagnetGaugeStandIn>();
   wirePickupHooks();
