@@ -22,6 +22,8 @@
 #include "game/race/race_stats.h"
 #include "game/traffic/ai_controller.h"
 #include "game/road/road_controller.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
 
 namespace game {
@@ -91,6 +93,10 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("difficulty", traffic->aiCreator.diffcultyIndex);
   }
   out.field("crashes", RaceStats::crashes);
+  if (const auto& coins = RoadHooks::get().goldGetCount) out.field("coins", coins());
+  out.field("roadEx", RoadEx::currentName());
+  const auto& magnet = RoadHooks::get().magnetCanChange;
+  out.field("magnet", magnet ? magnet() : false);
 }
 
 void afterFrame() {

@@ -12,6 +12,7 @@
 #include "game/race/player_pool_controller.h"
 #include "game/scenes/car_tuning.h"
 #include "game/scenes/traffic_data.h"
+#include "game/scenes/pickup_data.h"
 
 namespace scenes {
 
@@ -38,6 +39,7 @@ engine::GameObject* buildPooledPlayerCar(engine::World& world, int index, engine
   body->setKinematic(true);
   car->addComponent<Car>()->applyTuning(playerCarTuning(index));
   addPlayerCarContactParts(*car);
+  addNitro(*car);
   return car;
 }
 
@@ -54,6 +56,7 @@ engine::GameObject* buildSpawnPoolRoot(engine::World& world) {
   pool->prepare();
   playerPoolObj->addComponent<PlayerPoolController>();
   buildTrafficPools(world, *root);
+  buildPickupPools(world, *root);
   return root;
 }
 
