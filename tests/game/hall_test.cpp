@@ -53,7 +53,6 @@ class HallTest : public ::testing::Test {
     h.audio.musicStop = [this] { log("musicStop"); };
     h.audio.playClip = [this](int id) { log("play:" + std::to_string(id)); };
     h.audio.stopClip = [this](int id) { log("stop:" + std::to_string(id)); };
-    h.RefreshChooseInfo = [this](UI_playing&) { log("RefreshChooseInfo"); };
     eng = testsupport::makeEngine();
     world().registerScene("Scene_UI", [](engine::SceneBuild& b) {
       b.step([](engine::World& w) {
@@ -132,7 +131,7 @@ TEST_F(HallTest, OpensOnTheMainMenuWithEveryOtherWindowHidden) {
   EXPECT_NE(find("VibrationBtn")->activeSelf(), find("VibrationEnableBtn")->activeSelf());
   EXPECT_EQ(lastEscape(), "True");
   EXPECT_EQ(count("CheckMusicState"), 1);
-  EXPECT_EQ(count("RefreshChooseInfo"), 0);
+  EXPECT_FALSE(shown("GameWindow_Choose"));
   EXPECT_EQ(UI_playing::currentScene, CurrentSceneName::Main);
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
   // The rate dialog's English text is the one shown.
@@ -152,7 +151,7 @@ TEST_F(HallTest, ArrivingWithCurrentSceneChooseOpensTheCarChoice) {
   EXPECT_TRUE(shown("GameWindow_Choose"));
   EXPECT_FALSE(shown("GameWindow_MainMenu"));
   EXPECT_EQ(lastEscape(), "False");
-  EXPECT_EQ(count("RefreshChooseInfo"), 1);
+  EXPECT_EQ(find("carName")->getComponent<engine::Label>()->text, "Dreamer");
   EXPECT_EQ(UI_playing::currentScene, CurrentSceneName::Choose);
   // The car-choice window's own back button leads to the main menu.
   click("BackBtn");
@@ -222,7 +221,6 @@ TEST_F(HallTest, WindowSwitchingSetsCurrentSceneTheEscapeFlagAndFades) {
     EXPECT_EQ(SceneFadeIn::instance->alpha, 1.0f);
     EXPECT_FLOAT_EQ(SceneFadeIn::instance->decreaseValue, 0.3f);
   }
-  EXPECT_EQ(count("RefreshChooseInfo"), 1);
 }
 
 TEST_F(HallTest, MoreGamesAsksTheHost) {
