@@ -404,6 +404,7 @@ void UI_playing::fillRecords() {
     engine::GameObject* score = row->findDeep("Score");
     engine::GameObject* car = row->findDeep("CarName");
     const bool has = i < static_cast<int>(list.size());
+    row->setActive(has);
     auto* scoreLabel = score ? score->getComponent<engine::Label>() : nullptr;
     auto* carLabel = car ? car->getComponent<engine::Label>() : nullptr;
     if (scoreLabel) scoreLabel->text = has ? std::to_string(list[i].Score) : "-";
