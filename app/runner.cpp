@@ -267,6 +267,12 @@ class Runner {
       s.field("max_distance", stats.maxDistance);
       s.field("coins_collected", stats.coinsCollected);
       s.field("gold", stats.gold);
+      s.key("unlocked").beginArray();
+      for (int car : stats.unlocked) s.value(car);
+      s.endArray();
+      s.key("items").beginArray();
+      for (int n : stats.items) s.value(n);
+      s.endArray();
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;

@@ -114,6 +114,9 @@ RunStats runStats() {
   s.maxDistance = RaceStats::maxDistance;
   s.coinsCollected = RaceStats::coinsCollected;
   s.gold = GameDate::goldAmounts;
+  for (int i = 0; i < GameDate::CarCount; ++i)
+    if (!GameDate::carLocks[i]) s.unlocked.push_back(i);
+  s.items = {GameDate::wudengCount, GameDate::protectCount, GameDate::repairCount};
   return s;
 }
 

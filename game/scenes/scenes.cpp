@@ -5,6 +5,8 @@
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
+#include "game/native/android_manager.h"
+#include "game/native/native_hooks.h"
 #include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
@@ -24,11 +26,6 @@
 namespace scenes {
 
 namespace {
-
-engine::GameObject* buildAndroidManager(engine::World& world) {
-  // The receiver of the native host's callbacks, found by this name.
-  return world.create(std::string(NativeHost::kReceiver));
-}
 
 void buildLoading(engine::World& world) {
   LoadingSceneTemplates t;
@@ -66,6 +63,7 @@ void wireHooks() {
   hall.audio.stopClip = [](int id) {
     if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
+  NativeHooks::get().playClip = hall.audio.playClip;
 }
 
 void registerGameScenes(engine::World& world) {
