@@ -227,6 +227,8 @@ class Runner {
       s.field("max_distance", stats.maxDistance);
       s.field("coins_collected", stats.coinsCollected);
       s.field("gold", stats.gold);
+      s.field("best_score", stats.bestScore);
+      s.field("history", stats.history);
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;

@@ -22,6 +22,7 @@
 #include "game/race/race_stats.h"
 #include "game/road/road_controller.h"
 #include "game/scenes/scenes.h"
+#include "game/ui/race/ui_controller.h"
 
 namespace game {
 
@@ -85,6 +86,11 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("tunnel", road->isInTunnel);
   }
   out.field("gold", GameDate::goldAmounts);
+  if (auto* ui = UIController::instance) {
+    out.field("coins", UIController::goldGetCount);
+    out.field("score", UIController::score);
+    out.field("window", std::string_view(ui->openWindow()));
+  }
 }
 
 void afterFrame() {
@@ -102,6 +108,8 @@ RunStats runStats() {
   s.maxDistance = RaceStats::maxDistance;
   s.coinsCollected = RaceStats::coinsCollected;
   s.gold = GameDate::goldAmounts;
+  s.bestScore = UIController::bestRunScore;
+  s.history = static_cast<int64_t>(GameDate::scoreHistroy.size());
   return s;
 }
 

@@ -20,6 +20,8 @@ struct RunStats {
   double maxDistance = 0.0;
   int64_t coinsCollected = 0;
   int64_t gold = 0;
+  double bestScore = 0.0;  // highest score of a run in this process
+  int64_t history = 0;     // entries in the stored score history
 };
 
 // Starts the work the first frames will need on worker threads (synthesizing the sounds,

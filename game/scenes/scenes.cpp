@@ -14,6 +14,7 @@
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/ui/hall/hall_hooks.h"
@@ -48,6 +49,7 @@ void buildHall(engine::World& world) {
 }  // namespace
 
 void wireHooks() {
+  wireRaceUiHooks();
   auto& race = RaceHooks::get();
   // Until the race interface is in the scene, its reset is only the state write it owns:
   // Tutorial and time scale 1, at every start and restart.
@@ -77,6 +79,7 @@ void registerGameScenes(engine::World& world) {
       w.create("GameController")->addComponent<GameController>();
       w.create("CarController")->addComponent<CarController>();
     });
+    b.step([](engine::World& w) { buildRaceCanvas(w); });
   });
 }
 
