@@ -87,7 +87,6 @@ void writeTraceFields(engine::JsonWriter& out) {
   }
   out.field("gold", GameDate::goldAmounts);
   if (auto* ui = UIController::instance) {
-    out.field("coins", UIController::goldGetCount);
     out.field("score", UIController::score);
     out.field("window", std::string_view(ui->openWindow()));
   }

@@ -30,14 +30,10 @@ struct RaceHooks {
     std::function<void(bool)> onShiftUp;  // argument: the gear step is complete
     std::function<void()> onAccelerateRoadEnter;
     std::function<void()> onAccelerateRoadExit;
-    std::function<void()> PlayWarning;           // a road block placed ahead
-    std::function<void()> showHongKuang;         // the red edge frame (a "LimitSide" contact)
-    std::function<void()> hideHongKuang;
-    std::function<void()> ShowRepair;            // the shield countdown ring
-    std::function<void()> HideRepair;
-    std::function<void()> showMagnet;            // UI_Magnet.show: the magnet pickup starts
-    std::function<bool()> magnetCanChange;       // UI_Magnet.canChange, read by the coins
-    std::function<void(int)> playPassGoldReward; // pass sound by class 0, 1, 2
+    std::function<void()> showHongKuang;  // red edge frame on
+    std::function<void()> hideHongKuang;  // red edge frame off
+    std::function<void()> ShowRepair;     // shield countdown on
+    std::function<void()> HideRepair;     // shield countdown off
   } ui;
 
   // RoadController

@@ -550,16 +550,10 @@ void wireRaceUiHooks() {
   };
   race.ui.onAccelerateRoadEnter = ui(&UIController::onAccelerateRoadEnter);
   race.ui.onAccelerateRoadExit = ui(&UIController::onAccelerateRoadExit);
-  race.ui.PlayWarning = ui(&UIController::PlayWarning);
   race.ui.showHongKuang = ui(&UIController::showHongKuang);
   race.ui.hideHongKuang = ui(&UIController::hideHongKuang);
   race.ui.ShowRepair = ui(&UIController::ShowRepair);
   race.ui.HideRepair = ui(&UIController::HideRepair);
-  race.ui.showMagnet = ui(&UIController::showMagnet);
-  race.ui.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
-  race.ui.playPassGoldReward = [](int whichClip) {
-    if (auto* u = UIController::instance) u->playPassGoldReward(whichClip);
-  };
 
   auto& road = RoadHooks::get();
   road.PlaySpeedUpAnimation = ui(&UIController::PlaySpeedUpAnimation);

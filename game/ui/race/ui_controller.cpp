@@ -58,9 +58,9 @@ constexpr const char* kRoutineLoad = "loadScene";
 constexpr float kStickButtonTravel = 0.5f;
 
 AudioController* audio() { return AudioController::instance; }
-void playClip(AudioName n) {
-  if (auto* a = audio()) a->playClip(n);
-}
+// Single sounds go through the race's audio hooks, as the car's do.
+void playClip(AudioName n) { callHook(RaceHooks::get().audio.playClip, audioIndex(n)); }
+void stopClip(AudioName n) { callHook(RaceHooks::get().audio.stopClip, audioIndex(n)); }
 void show(GameObject* o) {
   if (o) o->setActive(true);
 }
@@ -427,7 +427,7 @@ void UIController::stepGoldRoll() {
   float& p = preToTalGoldCount;
   if (flagCalculateStepOnce && ((flagGoldCountToUp && p >= target) || (flagGoldCountToDown && p <= target))) {
     p = target;
-    if (auto* a = audio()) a->stopClip(AudioName::getGold);
+    stopClip(AudioName::getGold);
     flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   }
   auto fixStep = [this](float diff) {
@@ -734,7 +734,7 @@ void UIController::HidePause() {
     else a->musicStop();
     if (GameDate::isSounding) {
       a->muteClipFalse();
-      a->playClip(AudioName::speedUp);
+      playClip(AudioName::speedUp);
     } else {
       a->stopAllClip();
     }
