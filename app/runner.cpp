@@ -87,9 +87,12 @@ class Runner {
     }
     world.loadSceneNow(first);
 
+    // Nobody sees a headless frame: only the screenshot's frame is drawn.
+    if (opt_.headless) eng_->setDrawOnRequest(true);
     eng_->inputHook = [this](engine::InputState& in) {
       playScript(in);
       if (opt_.autopilot) bot_.drive(*eng_, in);
+      if (screenshotDue()) eng_->requestDraw();
     };
     eng_->afterDrawHook = [this] { maybeScreenshot(); };
     eng_->frameEndHook = [this] { endOfFrame(); };
@@ -170,9 +173,12 @@ class Runner {
     if (tiltSet_) in.acceleration = tilt_;
   }
 
+  bool screenshotDue() const {
+    return !opt_.screenshotPath.empty() && !shotTaken_ && engine::Time::unscaledTime() + 1e-9 >= *opt_.screenshotAt;
+  }
+
   void maybeScreenshot() {
-    if (opt_.screenshotPath.empty() || shotTaken_) return;
-    if (engine::Time::unscaledTime() + 1e-9 < *opt_.screenshotAt) return;
+    if (!screenshotDue()) return;
     shotTaken_ = true;
     std::string err;
     if (!takeScreenshot(*eng_, opt_.screenshotPath, err)) {

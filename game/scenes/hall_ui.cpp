@@ -8,6 +8,7 @@
 #include "engine/ui/sprite_atlas.h"
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
+#include "game/scenes/loading_panel.h"
 
 namespace scenes {
 
@@ -182,16 +183,7 @@ void buildLoading(Builder& b, GameObject* canvas) {
   GameObject* win = b.window(canvas, "GameWindow_Loading", false);
   b.sprite(win, sp::kLoadingBg);
   win->getComponent<engine::Widget>()->raycastTarget = true;
-  engine::Label* title = b.label(win, "Title", "HIGHWAY", Vec2(360, 1090), Vec2(700, 130), 110, kGold);
-  title->outlineWidth = 5.0f;
-  b.image(win, "Rotate", sp::kLoadingRing, Vec2(360, 800), Vec2(190));
-  b.label(win, "LoadingText", "LOADING...", Vec2(360, 640), Vec2(500, 60), 48);
-  b.image(win, "ProgressBack", sp::kBarBack, Vec2(360, 560), Vec2(560, 52), Vec4(1.0f), true);
-  engine::Sprite* front = b.sprite(b.node(win, "ProgressFront", Vec2(360, 560), Vec2(540, 34)), sp::kBarFill);
-  front->fillMethod = engine::FillMethod::Horizontal;
-  front->fillAmount = 0.0f;
-  b.label(win, "Tip", "Tilt the phone or tap the arrows to change lanes.\nDodge the traffic and grab the coins!",
-          Vec2(360, 160), Vec2(680, 100), 28, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+  buildLoadingPanel(canvas->world(), win);
 }
 
 // One parameter bar of the car on show: caption, trough, the fill named for the field.

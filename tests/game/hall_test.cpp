@@ -333,9 +333,10 @@ TEST_F(HallTest, TheRaceLoadCountsToNinetyNineWithTheBarAndTheSpinningMark) {
   EXPECT_FLOAT_EQ(lastFill, 0.98f);
   EXPECT_FLOAT_EQ(prevDisplay, 99.0f);
   // The count goes up one per frame from 0 even though the load was at 0.9 within four
-  // frames, and the race shows right after it reached 99.
+  // frames (a frame that reads the target again does not count), and the race shows
+  // right after it reached 99.
   EXPECT_GE(framesToSwitch, 99);
-  EXPECT_LE(framesToSwitch, 102);
+  EXPECT_LE(framesToSwitch, 104);
   EXPECT_EQ(UI_playing::instance, nullptr);
   EXPECT_NE(world().find("RaceObject"), nullptr);
   // The long-lived fade came along.
