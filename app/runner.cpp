@@ -273,6 +273,8 @@ class Runner {
       s.key("items").beginArray();
       for (int n : stats.items) s.value(n);
       s.endArray();
+      s.field("best_score", stats.bestScore);
+      s.field("history", stats.history);
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;

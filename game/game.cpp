@@ -25,6 +25,7 @@
 #include "game/road/road_ex.h"
 #include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
+#include "game/ui/race/ui_controller.h"
 
 namespace game {
 
@@ -97,6 +98,10 @@ void writeTraceFields(engine::JsonWriter& out) {
   out.field("roadEx", RoadEx::currentName());
   const auto& magnet = RoadHooks::get().magnetCanChange;
   out.field("magnet", magnet ? magnet() : false);
+  if (auto* ui = UIController::instance) {
+    out.field("score", UIController::score);
+    out.field("window", std::string_view(ui->openWindow()));
+  }
 }
 
 void afterFrame() {
@@ -117,6 +122,8 @@ RunStats runStats() {
   for (int i = 0; i < GameDate::CarCount; ++i)
     if (!GameDate::carLocks[i]) s.unlocked.push_back(i);
   s.items = {GameDate::wudengCount, GameDate::protectCount, GameDate::repairCount};
+  s.bestScore = UIController::bestRunScore;
+  s.history = static_cast<int64_t>(GameDate::scoreHistroy.size());
   return s;
 }
 

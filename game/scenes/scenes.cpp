@@ -16,6 +16,7 @@
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/scenes/traffic_data.h"
@@ -46,6 +47,7 @@ void buildHall(engine::World& world) {
 }  // namespace
 
 void wireHooks() {
+  wireRaceUiHooks();
   auto& race = RaceHooks::get();
   // Until the race interface is in the scene, its reset is only the state write it owns:
   // Tutorial and time scale 1, at every start and restart.
@@ -78,6 +80,7 @@ void registerGameScenes(engine::World& world) {
       w.create("CarController")->addComponent<CarController>();
       buildTrafficRegistry(w);
     });
+    b.step([](engine::World& w) { buildRaceCanvas(w); });
   });
 }
 
