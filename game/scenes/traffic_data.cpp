@@ -24,12 +24,16 @@
 #include "game/pickups/car_hit_effect_controller.h"
 #include "game/race/car_controller.h"
 #include "game/race/race_hooks.h"
+#include "game/road/road_ex.h"
 #include "game/road/road_hooks.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
 #include "game/traffic/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 #include "game/traffic/traffic_accessories.h"
+#include "game/traffic/traffic_hooks.h"
+#include "game/ui/race/race_ui_hooks.h"
+#include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -262,6 +266,30 @@ void wireTrafficHooks() {
   };
   road.ShowHeadLight = [](Car& car) { car.ShowHeadLight(); };
   road.HidehHeadLight = [](Car& car) { car.HidehHeadLight(); };
+  road.showBrake = [](Car& car) { car.showBrake(); };
+  road.hideBrake = [](Car& car) { car.hideBrake(); };
+  road.setLimitLane = [](int lane) { AiCreator::limitLane = lane >= 0 && lane < Lane::kCount ? lane : -1; };
+
+  auto& ui = RaceUiHooks::get();
+  ui.showProtect = [](Car& car) { car.showProtect(); };
+  ui.hideProtect = [](Car& car) { car.hideProtect(); };
+  ui.rePair = [](Car& car) { car.rePair(); };
+  ui.showMangetEffect = [](Car& car) { car.showMangetEffect(); };
+  ui.hideMangetEffect = [](Car& car) { car.hideMangetEffect(); };
+
+  auto& traffic = TrafficHooks::get();
+  traffic.currentRoadEx = [](RoadEventView& out) {
+    const RoadEx* ex = RoadEx::currentRoadEx;
+    if (!ex || !ex->isShow) return false;
+    out.z = ex->transform().position().z;
+    out.length = ex->length;
+    out.Ex_Pos = ex->Ex_Pos;
+    out.roadx_Type = static_cast<int>(ex->roadx_Type);
+    return true;
+  };
+  traffic.playPassGoldReward = [](int grade) {
+    if (auto* ui = UIController::instance) ui->playPassGoldReward(grade);
+  };
 }
 
 }  // namespace scenes

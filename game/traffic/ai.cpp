@@ -165,7 +165,7 @@ void AI::update() {
   const float carSpeed = CarController::carSpeed;
   if (GameState::state != S::Pause) {
     transform().setLocalRotation(engine::identityQuat());
-    Vec3 p = transform().position();
+    Vec3 p = transform().localPosition();
     if (flagHasCrashRock) {
       p.z -= carSpeed * dt;  // it rides with the road now
     } else {
@@ -175,7 +175,7 @@ void AI::update() {
       const float zTarget = p.z + (aiSpeed - carSpeed) * dt;
       p.z += (zTarget - p.z) * std::min(10.0f * dt, 1.0f);
     }
-    transform().setPosition(p);
+    transform().setLocalPosition(p);
   }
 
   switch (aiState) {
@@ -265,7 +265,7 @@ void AI::update() {
       if (timeToWaitRestartAgain >= 2.0f) {
         RoadEventView ex;
         if (roadEventAhead(ex) && steeringToNear()) {
-          CalCatchUpTime((ex.z - ex.length / 2.0f) - transform().position().z, aiSpeed, -CarController::carSpeed);
+          CalCatchUpTime((ex.z - ex.length / 2.0f) - transform().localPosition().z, aiSpeed, -CarController::carSpeed);
           tailLightsOff();
           setStopLight(false);
           toSpeed = topSpeed;
@@ -402,7 +402,7 @@ bool AI::isInDistance(const Vec3& backPos, float backLength, int backLane, const
 }
 
 bool AI::isInDistanceToNear(const AI& r, const AI& f, float distance) {
-  const float gap = (f.transform().position().z - f.aiLength / 2.0f) - (r.transform().position().z + r.aiLength / 2.0f);
+  const float gap = (f.transform().localPosition().z - f.aiLength / 2.0f) - (r.transform().localPosition().z + r.aiLength / 2.0f);
   if (std::fabs(gap) > distance) return false;
   const bool rc = r.isChangingLane(), fc = f.isChangingLane();
   if (!rc && !fc) return r.laneType == f.laneType;
@@ -413,7 +413,7 @@ bool AI::isInDistanceToNear(const AI& r, const AI& f, float distance) {
 
 bool AI::isInDistaneNearLane(const AI& r, const AI& f, float distance) {
   if (f.claimedLane() != r.targetLane) return false;
-  const float gap = (f.transform().position().z - f.aiLength / 2.0f) - (r.transform().position().z + r.aiLength / 2.0f);
+  const float gap = (f.transform().localPosition().z - f.aiLength / 2.0f) - (r.transform().localPosition().z + r.aiLength / 2.0f);
   return std::fabs(gap) <= distance;
 }
 
