@@ -122,6 +122,12 @@ GameObject* buildWheelSlip(engine::World& w, GameObject& parent) {
   return fx;
 }
 
+// The fade drives its renderer's own material: made here, at load, not at the first tunnel.
+void addHeadLightFade(GameObject& beams) {
+  if (auto* r = beams.getComponent<engine::MeshRenderer>()) r->material();
+  beams.addComponent<PlayerCarHeadLights>();
+}
+
 GameObject* poolObject(engine::World& w, GameObject& root, const char* name) {
   GameObject* o = w.create(name, &root);
   o->addComponent<engine::SpawnPool>()->poolName = name;
@@ -169,7 +175,7 @@ GameObject* buildTrafficCar(engine::World& w, int style, GameObject& parent, boo
   auto* ai = car->addComponent<AI>();
   ai->type = static_cast<AI::Ai_Type>(info.size);
   ai->aiStyle = style;
-  if (auto* beams = car->findDeep("lights_headlights")) beams->addComponent<PlayerCarHeadLights>();
+  if (auto* beams = car->findDeep("lights_headlights")) addHeadLightFade(*beams);
 
   const GameSounds* sounds = withSounds ? &gameSounds() : nullptr;
   auto* horn = car->addComponent<engine::AudioSource>();
@@ -222,7 +228,7 @@ void addPlayerCarContactParts(GameObject& car) {
   if (!anim) anim = car.addComponent<engine::Animation>();
   anim->addClip(recoverClip());
   if (auto* beams = car.findDeep("lights_headlights"))
-    if (!beams->getComponent<PlayerCarHeadLights>()) beams->addComponent<PlayerCarHeadLights>();
+    if (!beams->getComponent<PlayerCarHeadLights>()) addHeadLightFade(*beams);
 }
 
 void wireTrafficHooks() {
