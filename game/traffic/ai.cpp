@@ -126,6 +126,14 @@ void AI::slowToSpeed(float target, float dt) {
   else aiSpeed = target;
 }
 
+void AI::backToCruising() {
+  // Once back at cruising, reaching a target speed no longer counts as the end of a slowdown.
+  flagNeedResetSpeed = true;
+  toSpeed = topSpeed;
+  changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
+  setState(State_Normal);
+}
+
 void AI::CalChangeStep(float otherSpeed, float distance) {
   const float d = distance == 0.0f ? 1.0f : std::fabs(distance);
   changeStep = (otherSpeed - aiSpeed) * (otherSpeed - aiSpeed) / (2.0f * d);
@@ -217,39 +225,24 @@ void AI::update() {
         steeringVariable = 0.0f;
         isWaitOver = false;
         lightTimeFlag = 0.0f;
-        flagNeedResetSpeed = true;
         setStopLight(false);
-        toSpeed = topSpeed;
-        changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-        setState(State_Normal);
+        backToCruising();
       }
       break;
     }
 
     case State_Slow:
     case State_ForceSlow:
-      if (aiSpeed - toSpeed > 0.01f) {
-        aiSpeed -= changeStep * dt;
-      } else {
-        aiSpeed = toSpeed;
-        if (!flagNeedResetSpeed) {
-          flagNeedResetSpeed = true;
-          toSpeed = topSpeed;
-          changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-          setState(State_Normal);
-        }
-      }
+      slowToSpeed(toSpeed, dt);
+      if (aiSpeed == toSpeed && !flagNeedResetSpeed) backToCruising();
       break;
 
     case State_Crash:
       flagTimeToResetSpeed += dt;
       slowToSpeed(toSpeed, dt);
       if (aiSpeed == toSpeed && !flagNeedResetSpeed && flagTimeToResetSpeed >= 5.0f) {
-        flagNeedResetSpeed = true;
         setStopLight(false);
-        toSpeed = topSpeed;
-        changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-        setState(State_Normal);
+        backToCruising();
       }
       break;
 

@@ -124,6 +124,7 @@ class AI : public engine::Component {
   void onStateEnter();
   bool fastToSpeed(float target, float dt);
   void slowToSpeed(float target, float dt);
+  void backToCruising();
   void CalChangeStep(float otherSpeed, float distance);
   void changeStepForGap(float target, float gap);
   void swapSteeringType();
