@@ -420,3 +420,14 @@ TEST_F(TrafficFixture, TheHornSoundsAtALaneChangeAndTheAmbulanceSirenRepeatsWhil
   EXPECT_FALSE(siren->isPlaying());
   GameDate::isSounding = sounding;
 }
+
+TEST_F(TrafficFixture, WhenTheRaceSceneGoesItsTrafficGoesBackToThePool) {
+  buildTrafficOnly();
+  AI* a = place(0, 1, 60.0f);
+  AI* b = place(1, 3, 90.0f);
+  world().destroy(&reg->gameObject());
+  frames(1);
+  EXPECT_FALSE(a->gameObject().activeSelf());
+  EXPECT_FALSE(b->gameObject().activeSelf());
+  EXPECT_TRUE(NPCPoolController::instance->listCurrent.empty());
+}
