@@ -567,7 +567,7 @@ engine::Routine UIController::ProtectTimer() {
   duringProtect = false;
   if (Car* car = CarController::playerCar()) {
     if (auto& off = RaceUiHooks::get().hideProtect) off(*car);
-    else if (auto& off2 = RaceHooks::get().car.hideProtect) off2(*car);
+    else car->hideProtect();
   }
 }
 
