@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_RaceFrame(benchmark::State& state) {
+// `drawEveryFrame` false is a headless run as the game makes it: no frame is drawn, so no
+// render queue is built. True builds the queue each frame, as a window does before drawing.
+void raceFrames(benchmark::State& state, bool drawEveryFrame) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
@@ -34,6 +36,7 @@ void BM_RaceFrame(benchmark::State& state) {
     eng.setAudio(std::make_unique<engine::Mixer>());
     eng.setUi(std::make_unique<engine::UiSystem>(eng.world()));
     eng.setRenderer(std::make_unique<engine::NullRenderer>());
+    eng.setDrawOnRequest(!drawEveryFrame);
     game::Setup setup;
     setup.savePath = save;
     game::registerScenes(eng, setup);
@@ -58,7 +61,10 @@ void BM_RaceFrame(benchmark::State& state) {
   engine::SettingsStore::shared().close();
   fs::remove_all(dir);
 }
+void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
+void BM_RaceFrameWithQueue(benchmark::State& state) { raceFrames(state, true); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
+BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/road/road.h"
 #include "game/road/road_controller.h"
 #include "game/road/scenery.h"
+#include "game/scenes/pickup_data.h"
 
 using engine::GameObject;
 using engine::Material;
@@ -194,6 +195,7 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
 
   out.controller = root->addComponent<RoadController>();
   out.controller->roadMats = mats.roadMats();
+  buildRoadPickupsAndEvents(w, *root);
 
   // The world around the road.
   GameObject* scenery = w.create("Scenery", parent);

@@ -266,6 +266,14 @@ TEST_F(SceneFixture, SkinnedVerticesFollowTheirBones) {
   Bounds b = skin->bounds();
   expectVec(b.min, Vec3(0, 0, 0));
   expectVec(b.max, Vec3(1, 1, 0));
+  // The bird flies on: the bones' parent moves, the skin and its bounds go with it.
+  bird->transform().setPosition(Vec3(0, 10, 50));
+  skin->skin(out);
+  expectVec(out[0].position, Vec3(0, 10, 50));
+  expectVec(out[2].position, Vec3(1, 11, 50));
+  b = skin->bounds();
+  expectVec(b.min, Vec3(0, 10, 50));
+  expectVec(b.max, Vec3(1, 11, 50));
 }
 
 TEST(RenderSettingsTest, FogFactorPerMode) {
