@@ -1,5 +1,7 @@
 #include "engine/store/leaderboard_store.h"
 
+#include <string_view>
+
 #include "engine/core/log.h"
 #include "engine/store/sqlite_db.h"
 
@@ -7,9 +9,24 @@ namespace engine {
 
 namespace {
 
+bool hasDateColumn(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA table_info(leaderboard)", -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(st, 1);
+      if (name && std::string_view(reinterpret_cast<const char*>(name)) == "submitted") found = true;
+    }
+  sqlite3_finalize(st);
+  return found;
+}
+
 sqlite3* openBoard(const std::string& path) {
-  sqlite3* db = sqlite::openDatabase(path, "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL)");
-  if (db && !sqlite::exec(db, "SELECT count(*) FROM leaderboard")) {
+  sqlite3* db = sqlite::openDatabase(
+      path, "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL, submitted TEXT)");
+  // A board written before scores carried their date gains the column; its scores keep none.
+  if (db && !hasDateColumn(db)) sqlite::exec(db, "ALTER TABLE leaderboard ADD COLUMN submitted TEXT");
+  if (db && !sqlite::exec(db, "SELECT count(*), max(submitted) FROM leaderboard")) {
     sqlite3_close(db);
     return nullptr;
   }
@@ -25,13 +42,17 @@ LeaderboardStore& LeaderboardStore::shared() {
   return s;
 }
 
-void LeaderboardStore::close() { sqlite::closeDatabase(db_, {&get_, &put_}); }
+void LeaderboardStore::close() { sqlite::closeDatabase(db_, {&get_, &getDate_, &put_}); }
 
 bool LeaderboardStore::prepare() {
+  // The date follows the score that is kept: a lower submission leaves both alone.
   return sqlite3_prepare_v2(db_, "SELECT score FROM leaderboard WHERE board = ?1", -1, &get_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "SELECT submitted FROM leaderboard WHERE board = ?1", -1, &getDate_, nullptr) ==
+             SQLITE_OK &&
          sqlite3_prepare_v2(db_,
-                            "INSERT INTO leaderboard(board, score) VALUES(?1, ?2) "
-                            "ON CONFLICT(board) DO UPDATE SET score = max(score, excluded.score)",
+                            "INSERT INTO leaderboard(board, score, submitted) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(board) DO UPDATE SET score = max(score, excluded.score), "
+                            "submitted = CASE WHEN excluded.score > score THEN excluded.submitted ELSE submitted END",
                             -1, &put_, nullptr) == SQLITE_OK;
 }
 
@@ -60,11 +81,26 @@ std::optional<int64_t> LeaderboardStore::score(int board) const {
   return v;
 }
 
-bool LeaderboardStore::submit(int board, int64_t score) {
+std::optional<std::string> LeaderboardStore::submitted(int board) const {
+  if (!getDate_) return std::nullopt;
+  sqlite3_reset(getDate_);
+  sqlite3_bind_int(getDate_, 1, board);
+  std::optional<std::string> v;
+  if (sqlite3_step(getDate_) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(getDate_, 0);
+    v = text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+  }
+  sqlite3_reset(getDate_);
+  return v;
+}
+
+bool LeaderboardStore::submit(int board, int64_t score, std::string_view date) {
   if (!put_) return false;
   sqlite3_reset(put_);
   sqlite3_bind_int(put_, 1, board);
   sqlite3_bind_int64(put_, 2, score);
+  if (date.empty()) sqlite3_bind_null(put_, 3);
+  else sqlite3_bind_text(put_, 3, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
   bool ok = sqlite3_step(put_) == SQLITE_DONE;
   sqlite3_reset(put_);
   return ok;
