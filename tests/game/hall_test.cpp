@@ -452,6 +452,8 @@ TEST_F(HallPictureTest, EveryWindowDrawsWithoutPlaceholders) {
       {"hall_settings", {"SetBtn"}, 5, "BackBtn"},
       {"hall_settings_off", {"SetBtn", "MusicBtn", "SoundBtn", "Control_01EnableBtn"}, 5, "BackBtn"},
       {"hall_choose", {"CarBtn"}, 5, "BackBtn"},
+      {"hall_choose_locked", {"CarBtn", "RightBtn"}, 5, "BackBtn"},
+      {"hall_records", {"RecordsBtn"}, 5, "BackBtn"},
       {"hall_rate", {"RateBtn"}, 5, "CancelBtn"},
       {"hall_loading", {"PlayBtn"}, 40, nullptr},
   };
