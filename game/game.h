@@ -24,6 +24,8 @@ struct RunStats {
   int64_t gold = 0;
   std::vector<int> unlocked;   // indices of the unlocked cars
   std::array<int, 3> items{};  // fog lights, shields, repairs owned
+  double bestScore = 0.0;  // highest score of a run in this process
+  int64_t history = 0;     // entries in the stored score history
 };
 
 // Starts the work the first frames will need on worker threads (synthesizing the sounds,

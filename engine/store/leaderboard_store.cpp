@@ -3,11 +3,18 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/store/save_health.h"
 #include "engine/store/sqlite_db.h"
 
 namespace engine {
 
 namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL, submitted TEXT)";
+// Boards written before scores carried their date.
+constexpr const char* kUndatedSchema = "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL)";
+constexpr const char* kAddDate = "ALTER TABLE leaderboard ADD COLUMN submitted TEXT";
 
 bool hasDateColumn(sqlite3* db) {
   sqlite3_stmt* st = nullptr;
@@ -21,12 +28,20 @@ bool hasDateColumn(sqlite3* db) {
   return found;
 }
 
-sqlite3* openBoard(const std::string& path) {
-  sqlite3* db = sqlite::openDatabase(
-      path, "CREATE TABLE IF NOT EXISTS leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL, submitted TEXT)");
-  // A board written before scores carried their date gains the column; its scores keep none.
-  if (db && !hasDateColumn(db)) sqlite::exec(db, "ALTER TABLE leaderboard ADD COLUMN submitted TEXT");
+// The board in memory, with the rows of `source` (an older, undated board too).
+sqlite3* memoryBoard(sqlite3* source) {
+  const bool dated = !source || hasDateColumn(source);
+  sqlite3* mem = sqlite::memoryCopy(source, dated ? kSchema : kUndatedSchema, "leaderboard");
+  if (mem && !dated) sqlite::exec(mem, kAddDate);
+  return mem;
+}
+
+sqlite3* openBoard(const std::string& path, int lockWaitMs, int* failCode) {
+  sqlite3* db = sqlite::openDatabase(path, kSchema, failCode, lockWaitMs);
+  // An older board gains the date column; the scores it holds keep no date.
+  if (db && !hasDateColumn(db)) sqlite::exec(db, kAddDate);
   if (db && !sqlite::exec(db, "SELECT count(*), max(submitted) FROM leaderboard")) {
+    *failCode = sqlite3_extended_errcode(db);
     sqlite3_close(db);
     return nullptr;
   }
@@ -42,7 +57,10 @@ LeaderboardStore& LeaderboardStore::shared() {
   return s;
 }
 
-void LeaderboardStore::close() { sqlite::closeDatabase(db_, {&get_, &getDate_, &put_}); }
+void LeaderboardStore::close() {
+  sqlite::closeDatabase(db_, {&get_, &getDate_, &put_});
+  onFile_ = false;
+}
 
 bool LeaderboardStore::prepare() {
   // The date follows the score that is kept: a lower submission leaves both alone.
@@ -58,17 +76,26 @@ bool LeaderboardStore::prepare() {
 
 bool LeaderboardStore::open(const std::string& path) {
   close();
-  db_ = openBoard(path);
-  bool onFile = db_ != nullptr;
-  if (!db_) {
-    Log::info("leaderboard in %s cannot be opened; the board will not persist", path.c_str());
-    db_ = openBoard(":memory:");
+  // When the settings could not reach the file, neither can the board: no second wait.
+  int failCode = SQLITE_OK;
+  sqlite3* file = SaveHealth::degraded() ? nullptr : openBoard(path, SaveHealth::startupWaitLeftMs(), &failCode);
+  std::string problem = file ? sqlite::unwritableReason(file, path) : SaveHealth::degraded() ? SaveHealth::reason() : sqlite::openFailureReason(failCode);
+  onFile_ = problem.empty();
+  if (onFile_) {
+    db_ = file;
+  } else {
+    Log::info("leaderboard in %s: %s; the board will not persist", path.c_str(), problem.c_str());
+    // The board the file holds still shows, when it can be read.
+    sqlite3* source = file ? file : sqlite::lockedError(failCode) ? nullptr : sqlite::openReadOnly(path);
+    db_ = memoryBoard(source);
+    if (source) sqlite3_close(source);
+    SaveHealth::report(problem);
   }
   if (!db_ || !prepare()) {
     close();
     return false;
   }
-  return onFile;
+  return onFile_;
 }
 
 std::optional<int64_t> LeaderboardStore::score(int board) const {
@@ -95,15 +122,26 @@ std::optional<std::string> LeaderboardStore::submitted(int board) const {
 }
 
 bool LeaderboardStore::submit(int board, int64_t score, std::string_view date) {
-  if (!put_) return false;
-  sqlite3_reset(put_);
-  sqlite3_bind_int(put_, 1, board);
-  sqlite3_bind_int64(put_, 2, score);
-  if (date.empty()) sqlite3_bind_null(put_, 3);
-  else sqlite3_bind_text(put_, 3, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
-  bool ok = sqlite3_step(put_) == SQLITE_DONE;
-  sqlite3_reset(put_);
-  return ok;
+  for (int attempt = 0; attempt < 2 && put_; ++attempt) {
+    sqlite3_reset(put_);
+    sqlite3_bind_int(put_, 1, board);
+    sqlite3_bind_int64(put_, 2, score);
+    if (date.empty()) sqlite3_bind_null(put_, 3);
+    else sqlite3_bind_text(put_, 3, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+    if (ok && onFile_) Log::info("saved leaderboard %d int %lld", board, static_cast<long long>(score));
+    if (ok) return onFile_;
+    if (!onFile_) return false;
+    // The file refused it: the board goes on in memory for the session.
+    const std::string reason = std::string("a write to the save file failed (") + sqlite3_errmsg(db_) + ")";
+    sqlite3* mem = memoryBoard(db_);
+    close();
+    db_ = mem;
+    if (!db_ || !prepare()) close();
+    SaveHealth::report(reason);
+  }
+  return false;
 }
 
 }  // namespace engine

@@ -169,9 +169,9 @@ bool GameDate::isIOSPlatform() {
 
 // --- score history ---
 
-void GameDate::sortHistory(std::vector<Paiming>& list) {
+void GameDate::sortHistory(std::vector<Paiming>& list, size_t places) {
   const size_t n = list.size();
-  for (size_t i = 0; i + 1 < n; ++i)
+  for (size_t i = 0; i + 1 < n && i < places; ++i)
     for (size_t j = i + 1; j < n; ++j)
       if (list[i].Score < list[j].Score) std::swap(list[i], list[j]);
 }
@@ -207,7 +207,7 @@ std::vector<Paiming> GameDate::parseHistory(std::string_view text) {
     list.push_back({*score, std::string(name)});
   }
   // A valid text is already in this order; a damaged one gets it back, so entry 0 is the best.
-  sortHistory(list);
+  sortHistory(list, HistoryMax);
   if (list.size() > static_cast<size_t>(HistoryMax)) list.resize(HistoryMax);
   return list;
 }

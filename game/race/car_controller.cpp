@@ -91,7 +91,7 @@ void CarController::steer() {
   if (GameDate::isAccMode) {
     engine::Vec3 g = in ? in->acceleration : engine::Vec3(0.0f, 0.0f, -1.0f);
     // Without a tilting device, keys and the stick stand in for the sideways tilt.
-    if (in && steerFromKeys) {
+    if (in) {
       const bool any = in->key(Key::Left) || in->key(Key::A) || in->key(Key::Right) || in->key(Key::D) ||
                        in->button(PadButton::DpadLeft) || in->button(PadButton::DpadRight) ||
                        (in->padConnected && std::fabs(in->axis(PadAxis::LeftX)) > kStickDeadZone);

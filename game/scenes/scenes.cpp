@@ -16,8 +16,10 @@
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
+#include "game/scenes/traffic_data.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -45,11 +47,13 @@ void buildHall(engine::World& world) {
 }  // namespace
 
 void wireHooks() {
+  wireRaceUiHooks();
   auto& race = RaceHooks::get();
   // Until the race interface is in the scene, its reset is only the state write it owns:
   // Tutorial and time scale 1, at every start and restart.
   if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
   if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
+  wireTrafficHooks();
 
   auto& hall = HallHooks::get();
   hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };
@@ -74,7 +78,9 @@ void registerGameScenes(engine::World& world) {
     b.step([](engine::World& w) {
       w.create("GameController")->addComponent<GameController>();
       w.create("CarController")->addComponent<CarController>();
+      buildTrafficRegistry(w);
     });
+    b.step([](engine::World& w) { buildRaceCanvas(w); });
   });
 }
 

@@ -13,36 +13,15 @@
 
 #include <stb_image.h>
 
+#include "support/run_binary.h"
 #include "engine/store/settings_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(HIGHWAY_BINARY) + " " + args + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::slurp;
+testsupport::RunResult run(const std::string& args) { return testsupport::runHighway(args); }
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -77,6 +56,7 @@ TEST_F(CommandLine, WrongFlagsAndScriptsExitWithTwoAndSayWhy) {
   const Case cases[] = {
       {"--no-such-flag", "no-such-flag"},
       {"--headless --fps 0", "fps"},
+      {"--fps-cap -5", "fps-cap"},
       {"--headless --frames -3", "frames"},
       {"--headless --scene Scene_Nowhere", "Scene_Nowhere"},
       {"--headless --screenshot x.png", "at"},

@@ -367,6 +367,24 @@ TEST_F(GameDateTest, MalformedHistoryKeepsTheValidEntries) {
   EXPECT_TRUE(GameDate::scoreHistroy.empty());
 }
 
+TEST(ScoreHistory, ReadingALongDamagedTextKeepsTheExchangeOrderOfTheTopTen) {
+  // Settling only the first ten places must give what the full exchange sort gives, ties
+  // included; a damaged text of millions of entries then reads in linear time.
+  std::string text;
+  std::vector<Paiming> all;
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    const int score = static_cast<int>((x >> 16) % 40);  // many equal scores
+    const std::string name = "c" + std::to_string(i);
+    text += std::to_string(score) + "," + name + ";";
+    all.push_back({score, name});
+  }
+  GameDate::sortHistory(all);
+  all.resize(GameDate::HistoryMax);
+  EXPECT_EQ(GameDate::parseHistory(text), all);
+}
+
 TEST_F(GameDateTest, OutOfRangeStoredIntegersSaturate) {
   store().setInt("Trivox_gold", 1LL << 40);
   store().setInt("Trivox_bestScore", -(1LL << 40));

@@ -321,7 +321,7 @@ TEST(LeaderboardStoreTest, UnusableFileFallsBackToMemory) {
   engine::LeaderboardStore board;
   EXPECT_FALSE(board.open("/proc/highway-cannot-exist/board.sqlite3"));
   EXPECT_TRUE(board.isOpen());
-  EXPECT_TRUE(board.submit(0, 5));
+  EXPECT_FALSE(board.submit(0, 5)) << "the score did not reach a file";
   EXPECT_EQ(board.score(0), 5);
 }
 
