@@ -1,5 +1,6 @@
 #include "game/scenes/loading_scene.h"
 
+#include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/sprite_atlas.h"
@@ -41,6 +42,11 @@ void buildSplash(engine::World& world) {
   t->outlineColor = l->outlineColor;
 }
 
+// The platform lets the screen go again when the game ends.
+void keepPlatformScreenOn() {
+  if (engine::Engine* e = engine::Engine::current()) e->platform().setKeepScreenOn(true);
+}
+
 }  // namespace
 
 engine::GameObject* makeSceneFadeIn(engine::World& world) {
@@ -59,7 +65,7 @@ LoadingController* buildLoadingScene(engine::World& world, const LoadingSceneTem
   c->spawnPool = templates.spawnPool;
   c->androidManager = templates.androidManager;
   c->hasAudioController = templates.hasAudioController;
-  c->keepScreenOn = templates.keepScreenOn;
+  c->keepScreenOn = templates.keepScreenOn ? templates.keepScreenOn : keepPlatformScreenOn;
   return c;
 }
 
