@@ -169,9 +169,9 @@ bool GameDate::isIOSPlatform() {
 
 // --- score history ---
 
-void GameDate::sortHistory(std::vector<Paiming>& list) {
+void GameDate::sortHistory(std::vector<Paiming>& list, size_t places) {
   const size_t n = list.size();
-  for (size_t i = 0; i + 1 < n; ++i)
+  for (size_t i = 0; i + 1 < n && i < places; ++i)
     for (size_t j = i + 1; j < n; ++j)
       if (list[i].Score < list[j].Score) std::swap(list[i], list[j]);
 }
@@ -207,7 +207,7 @@ std::vector<Paiming> GameDate::parseHistory(std::string_view text) {
     list.push_back({*score, std::string(name)});
   }
   // A valid text is already in this order; a damaged one gets it back, so entry 0 is the best.
-  sortHistory(list);
+  sortHistory(list, HistoryMax);
   if (list.size() > static_cast<size_t>(HistoryMax)) list.resize(HistoryMax);
   return list;
 }
@@ -338,7 +338,7 @@ bool GameDate::buyItem(Item item, int price) {
 bool GameDate::readRateRewardOwed() { return rateRewardOwed = readFlag(kRateRewardOwed, 0); }
 
 bool GameDate::grantRateReward() {
-  if (WhetherHasRateApp) return false;
+  if (WhetherHasRateApp || readRateApp()) return false;
   // Owed first: a process that ends between the two writes still pays at its next start.
   writeFlag(kRateRewardOwed, rateRewardOwed = true);
   saveRateApp(true);
@@ -346,7 +346,8 @@ bool GameDate::grantRateReward() {
 }
 
 bool GameDate::payRateReward() {
-  if (!rateRewardOwed) return false;
+  // The store decides: the race's dialog records the debt there too.
+  if (!readRateRewardOwed()) return false;
   // Coins first, then the debt: an end between the two writes pays twice rather than never.
   addGold(kRateReward);
   writeFlag(kRateRewardOwed, rateRewardOwed = false);

@@ -6,6 +6,7 @@
 // store always matches the fields. Keys all begin with "Trivox_". Flags are stored as 1
 // and 0 and read true only when 1.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,8 +146,11 @@ class GameDate {
   // "1520,Meteor;800,Dreamer;" form, and its reading.
   static std::string historyText(const std::vector<Paiming>& list);
   static std::vector<Paiming> parseHistory(std::string_view text);
-  // The exchange sort the history uses; it decides the order of equal scores.
-  static void sortHistory(std::vector<Paiming>& list);
+  // The exchange sort the history uses; it decides the order of equal scores. Each pass
+  // settles one place from the front, so ordering only the first `places` gives them
+  // exactly as a full sort would, in time linear in the list (a damaged text can hold
+  // millions of entries).
+  static void sortHistory(std::vector<Paiming>& list, size_t places = SIZE_MAX);
 
   // --- native host: each calls the host's method of the same name (skipped when no host) ---
   static void internalShowVedioAds();

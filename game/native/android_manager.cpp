@@ -81,9 +81,7 @@ void AndroidManager::didPopLeaderBoardClassicSuccess(std::string_view args) {
     GameDate::saveBestScore(*board);
     return;
   }
-  // The local best is equal or higher: the board gets it. A negative best (only a damaged
-  // store holds one) is no score to submit.
-  if (GameDate::bestScore < 0) return;
+  // The local best is equal or higher (so never negative): the board gets it.
   GameDate::internalUpdateLeaderBoard({kClassicBoard, GameDate::bestScore});
 }
 

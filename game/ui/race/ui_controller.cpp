@@ -567,6 +567,7 @@ engine::Routine UIController::ProtectTimer() {
   duringProtect = false;
   if (Car* car = CarController::playerCar()) {
     if (auto& off = RaceUiHooks::get().hideProtect) off(*car);
+    else car->hideProtect();
   }
 }
 
