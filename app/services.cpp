@@ -43,7 +43,9 @@ std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error)
       eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(o.fps));
     }
   } else {
-    auto platform = engine::DesktopPlatform::create({}, &error);
+    engine::DesktopOptions window;
+    window.fpsCap = o.fpsCap;
+    auto platform = engine::DesktopPlatform::create(window, &error);
     if (!platform) {
       error = "cannot open the window: " + error + " (run with --headless to play without one)";
       return nullptr;

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/platform/gl_context.h"
 
@@ -39,11 +41,15 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   }
   p->fullscreen_ = o.fullscreen;
   // Vsync where the driver allows it: adaptive first, then plain.
-  if (o.vsync) {
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  bool vsync = o.vsync && o.fpsCap != 0;
+  if (vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) vsync = false;
   } else {
     SDL_GL_SetSwapInterval(0);
   }
+  if (o.fpsCap < 0) p->pacer_.configure(FramePacer::Mode::Display, p->displayRefreshRate(), vsync);
+  else if (o.fpsCap > 0) p->pacer_.configure(FramePacer::Mode::Fixed, o.fpsCap, vsync);
+  else p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
   p->refreshSize();
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) { p->openController(i); break; }
@@ -64,6 +70,13 @@ DesktopPlatform::~DesktopPlatform() {
   }
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(kSubsystems);
+}
+
+double DesktopPlatform::displayRefreshRate() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
 }
 
 void DesktopPlatform::refreshSize() {
@@ -130,6 +143,7 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: in.focused = true; break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: pacer_.setDisplayRate(displayRefreshRate()); break;
           default: break;
         }
         break;
@@ -226,6 +240,9 @@ void DesktopPlatform::present() {
   // software renderer, an offscreen window) otherwise accepts frames far faster than it
   // draws them, and input, sound and the picture drift seconds apart.
   glFinish();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double sleep = pacer_.afterPresent(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
+  if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 }  // namespace engine

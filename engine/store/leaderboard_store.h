@@ -19,8 +19,9 @@ class LeaderboardStore {
   LeaderboardStore(const LeaderboardStore&) = delete;
   LeaderboardStore& operator=(const LeaderboardStore&) = delete;
 
-  // Opens the file (normally SettingsStore::shared().path()). False when it cannot be
-  // used; the board then lives in memory for this process.
+  // Opens the file (normally SettingsStore::shared().path()). False when writes cannot
+  // reach it (SaveHealth says why); the board then lives in memory for this process,
+  // starting from what the file holds when it can be read.
   bool open(const std::string& path);
   void close();
   bool isOpen() const { return db_ != nullptr; }
@@ -34,6 +35,7 @@ class LeaderboardStore {
 
  private:
   bool prepare();
+  bool onFile_ = false;
   sqlite3* db_ = nullptr;
   mutable sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
+#include "engine/store/save_health.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ void DesktopHost::internalShowApp() { showNotice("Rate Highway on your phone's a
 
 void DesktopHost::internalMoreApp() { showNotice("More of our games are on your phone's app store."); }
 
-void DesktopHost::showNotice(std::string text) {
+void DesktopHost::showNotice(std::string text, double seconds) {
   notice_ = std::move(text);
-  noticeLeft_ = kNoticeSeconds;
+  noticeLeft_ = seconds;
 }
 
 void DesktopHost::internalShowDialoge(std::string_view message) { dialogs_.push_back(cleanDialogText(message)); }
@@ -142,6 +143,12 @@ void DesktopHost::update(double dt) {
       noticeLeft_ = 0.0;
       notice_.clear();
     }
+  }
+
+  // A save that cannot be written is told once, in the hall, where progress is spent.
+  if (!saveNoticeShown_ && engine::SaveHealth::degraded() && eng && eng->world().activeScene() == "Scene_UI") {
+    saveNoticeShown_ = true;
+    showNotice("Progress cannot be saved: " + engine::SaveHealth::reason() + ".", kSaveNoticeSeconds);
   }
 
   // The receiver is made by the loading scene after start-up; a message sent before

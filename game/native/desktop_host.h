@@ -29,6 +29,8 @@ class DesktopHost : public NativeHost {
 
   static constexpr double kVideoSeconds = 3.0;
   static constexpr double kNoticeSeconds = 2.0;
+  // "Progress cannot be saved: ..." stays longer: it asks the player to act.
+  static constexpr double kSaveNoticeSeconds = 6.0;
   static constexpr size_t kMaxDialogBytes = 512;
   static constexpr int kClassicBoard = 0;
   static constexpr float kRumbleStrength = 1.0f;
@@ -97,6 +99,7 @@ class DesktopHost : public NativeHost {
   int vibrations_ = 0;
   bool escapeCanWork_ = false;
   bool reportPending_ = false;
+  bool saveNoticeShown_ = false;
 
-  void showNotice(std::string text);
+  void showNotice(std::string text, double seconds = kNoticeSeconds);
 };

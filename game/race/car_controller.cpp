@@ -30,10 +30,9 @@ constexpr float kStickButtonTravel = 0.5f;
 
 void CarController::start() {
   registerInstance();
-  carIndex = GameDate::EquippedCar;
   // A saved index outside the eight cars (a damaged store) drives car 0; the store keeps
-  // its value.
-  if (carIndex < 0 || carIndex >= PlayerPoolController::kPlayerCarCount) carIndex = 0;
+  // its value. The hall and the car's sounds use the same index.
+  carIndex = GameDate::drivenCarIndex();
   if (auto* pool = PlayerPoolController::instance) {
     if (engine::GameObject* car = pool->InitEffect(carIndex)) {
       car->setParent(&gameObject(), true);

@@ -67,9 +67,7 @@ struct RaceHooks {
   struct CarParts {
     std::function<void()> resetCam;               // CameraMode.resetCam
     std::function<void(Car&)> resetHeadLights;    // PlayerCarHeadLights.reset; absent: the object is hidden
-    std::function<void(Car&)> hideProtect;        // shield off
-    std::function<void(Car&)> hideRepairRightNow; // grace period off
-    std::function<void(Car&)> resetBody;          // rigid body: no gravity, at rest, y and x-rotation frozen; solid collider
+    std::function<void()> StopShakeCam;           // CameraMode.StopShakeCam
   } car;
 
   // AllSpawnPoolRoot.retry fan-out, called in this order

@@ -15,8 +15,11 @@
 #include "engine/ui/widgets.h"
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
+#include "game/data/coin_total.h"
 #include "game/race/race_hooks.h"
+#include "game/native/native_hooks.h"
 #include "game/road/road_hooks.h"
+#include "game/traffic/traffic_hooks.h"
 #include "game/ui/race/animation_start.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_controller.h"
@@ -579,11 +582,22 @@ void wireRaceUiHooks() {
   race.ui.ShowRepair = ui(&UIController::ShowRepair);
   race.ui.HideRepair = ui(&UIController::HideRepair);
 
+  TrafficHooks::get().playPassGoldReward = [](int whichClip) {
+    if (auto* u = UIController::instance) u->playPassGoldReward(whichClip);
+  };
+  NativeHooks::get().repairVideoRewarded = ui(&UIController::GameOver_RepairCallBack);
+
   auto& road = RoadHooks::get();
   road.PlaySpeedUpAnimation = ui(&UIController::PlaySpeedUpAnimation);
   road.showFog = ui(&UIController::showFog);
   road.hideFog = ui(&UIController::hideFog);
   road.hideMagnet = ui(&UIController::hideMagnet);
+  road.PlayWarning = ui(&UIController::PlayWarning);
+  road.showMagnet = ui(&UIController::showMagnet);
+  road.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
+  // The run's coin counter is a static: a coin collected while no interface is up still counts.
+  road.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
+  road.goldGetCount = [] { return UIController::goldGetCount; };
 }
 
 }  // namespace scenes

@@ -12,13 +12,13 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/audio/audio_name.h"
+#include "game/native/android_manager.h"
 #include "game/native/native_host.h"
 #include "game/native/recording_host.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_hooks.h"
 #include "game/scenes/race_ui.h"
 #include "game/ui/race/hud_text.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_controller.h"
@@ -82,12 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Readout, SpeedGauge,
                                            GaugeCase{"Beyond", 1.4f, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunLedger, CreditsSaturateInsteadOfWrapping) {
-  EXPECT_EQ(run_ledger::addSaturating(INT_MAX - 5, 10), INT_MAX);
-  EXPECT_EQ(run_ledger::addSaturating(INT_MIN + 1, -10), INT_MIN);
-  EXPECT_EQ(run_ledger::addSaturating(100, 23), 123);
-}
-
 // --- the race scene with the interface ------------------------------------------------------
 
 class RaceUi : public racetest::RaceFixture {
@@ -107,7 +101,6 @@ class RaceUi : public racetest::RaceFixture {
   void TearDown() override {
     NativeHost::setCurrent(nullptr);
     RaceFixture::TearDown();
-    RaceUiHooks::clear();
     RoadHooks::clear();
     UIController::goldGetCount = 0;
     UIController::score = 0.0f;
@@ -268,23 +261,21 @@ TEST_F(RaceUi, ItemsShowByCountAndTheShieldFollowsItsRules) {
   EXPECT_TRUE(shown(obj("WudengEnable")));
   EXPECT_EQ(text("ProtectDaoJuCount"), "1");
 
-  int shieldsOn = 0, shieldsOff = 0;
-  RaceUiHooks::get().showProtect = [&](Car&) { ++shieldsOn; };
-  RaceUiHooks::get().hideProtect = [&](Car&) { ++shieldsOff; };
   click(obj("ProtectBtn"));
   EXPECT_TRUE(ui->duringProtect);
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_TRUE(car()->isShieldOn);
+  EXPECT_TRUE(shown(obj("UI_FuHuo")));  // the car shows the ring
   EXPECT_EQ(GameDate::readprotectCount(), 0);
   EXPECT_EQ(text("ProtectDaoJuCount"), "0");
   EXPECT_TRUE(shown(obj("ProtectEnable")));
   ui->protectClick();  // a second press within the 10 s
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_EQ(GameDate::readprotectCount(), 0);
   seconds(5.0f);
   // With no shield left the gauge is not driven.
   EXPECT_FLOAT_EQ(ui->InGame_ProtectCold->fillAmount, 0.0f);
   seconds(5.1f);
   EXPECT_FALSE(ui->duringProtect);
-  EXPECT_EQ(shieldsOff, 1);
+  EXPECT_FALSE(car()->isShieldOn);
   EXPECT_TRUE(shown(obj("ProtectEnable")));  // keeps its unavailable look
 
   // Not in Over, whatever the count.
@@ -292,7 +283,7 @@ TEST_F(RaceUi, ItemsShowByCountAndTheShieldFollowsItsRules) {
   game->setState(S::Crash);
   game->setState(S::Over);
   ui->protectClick();
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_FALSE(car()->isShieldOn);
   EXPECT_EQ(GameDate::readprotectCount(), 3);
 }
 
@@ -618,7 +609,12 @@ TEST_F(RaceUi, RepairWithNoItemShowsTheNoticeThenAsksForAVideo) {
   seconds(0.2f);
   EXPECT_FALSE(shown(ui->GameWindow_Ad));
   EXPECT_EQ(host.count("internalShowVedioAds"), 1);
-  ui->GameOver_RepairCallBack();  // the video was watched
+  // The video was watched: the host answers the receiver, which stores the item.
+  world().create("AndroidManager")->addComponent<AndroidManager>();
+  frames(1);
+  world().sendMessage("AndroidManager", "receiveVedioAdsSuccess", "1");
+  EXPECT_FALSE(GameDate::whetherReAlive);
+  EXPECT_EQ(GameDate::readrepairCount(), 1);
   EXPECT_EQ(text("RepaireDaoJuCount"), "1");
   EXPECT_TRUE(shown(ui->GameWindow_GameOver));
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");

@@ -2,13 +2,9 @@
 // What a run leaves in the saved data: its coins credited to the stored total, and the
 // rate reward, which must reach the player even when the routine that pays it is cut
 // short by a restart, a change of scene or the end of the process.
-#include <cstdint>
 #include <string_view>
 
 namespace run_ledger {
-
-// total + add, held inside the 32-bit range instead of wrapping.
-int addSaturating(int total, int64_t add);
 
 // --- the run's coins ---
 // Coins of the current run already added to the stored total. A repaired run keeps its
@@ -16,8 +12,8 @@ int addSaturating(int total, int64_t add);
 struct RunCoins {
   static inline int credited = 0;
   static void newRun() { credited = 0; }
-  // Adds the run's coins not credited yet to GameDate.goldAmounts (saturating) and
-  // returns how many were added.
+  // Adds the run's coins not credited yet to GameDate.goldAmounts (saturating, through
+  // GameDate::addGold) and returns how many were added.
   static int credit(int goldGetCount);
 };
 

@@ -26,7 +26,6 @@
 #include "game/road/road_controller.h"
 #include "game/ui/hall/ui_playing.h"
 #include "game/ui/race/hud_text.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_fog.h"
@@ -547,10 +546,7 @@ void UIController::protectClick() {
   InGame_ProtectColdTime = kShieldCooldown;
   setInt(InGame_ProtectCount, count - 1);
   GameDate::saveprotectCount(count - 1);
-  if (car) {
-    if (auto& on = RaceUiHooks::get().showProtect) on(*car);
-    else ShowRepair();  // without the car's shield, at least its countdown
-  }
+  if (car) car->showProtect();  // which shows the countdown ring through ShowRepair
   playClip(AudioName::protect);
   duringProtect = true;
   hide(InGame_ProtectBtn);
@@ -565,10 +561,7 @@ engine::Routine UIController::ProtectTimer() {
     show(InGame_ProtectBtn);
   }
   duringProtect = false;
-  if (Car* car = CarController::playerCar()) {
-    if (auto& off = RaceUiHooks::get().hideProtect) off(*car);
-    else if (auto& off2 = RaceHooks::get().car.hideProtect) off2(*car);
-  }
+  if (Car* car = CarController::playerCar()) car->hideProtect();
 }
 
 void UIController::wudengClick() {
@@ -959,16 +952,7 @@ void UIController::GameOver_RepairBtnClick() {
     StopSpeedUpAnimation();
     if (auto* a = audio()) a->stopAllClip();
     hide(GameWindow_GameOver);
-    if (Car* car = carCtrl ? carCtrl->currentCar : nullptr) {
-      if (auto& rePair = RaceUiHooks::get().rePair) {
-        rePair(*car);
-      } else {
-        // Without the car's own repair: full life, and the run goes on from Recover.
-        car->blood = car->originBlood;
-        UpdateLife();
-        requestGameState(S::Recover);
-      }
-    }
+    if (Car* car = carCtrl ? carCtrl->currentCar : nullptr) car->rePair();
     duringProtect = false;
     showDaoju();
     fade();
@@ -992,7 +976,8 @@ engine::Routine UIController::AdNotice() {
 }
 
 void UIController::GameOver_RepairCallBack() {
-  GameDate::saverepairCount(GameDate::repairCount + 1);
+  // The callback receiver has stored the extra item already (so that it is not lost when
+  // this window is gone); the window shows the new count.
   GameDate::readrepairCount();
   setInt(GameOver_RepaireDaoJuCount, GameDate::repairCount);
 }

@@ -233,6 +233,7 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
 
   // --- revive ---
   void GameOver_RepairBtnClick();
+  // A repair video was watched: shows the count the callback receiver has stored.
   void GameOver_RepairCallBack();
   void ShowAdWarning(int _adType);
 
