@@ -123,6 +123,8 @@ void Autopilot::restartWhenOver(engine::Engine& eng) {
   if (overSince_ < 0.0) overSince_ = now;
   if (now - overSince_ < kRestartDelay) return;
   overSince_ = -1.0;
+  // The rate dialog that can come first is turned down; its game-over window follows.
+  if (engine::clickByName(eng.world(), "CancelBtn")) return;
   // The game-over window's restart button when there is one, as a player would press it.
   if (engine::clickByName(eng.world(), "RestartBtn")) return;
   if (auto* game = GameController::instance) game->retry();
