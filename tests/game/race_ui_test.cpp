@@ -15,7 +15,9 @@
 #include "game/native/android_manager.h"
 #include "game/native/native_host.h"
 #include "game/native/recording_host.h"
+#include "engine/audio/audio_source.h"
 #include "game/road/road_controller.h"
+#include "game/traffic/traffic_accessories.h"
 #include "game/road/road_hooks.h"
 #include "game/scenes/race_ui.h"
 #include "game/ui/race/hud_text.h"
@@ -454,6 +456,25 @@ TEST_F(RaceUi, PauseNotificationsReachSubscribersInOrder) {
   frames(7);
   ui->HidePause();
   EXPECT_EQ(got, (std::vector<std::string>{"mute", "unmute", "second", "mute", "second"}));
+}
+
+TEST_F(RaceUi, TheAmbulanceSirenIsMutedWhilePaused) {
+  build();
+  toPlay();
+  GameObject* ambulance = world().create("Ambulance");
+  auto* siren = ambulance->addComponent<engine::AudioSource>();
+  ambulance->addComponent<Car_120>();
+  frames(1);
+  ui->Pause_PauseBtnClick();
+  frames(7);
+  EXPECT_TRUE(siren->mute);
+  ui->HidePause();
+  EXPECT_FALSE(siren->mute);
+  // Off the road it hears no more notices.
+  ambulance->setActive(false);
+  ui->Pause_PauseBtnClick();
+  frames(7);
+  EXPECT_FALSE(siren->mute);
 }
 
 TEST_F(RaceUi, ThePauseIsDroppedWhenTheRunIsOver) {
