@@ -17,9 +17,7 @@
 #include "game/art/ui_sprites.h"
 #include "game/data/coin_total.h"
 #include "game/race/race_hooks.h"
-#include "game/native/native_hooks.h"
 #include "game/road/road_hooks.h"
-#include "game/traffic/traffic_hooks.h"
 #include "game/ui/race/animation_start.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_controller.h"
@@ -582,10 +580,6 @@ void wireRaceUiHooks() {
   race.ui.ShowRepair = ui(&UIController::ShowRepair);
   race.ui.HideRepair = ui(&UIController::HideRepair);
 
-  TrafficHooks::get().playPassGoldReward = [](int whichClip) {
-    if (auto* u = UIController::instance) u->playPassGoldReward(whichClip);
-  };
-  NativeHooks::get().repairVideoRewarded = ui(&UIController::GameOver_RepairCallBack);
 
   auto& road = RoadHooks::get();
   road.PlaySpeedUpAnimation = ui(&UIController::PlaySpeedUpAnimation);

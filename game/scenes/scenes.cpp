@@ -6,7 +6,6 @@
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
 #include "game/native/android_manager.h"
-#include "game/native/native_hooks.h"
 #include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
@@ -15,6 +14,7 @@
 #include "game/race/race_hooks.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
+#include "game/scenes/native_wiring.h"
 #include "game/scenes/race_rig.h"
 #include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
@@ -67,7 +67,7 @@ void wireHooks() {
   hall.audio.stopClip = [](int id) {
     if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
-  NativeHooks::get().playClip = hall.audio.playClip;
+  wireNativeHooks();
 }
 
 void registerGameScenes(engine::World& world) {

@@ -12,10 +12,12 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/audio/audio_name.h"
+#include "engine/audio/audio_source.h"
 #include "game/native/android_manager.h"
+#include "game/native/native_hooks.h"
 #include "game/native/native_host.h"
 #include "game/native/recording_host.h"
-#include "engine/audio/audio_source.h"
+#include "game/scenes/native_wiring.h"
 #include "game/road/road_controller.h"
 #include "game/traffic/traffic_accessories.h"
 #include "game/road/road_hooks.h"
@@ -104,6 +106,7 @@ class RaceUi : public racetest::RaceFixture {
     NativeHost::setCurrent(nullptr);
     RaceFixture::TearDown();
     RoadHooks::clear();
+    NativeHooks::clear();
     UIController::goldGetCount = 0;
     UIController::score = 0.0f;
     RoadController::currentLevel = 0;
@@ -524,13 +527,13 @@ TEST_F(RaceUi, RateRewardIsPaidAfterFiveSecondsOrWhenCutShort) {
   frames(2);
   clickIn(ui->GameWindow_RateDialoge, "ConfirmBtn");
   EXPECT_TRUE(GameDate::readRateApp());
-  EXPECT_TRUE(run_ledger::rateRewardOwed());
+  EXPECT_TRUE(GameDate::readRateRewardOwed());
   const int before = GameDate::readGoldAmounts();
   seconds(4.9f);
   EXPECT_EQ(GameDate::readGoldAmounts(), before);
   seconds(0.2f);
   EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);
-  EXPECT_FALSE(run_ledger::rateRewardOwed());
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
 }
 
 TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
@@ -548,11 +551,11 @@ TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
 }
 
 TEST_F(RaceUi, RateRewardOwedFromAnEarlierProcessIsPaidAtTheNextStart) {
-  run_ledger::setRateRewardOwed(true);
+  engine::SettingsStore::shared().setInt(GameDate::kRateRewardOwed, 1);
   GameDate::saveGoldAmounts(5);
   build();
   EXPECT_EQ(GameDate::readGoldAmounts(), 10005);
-  EXPECT_FALSE(run_ledger::rateRewardOwed());
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
 }
 
 TEST_F(RaceUi, GameOverCreditsTheRunAndShowsItsDistance) {
@@ -631,6 +634,7 @@ TEST_F(RaceUi, RepairWithNoItemShowsTheNoticeThenAsksForAVideo) {
   EXPECT_FALSE(shown(ui->GameWindow_Ad));
   EXPECT_EQ(host.count("internalShowVedioAds"), 1);
   // The video was watched: the host answers the receiver, which stores the item.
+  scenes::wireNativeHooks();
   world().create("AndroidManager")->addComponent<AndroidManager>();
   frames(1);
   world().sendMessage("AndroidManager", "receiveVedioAdsSuccess", "1");
@@ -728,6 +732,28 @@ TEST_F(RaceUi, CountdownSoundsComeInOrder) {
       if (c == "play:" + std::to_string(audioIndex(n))) order.push_back(audioIndex(n));
   EXPECT_EQ(order, (std::vector<int>{audioIndex(AudioName::daojishi3), audioIndex(AudioName::daojishi2),
                                      audioIndex(AudioName::daojishi1), audioIndex(AudioName::go)}));
+}
+
+// The host's answer reaches the game through the receiver, which stores the earned item
+// once; the open game-over window shows it.
+TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
+  GameDate::saveadsCount(1);
+  GameDate::saverepairCount(0);
+  build();
+  buildAndroidManager(world());
+  scenes::wireNativeHooks();
+  toPlay();
+  endRun();
+  frames(10);
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");
+  seconds(1.1f);
+  ASSERT_EQ(host.count("internalShowVedioAds"), 1);
+  NativeHost::answer("receiveVedioAdsSuccess", "1");
+  frames(1);
+  EXPECT_EQ(GameDate::readrepairCount(), 1);
+  EXPECT_EQ(text("RepaireDaoJuCount"), "1");
+  EXPECT_FALSE(GameDate::whetherReAlive);
+  NativeHooks::clear();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "game/ui/race/run_ledger.h"
 
-#include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
 
 namespace run_ledger {
@@ -11,19 +10,6 @@ int RunCoins::credit(int goldGetCount) {
   GameDate::addGold(owed);
   credited = goldGetCount;
   return owed;
-}
-
-bool rateRewardOwed() { return engine::SettingsStore::shared().getInt(kRateRewardOwedKey, 0) == 1; }
-
-void setRateRewardOwed(bool owed) { engine::SettingsStore::shared().setInt(kRateRewardOwedKey, owed ? 1 : 0); }
-
-bool payRateRewardIfOwed() {
-  if (!rateRewardOwed()) return false;
-  // Paid before the debt is cleared: the reward must never be lost, and a process that
-  // dies between the two writes costs at most one payment too many.
-  GameDate::addGold(kRateReward);
-  setRateRewardOwed(false);
-  return true;
 }
 
 }  // namespace run_ledger

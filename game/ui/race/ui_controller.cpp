@@ -199,7 +199,7 @@ void UIController::start() {
   CarController::steerFromKeys = false;
   // A rate reward promised by a run that was cut short (the process ended within its
   // 5 seconds) is paid now.
-  run_ledger::payRateRewardIfOwed();
+  GameDate::payRateReward();
   reset();
   flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   preToTalGoldCount = static_cast<float>(GameDate::goldAmounts);
@@ -207,7 +207,7 @@ void UIController::start() {
 
 void UIController::onDestroy() {
   // Leaving the scene cancels the rate reward's routine: pay what it owed.
-  run_ledger::payRateRewardIfOwed();
+  GameDate::payRateReward();
   CarController::steerFromKeys = true;
 }
 
@@ -256,7 +256,7 @@ void UIController::reset() {
   for (const char* r : {kRoutineProtect, kRoutineBlinker, kRoutinePause, kRoutineGameOver, kRoutineAd, kRoutineRate,
                         kRoutineLoad, kRoutineControls})
     stopRoutine(r);
-  if (rewardPending) run_ledger::payRateRewardIfOwed();
+  if (rewardPending) GameDate::payRateReward();
 
   HideControllBtn();
   startRoutine(ShowControlsLater(), kRoutineControls);
@@ -865,20 +865,16 @@ void UIController::RateDialoge_CancelBtnClick() {
 
 void UIController::RateDialoge_ConfirmBtnClick() {
   GameDate::internalShowApp();
-  if (!GameDate::WhetherHasRateApp) {
-    // Owed before the flag is stored: whatever cuts the 5 seconds short, the reward is
-    // paid (at the cut, or at the next start).
-    run_ledger::setRateRewardOwed(true);
-    startRoutine(RateReward(), kRoutineRate);
-    GameDate::saveRateApp(true);
-  }
+  // The first confirmation stores the rate flag and that the reward is owed: whatever
+  // cuts the 5 seconds short, the reward is paid (at the cut, or at the next start).
+  if (GameDate::grantRateReward()) startRoutine(RateReward(), kRoutineRate);
   hide(GameWindow_RateDialoge);
   ShowGameOverAfterJudge();
 }
 
 engine::Routine UIController::RateReward() {
-  co_await engine::wait_seconds(run_ledger::kRateRewardDelay);
-  run_ledger::payRateRewardIfOwed();
+  co_await engine::wait_seconds(kRateRewardDelay);
+  GameDate::payRateReward();
 }
 
 void UIController::ShowGameOverAfterJudge() {
