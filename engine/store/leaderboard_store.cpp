@@ -123,6 +123,7 @@ std::optional<std::string> LeaderboardStore::submitted(int board) const {
 
 bool LeaderboardStore::submit(int board, int64_t score, std::string_view date) {
   for (int attempt = 0; attempt < 2 && put_; ++attempt) {
+    if (onFile_) Log::info("saving leaderboard %d int %lld", board, static_cast<long long>(score));
     sqlite3_reset(put_);
     sqlite3_bind_int(put_, 1, board);
     sqlite3_bind_int64(put_, 2, score);

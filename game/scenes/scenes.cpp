@@ -20,6 +20,7 @@
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/scenes/traffic_data.h"
+#include "game/ui/desktop_back_key.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -41,6 +42,7 @@ void buildHall(engine::World& world) {
   buildHallShowcase(world, nullptr);
   engine::GameObject* canvas = buildHallCanvas(world, nullptr);
   canvas->addComponent<UI_playing>();
+  canvas->addComponent<DesktopBackKey>();
 }
 
 

@@ -739,3 +739,44 @@ TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
 }
 
 }  // namespace
+
+// --- the desktop back key in the hall ------------------------------------------------------
+
+#include "game/ui/desktop_back_key.h"
+
+namespace {
+
+TEST(DesktopBackKeyTest, EscapeClicksTheOpenWindowsBackButton) {
+  auto eng = testsupport::makeEngine();
+  engine::World& w = eng->world();
+  GameObject* canvas = w.create("HallCanvas");
+  canvas->addComponent<engine::Canvas>();
+  int setBacks = 0, chooseBacks = 0;
+  for (auto [name, counter] : {std::pair{"GameWindow_Set", &setBacks}, std::pair{"GameWindow_Choose", &chooseBacks}}) {
+    GameObject* win = w.create(name, canvas);
+    win->setActive(false);
+    auto* b = w.create("BackBtn", win)->addComponent<engine::Button>();
+    b->onClick.push_back([counter] { ++*counter; });
+  }
+  canvas->addComponent<DesktopBackKey>();
+  bool escape = false;
+  eng->inputHook = [&](engine::InputState& in) { in.setKey(static_cast<int>(engine::Key::Escape), escape); };
+  auto press = [&] {
+    escape = true;
+    eng->frame();
+    escape = false;
+    eng->frame();
+  };
+  press();  // the main menu: nothing to go back from
+  EXPECT_EQ(setBacks + chooseBacks, 0);
+  w.find("GameWindow_Choose", true)->setActive(true);
+  press();
+  EXPECT_EQ(chooseBacks, 1);
+  w.find("GameWindow_Choose", true)->setActive(false);
+  w.find("GameWindow_Set", true)->setActive(true);
+  press();
+  EXPECT_EQ(setBacks, 1);
+  EXPECT_EQ(chooseBacks, 1);
+}
+
+}  // namespace
