@@ -336,11 +336,12 @@ bool GameDate::buyItem(Item item, int price) {
 // --- the rate reward ---
 
 bool GameDate::readRateRewardOwed() { return rateRewardOwed = readFlag(kRateRewardOwed, 0); }
+bool GameDate::saveRateRewardOwed(bool owed) { writeFlag(kRateRewardOwed, rateRewardOwed = owed); return rateRewardOwed; }
 
 bool GameDate::grantRateReward() {
   if (WhetherHasRateApp || readRateApp()) return false;
   // Owed first: a process that ends between the two writes still pays at its next start.
-  writeFlag(kRateRewardOwed, rateRewardOwed = true);
+  saveRateRewardOwed(true);
   saveRateApp(true);
   return true;
 }
@@ -350,6 +351,6 @@ bool GameDate::payRateReward() {
   if (!readRateRewardOwed()) return false;
   // Coins first, then the debt: an end between the two writes pays twice rather than never.
   addGold(kRateReward);
-  writeFlag(kRateRewardOwed, rateRewardOwed = false);
+  saveRateRewardOwed(false);
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
 
 namespace run_ledger {
@@ -21,17 +20,11 @@ int RunCoins::credit(int goldGetCount) {
   return owed;
 }
 
-bool rateRewardOwed() { return engine::SettingsStore::shared().getInt(kRateRewardOwedKey, 0) == 1; }
+// The debt and its payment are GameDate's, shared with the hall's rate dialog.
+bool rateRewardOwed() { return GameDate::readRateRewardOwed(); }
 
-void setRateRewardOwed(bool owed) { engine::SettingsStore::shared().setInt(kRateRewardOwedKey, owed ? 1 : 0); }
+void setRateRewardOwed(bool owed) { GameDate::saveRateRewardOwed(owed); }
 
-bool payRateRewardIfOwed() {
-  if (!rateRewardOwed()) return false;
-  // Paid before the debt is cleared: the reward must never be lost, and a process that
-  // dies between the two writes costs at most one payment too many.
-  GameDate::saveGoldAmounts(addSaturating(GameDate::goldAmounts, kRateReward));
-  setRateRewardOwed(false);
-  return true;
-}
+bool payRateRewardIfOwed() { return GameDate::payRateReward(); }
 
 }  // namespace run_ledger

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/data/game_date.h"
+
 namespace run_ledger {
 
 // total + add, held inside the 32-bit range instead of wrapping.
@@ -22,10 +24,10 @@ struct RunCoins {
 };
 
 // --- the rate reward ---
-inline constexpr int kRateReward = 10000;
+inline constexpr int kRateReward = GameDate::kRateReward;
 inline constexpr float kRateRewardDelay = 5.0f;
 // Stored beside the rate flag while the reward is promised but not paid.
-inline constexpr std::string_view kRateRewardOwedKey = "Trivox_rateRewardOwed";
+inline constexpr std::string_view kRateRewardOwedKey = GameDate::kRateRewardOwed;
 bool rateRewardOwed();
 void setRateRewardOwed(bool owed);
 // Pays the reward when it is owed and clears the debt; true when it paid.
