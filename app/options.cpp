@@ -2,8 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+
+#include "app/quote.h"
 
 namespace app {
 
@@ -19,28 +24,78 @@ std::string defaultSavePath() {
   return base + "/highway/prefs.sqlite3";
 }
 
+namespace {
+
+// Numbers on the command line are plain decimal and in range, or the run does not start:
+// no hexadecimal, no exponent, no NaN or infinity, nothing that only fits after wrapping.
+// Each value is taken as text and read here, so that an error names the option, what it
+// expects and what it got, in one short line.
+struct NumberOption {
+  const char* flag;
+  const char* what;  // "a whole number", "a number of seconds"
+  double lo, hi;
+};
+
+constexpr double kNoUpperLimit = std::numeric_limits<double>::infinity();
+
+std::string expectation(const NumberOption& n) {
+  // Every limit is a whole number, for the options that take fractions too.
+  auto num = [](double v) { return std::to_string(static_cast<long long>(v)); };
+  if (n.hi == kNoUpperLimit) return std::string(n.what) + ", " + num(n.lo) + " or more";
+  return std::string(n.what) + " from " + num(n.lo) + " to " + num(n.hi);
+}
+
+// The value, or an error line (without the "highway: " prefix).
+template <class T>
+std::optional<T> readNumber(const NumberOption& n, const std::string& text, std::string& error) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  std::from_chars_result r{};
+  T v{};
+  if constexpr (std::is_integral_v<T>) r = std::from_chars(b, e, v, 10);
+  else r = std::from_chars(b, e, v, std::chars_format::fixed);
+  std::string why;
+  if (r.ec == std::errc::result_out_of_range && r.ptr == e) why = ", which is out of range";
+  else if (r.ec != std::errc() || r.ptr != e || text.empty()) why = ", which is not a decimal number";
+  else if constexpr (!std::is_integral_v<T>) {
+    if (!std::isfinite(v)) why = ", which is not a decimal number";
+  }
+  if (why.empty() && (static_cast<double>(v) < n.lo || static_cast<double>(v) > n.hi)) why = ", which is out of range";
+  if (why.empty()) return v;
+  error = std::string(n.flag) + " expects " + expectation(n) + ", got " + shortQuote(text) + why;
+  return std::nullopt;
+}
+
+constexpr NumberOption kFps{"--fps", "a whole number", 1, 100000};
+constexpr NumberOption kFpsCap{"--fps-cap", "a whole number", 0, 100000};
+constexpr NumberOption kFrames{"--frames", "a whole number", 0, kNoUpperLimit};
+constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperLimit};
+constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
+constexpr NumberOption kTraceEvery{"--trace-every", "a whole number", 1, 2147483647.0};
+constexpr NumberOption kAt{"--at", "a number of seconds", 0, kNoUpperLimit};
+
+}  // namespace
+
 std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
-  cli.add_option("--fps", o.fps, "headless frames per second (default 60)")->check(CLI::Range(1, 100000));
-  cli.add_option("--fps-cap", o.fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)")->check(CLI::Range(0, 100000));
-  int64_t frames = 0;
-  double seconds = 0;
-  auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames")->check(CLI::NonNegativeNumber);
-  auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time")->check(CLI::NonNegativeNumber);
-  auto* seedOpt = cli.add_option("--seed", o.seed, "seed of the shared random generator and of the virtual clock");
+  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at;
+  auto* fpsOpt = cli.add_option("--fps", fps, "headless frames per second (default 60)");
+  auto* fpsCapOpt = cli.add_option("--fps-cap", fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
+  auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
+  auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time");
+  auto* seedOpt = cli.add_option("--seed", seed, "seed of the shared random generator and of the virtual clock");
   cli.add_option("--save", o.savePath, "settings store file (default: " + defaultSavePath() + ")");
   cli.add_option("--scene", o.scene, "after start-up go straight to NAME (Scene_UI or Scene_Game; Scene_Demo: the engine demo)");
   cli.add_option("--script", o.scriptPath, "timed input script")->check(CLI::ExistingFile);
   cli.add_flag("--autopilot", o.autopilot, "a bot plays");
   cli.add_option("--trace", o.tracePath, "write one JSON object per frame to FILE");
-  cli.add_option("--trace-every", o.traceEvery, "with --trace, write every K-th frame")->check(CLI::PositiveNumber);
+  auto* traceEveryOpt = cli.add_option("--trace-every", traceEvery, "with --trace, write every K-th frame");
   cli.add_flag("--summary", o.summary, "on exit, print one JSON object on stdout");
   cli.add_option("--dump-scene", o.dumpScenePath, "on exit, write every loaded scene object as JSON to FILE");
-  double at = 0;
   auto* shotOpt = cli.add_option("--screenshot", o.screenshotPath, "render the frame at run time --at T to a PNG");
-  auto* atOpt = cli.add_option("--at", at, "run time of the screenshot, seconds")->check(CLI::NonNegativeNumber);
+  auto* atOpt = cli.add_option("--at", at, "run time of the screenshot, seconds");
   cli.add_flag("--verbose", o.verbose, "log to stderr");
   shotOpt->needs(atOpt);
   atOpt->needs(shotOpt);
@@ -56,12 +111,36 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
     std::cerr << "highway: " << e.what() << "\n" << "Run with --help for the options.\n";
     return 2;
   }
-  if (*framesOpt) o.frames = frames;
-  if (*secondsOpt) o.seconds = seconds;
-  if (*atOpt) o.screenshotAt = at;
+
+  std::string error;
+  bool ok = true;
+  // Each returns the value of a given option (checked against its range), or nothing.
+  auto whole = [&](CLI::Option* given, const NumberOption& spec, const std::string& text) -> std::optional<int64_t> {
+    if (!ok || !*given) return std::nullopt;
+    auto v = readNumber<int64_t>(spec, text, error);
+    ok = v.has_value();
+    return v;
+  };
+  auto real = [&](CLI::Option* given, const NumberOption& spec, const std::string& text) -> std::optional<double> {
+    if (!ok || !*given) return std::nullopt;
+    auto v = readNumber<double>(spec, text, error);
+    ok = v.has_value();
+    return v;
+  };
+  if (auto v = whole(fpsOpt, kFps, fps)) o.fps = static_cast<int>(*v);
+  if (auto v = whole(fpsCapOpt, kFpsCap, fpsCap)) o.fpsCap = static_cast<int>(*v);
+  if (auto v = whole(framesOpt, kFrames, frames)) o.frames = *v;
+  if (auto v = real(secondsOpt, kSeconds, seconds)) o.seconds = *v;
+  if (auto v = whole(seedOpt, kSeed, seed)) o.seed = static_cast<int32_t>(*v);
+  if (auto v = whole(traceEveryOpt, kTraceEvery, traceEvery)) o.traceEvery = static_cast<int>(*v);
+  if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
+  if (!ok) {
+    std::cerr << "highway: " << error << "\n";
+    return 2;
+  }
   o.seedGiven = static_cast<bool>(*seedOpt);
   if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game" && o.scene != "Scene_Demo") {
-    std::cerr << "highway: --scene: unknown scene \"" << o.scene << "\" (Scene_UI, Scene_Game or Scene_Demo)\n";
+    std::cerr << "highway: --scene expects Scene_UI, Scene_Game or Scene_Demo, got " << shortQuote(o.scene) << "\n";
     return 2;
   }
   return std::nullopt;

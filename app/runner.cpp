@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -9,15 +10,18 @@
 
 #include "app/autopilot.h"
 #include "app/demo_scene.h"
+#include "app/quote.h"
 #include "app/scene_dump.h"
 #include "app/script.h"
 #include "app/services.h"
+#include "app/stop_signals.h"
 #include "engine/core/clock.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
+#include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/game.h"
 #include "game/native/native_host.h"
@@ -49,6 +53,13 @@ class Runner {
     }
 
     std::string save = opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    // Whatever keeps progress from being saved is said once, with or without --verbose;
+    // the hall shows it to the player as well.
+    engine::SaveHealth::reset();
+    engine::SaveHealth::setListener([save](const std::string& why) {
+      std::cerr << "highway: progress cannot be saved: " << why << " (" << save << "); this session keeps it in memory\n";
+    });
+    engine::SaveHealth::beginStartup();
     engine::SettingsStore::shared().open(save);
 
     // Sounds and interface sprites are made on worker threads while the window opens;
@@ -63,6 +74,8 @@ class Runner {
       return 1;
     }
     targets_ = scriptTargets(*eng_);
+    // After the window: SDL would otherwise turn Ctrl-C into a closed window.
+    stopSignals_.install();
 
     if (!opt_.tracePath.empty()) {
       trace_ = std::fopen(opt_.tracePath.c_str(), "w");
@@ -97,7 +110,8 @@ class Runner {
     eng_->afterDrawHook = [this] { maybeScreenshot(); };
     eng_->frameEndHook = [this] { endOfFrame(); };
 
-    if (opt_.frames && *opt_.frames == 0) eng_->quit();
+    frameLimit_ = frameLimit();
+    if (frameLimit_ && *frameLimit_ == 0) eng_->quit();
     if (opt_.seconds && *opt_.seconds <= 0) eng_->quit();
     eng_->run();
 
@@ -105,6 +119,19 @@ class Runner {
   }
 
  private:
+  // Headless, --seconds S is exactly S x fps frames (the first frame whose run time reaches
+  // S), counted, not summed: a sum of 1/fps steps drifts a frame over a long run.
+  std::optional<int64_t> frameLimit() const {
+    std::optional<int64_t> limit = opt_.frames;
+    if (opt_.headless && opt_.seconds) {
+      const double exact = *opt_.seconds * opt_.fps;
+      // A fraction from the decimal reading (0.1 x 30 = 3.0000000000000004) is not a frame more.
+      const double frames = std::ceil(exact - 1e-6);
+      if (frames < 9.0e18) limit = std::min(limit.value_or(INT64_MAX), static_cast<int64_t>(frames));
+    }
+    return limit;
+  }
+
   bool loadScript() {
     if (opt_.scriptPath.empty()) return true;
     std::ifstream in(opt_.scriptPath);
@@ -141,7 +168,7 @@ class Runner {
         case Verb::Release: {
           auto& fn = l.verb == Verb::Click ? targets_.click : l.verb == Verb::Press ? targets_.press : targets_.release;
           if (!fn) { fail(l, "buttons need the interface toolkit, which this build lacks"); break; }
-          if (!fn(l.name)) fail(l, "no active button named \"" + l.name + "\"");
+          if (!fn(l.name)) fail(l, "no active button named " + shortQuote(l.name));
           break;
         }
         case Verb::Touch:
@@ -202,8 +229,15 @@ class Runner {
       std::fwrite(line_.str().data(), 1, line_.str().size(), trace_);
       std::fputc('\n', trace_);
     }
-    if (opt_.frames && frame >= *opt_.frames) eng_->quit();
-    if (opt_.seconds && engine::Time::unscaledTime() + 1e-9 >= *opt_.seconds) eng_->quit();
+    if (frameLimit_ && frame >= *frameLimit_) eng_->quit();
+    // Headless the limit is counted in frames (above); a window's frames vary.
+    if (!opt_.headless && opt_.seconds && engine::Time::unscaledTime() >= *opt_.seconds) eng_->quit();
+    if (int sig = StopSignals::received()) {
+      // The frame is done; the store closes and the summary prints on the way out.
+      exitReason_ = "signal";
+      status_ = 128 + sig;
+      eng_->quit();
+    }
     if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
   }
 
@@ -233,6 +267,14 @@ class Runner {
       s.field("max_distance", stats.maxDistance);
       s.field("coins_collected", stats.coinsCollected);
       s.field("gold", stats.gold);
+      s.key("unlocked").beginArray();
+      for (int car : stats.unlocked) s.value(car);
+      s.endArray();
+      s.key("items").beginArray();
+      for (int n : stats.items) s.value(n);
+      s.endArray();
+      s.field("best_score", stats.bestScore);
+      s.field("history", stats.history);
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;
@@ -246,6 +288,8 @@ class Runner {
   }
 
   const Options& opt_;
+  StopSignals stopSignals_;
+  std::optional<int64_t> frameLimit_;
   std::unique_ptr<engine::Engine> eng_;
   ScriptTargets targets_;
   Autopilot bot_;

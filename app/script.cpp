@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/quote.h"
 #include "engine/input/input.h"
 
 namespace app {
@@ -31,7 +32,9 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
   std::vector<ScriptLine> lines;
   int lineNo = 0;
   double lastT = 0.0;
-  size_t pos = 0;
+  // Editors on some systems start a UTF-8 file with a byte-order mark; it is no part of line 1.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  size_t pos = text.starts_with(kBom) ? kBom.size() : 0;
   auto fail = [&](std::string reason) {
     error = ScriptError{lineNo, std::move(reason)};
     return std::vector<ScriptLine>{};
@@ -46,8 +49,8 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
     if (w.empty()) continue;
     ScriptLine l;
     l.lineNo = lineNo;
-    if (!toDouble(w[0], l.t) || l.t < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
-    if (l.t < lastT) return fail("time " + w[0] + " goes back before the previous line's");
+    if (!toDouble(w[0], l.t) || l.t < 0) return fail(shortQuote(w[0]) + " is not a time in seconds");
+    if (l.t < lastT) return fail("time " + shortQuote(w[0]) + " goes back before the previous line's");
     lastT = l.t;
     if (w.size() < 2) return fail("a verb is missing after the time");
     const std::string& verb = w[1];
@@ -70,14 +73,14 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
       double v[3] = {0, 0, 0};
       if (!want(1, 3)) return fail("tilt takes X [Y Z]");
       for (size_t i = 0; i < argc; ++i)
-        if (!toDouble(w[2 + i], v[i])) return fail("tilt: \"" + w[2 + i] + "\" is not a number");
+        if (!toDouble(w[2 + i], v[i])) return fail("tilt: " + shortQuote(w[2 + i]) + " is not a number");
       l.verb = Verb::Tilt;
       l.x = static_cast<float>(v[0]);
       l.y = static_cast<float>(v[1]);
       l.z = static_cast<float>(v[2]);
     } else if (verb == "key") {
       if (!want(2, 2) || (w[3] != "down" && w[3] != "up")) return fail("key takes NAME down|up");
-      if (engine::keyCodeFromName(w[2]) < 0) return fail("unknown key name \"" + w[2] + "\"");
+      if (engine::keyCodeFromName(w[2]) < 0) return fail("unknown key name " + shortQuote(w[2]));
       l.verb = Verb::Key;
       l.name = w[2];
       l.down = w[3] == "down";
@@ -94,7 +97,7 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
       if (!want(0, 0)) return fail("quit takes nothing");
       l.verb = Verb::Quit;
     } else {
-      return fail("unknown verb \"" + verb + "\"");
+      return fail("unknown verb " + shortQuote(verb));
     }
     lines.push_back(std::move(l));
   }

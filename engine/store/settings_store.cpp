@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/store/save_health.h"
 #include "engine/store/sqlite_db.h"
 
 namespace engine {
@@ -20,11 +21,16 @@ SettingsStore& SettingsStore::shared() {
   return s;
 }
 
-void SettingsStore::close() { sqlite::closeDatabase(db_, {&get_, &put_}); }
+void SettingsStore::close() {
+  sqlite::closeDatabase(db_, {&get_, &put_});
+  onFile_ = false;
+}
 
 namespace {
 
 using sqlite::exec;
+
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
 
 // Errors that say the file is not a store, as against one that cannot be had right now.
 bool brokenStoreError(int code) {
@@ -32,14 +38,40 @@ bool brokenStoreError(int code) {
   return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT;
 }
 
+// True when `prefs` is the table this store makes: a table (not a view) of exactly the
+// columns key (text, the primary key) and value. Any other shape is another program's
+// file: reads would all miss and the upsert could not even be prepared.
+bool prefsHasOurShape(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool isTable = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", -1, &st, nullptr) == SQLITE_OK &&
+                 sqlite3_step(st) == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "table";
+  sqlite3_finalize(st);
+  if (!isTable) return false;
+  st = nullptr;
+  int columns = 0;
+  bool keyOk = false, valueOk = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++columns;
+      auto text = [&](int c) { const unsigned char* t = sqlite3_column_text(st, c); return std::string(t ? reinterpret_cast<const char*>(t) : ""); };
+      const std::string name = text(1), type = text(2);
+      const int pk = sqlite3_column_int(st, 5);
+      if (name == "key" && pk == 1 && (type == "TEXT" || type == "text")) keyOk = true;
+      if (name == "value" && pk == 0) valueOk = true;
+    }
+  }
+  sqlite3_finalize(st);
+  return columns == 2 && keyOk && valueOk;
+}
+
 // Opens the file as a store and proves it readable; null if it is not a usable store.
-// `broken` tells a file that is not a store (garbage, damaged pages) from one that merely
-// cannot be had right now (locked by another running copy, I/O error): only the first
-// kind may be moved aside.
-sqlite3* openStore(const std::string& path, bool* broken) {
-  int failCode = SQLITE_OK;
-  sqlite3* db = sqlite::openDatabase(path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", &failCode);
-  *broken = !db && brokenStoreError(failCode);
+// `broken` tells a file that is not a store (garbage, damaged pages, a foreign table) from
+// one that merely cannot be had right now (locked by another running copy, I/O error):
+// only the first kind may be moved aside. `failCode` says why it could not be had.
+sqlite3* openStore(const std::string& path, int lockWaitMs, bool* broken, int* failCode) {
+  *failCode = SQLITE_OK;
+  sqlite3* db = sqlite::openDatabase(path, kSchema, failCode, lockWaitMs);
+  *broken = !db && brokenStoreError(*failCode);
   if (!db) return nullptr;
   // A quick check reads every page: a file that merely starts like a database fails here.
   sqlite3_stmt* st = nullptr;
@@ -48,8 +80,13 @@ sqlite3* openStore(const std::string& path, bool* broken) {
   if (st) sqlite3_finalize(st);
   if (!ok && sqlite3_errcode(db) == SQLITE_OK) *broken = true;  // the check ran and found damage
   if (ok) ok = exec(db, "SELECT count(*) FROM prefs");
+  if (ok && !prefsHasOurShape(db)) {
+    ok = false;
+    *broken = true;
+  }
   if (!ok) {
-    if (brokenStoreError(sqlite3_errcode(db))) *broken = true;
+    *failCode = sqlite3_extended_errcode(db);
+    if (brokenStoreError(*failCode)) *broken = true;
     sqlite3_close(db);
     return nullptr;
   }
@@ -72,12 +109,14 @@ bool SettingsStore::open(const std::string& path) {
   close();
   path_ = path;
   movedAside_.reset();
+  onFile_ = false;
   std::error_code ec;
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   bool broken = false;
-  db_ = openStore(path, &broken);
-  if (!db_ && broken && fs::exists(p, ec)) {
+  int failCode = SQLITE_OK;
+  sqlite3* file = openStore(path, SaveHealth::startupWaitLeftMs(), &broken, &failCode);
+  if (!file && broken && fs::exists(p, ec)) {
     // Keep the broken file for inspection and start from defaults.
     std::string aside = asideName(path);
     fs::rename(p, aside, ec);
@@ -87,20 +126,63 @@ bool SettingsStore::open(const std::string& path) {
         fs::path side(path + suffix);
         if (fs::exists(side, ec)) fs::rename(side, aside + suffix, ec);
       }
-      Log::info("settings store %s was unreadable; moved aside to %s", path.c_str(), aside.c_str());
-      db_ = openStore(path, &broken);
+      Log::info("settings store %s was unreadable or not ours; moved aside to %s", path.c_str(), aside.c_str());
+      file = openStore(path, SaveHealth::startupWaitLeftMs(), &broken, &failCode);
     }
   }
-  const bool onFile = db_ != nullptr;
-  if (!db_) {
-    // No file can be had: keep values for this process in an in-memory store.
-    Log::info("settings store %s cannot be opened; settings will not persist", path.c_str());
-    db_ = openStore(":memory:", &broken);
+  std::string problem = file ? sqlite::unwritableReason(file, path) : sqlite::openFailureReason(failCode);
+  if (problem.empty()) {
+    db_ = file;
+    onFile_ = true;
+  } else {
+    // Writes cannot reach the file: the session goes on with a copy in memory (what the
+    // file holds, when it can be read at all), and the player is told.
+    Log::info("settings store %s: %s; settings will not persist", path.c_str(), problem.c_str());
+    sqlite3* source = file;
+    if (!source && !sqlite::lockedError(failCode) && !broken) source = sqlite::openReadOnly(path);
+    db_ = sqlite::memoryCopy(source, kSchema, "prefs");
+    if (source) sqlite3_close(source);
+    SaveHealth::report(problem);
   }
   if (!db_) return false;
+  prepare();
+  return onFile_;
+}
+
+void SettingsStore::prepare() {
   sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
   sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
-  return onFile;
+}
+
+void SettingsStore::moveToMemory(const char* why) {
+  const std::string reason = std::string("a write to the save file failed (") + why + ")";
+  Log::info("settings store %s: %s; settings will not persist", path_.c_str(), reason.c_str());
+  sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs");
+  close();
+  db_ = mem;
+  onFile_ = false;
+  if (db_) prepare();
+  SaveHealth::report(reason);
+}
+
+template <class Bind>
+bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* shown) {
+  for (int attempt = 0; attempt < 2 && put_; ++attempt) {
+    // "saving" before and "saved" after: a process killed between the two may or may not
+    // have committed that value, and nothing else.
+    if (onFile_) Log::info("saving %.*s %s", static_cast<int>(key.size()), key.data(), shown);
+    sqlite3_reset(put_);
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    bindValue(put_);
+    const bool ok = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+    if (ok && onFile_) Log::info("saved %.*s %s", static_cast<int>(key.size()), key.data(), shown);
+    if (ok) return onFile_;
+    if (!onFile_) return false;
+    // The file refused it: keep the value (and every other) in memory for the session.
+    moveToMemory(sqlite3_errmsg(db_));
+  }
+  return false;
 }
 
 int64_t SettingsStore::getInt(std::string_view key, int64_t def) const {
@@ -140,23 +222,16 @@ bool SettingsStore::hasKey(std::string_view key) const {
 }
 
 bool SettingsStore::setInt(std::string_view key, int64_t value) {
-  if (!put_) return false;
-  sqlite3_reset(put_);
-  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(put_, 2, value);
-  bool ok = sqlite3_step(put_) == SQLITE_DONE;
-  sqlite3_reset(put_);
-  return ok;
+  std::string shown;
+  if (Log::enabled) shown = "int " + std::to_string(value);
+  return write(key, [value](sqlite3_stmt* st) { sqlite3_bind_int64(st, 2, value); }, shown.c_str());
 }
 
 bool SettingsStore::setString(std::string_view key, std::string_view value) {
-  if (!put_) return false;
-  sqlite3_reset(put_);
-  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(put_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  bool ok = sqlite3_step(put_) == SQLITE_DONE;
-  sqlite3_reset(put_);
-  return ok;
+  std::string shown;
+  if (Log::enabled) shown = "text " + std::string(value);
+  return write(key, [value](sqlite3_stmt* st) { sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT); },
+               shown.c_str());
 }
 
 bool SettingsStore::deleteKey(std::string_view key) {

@@ -3,7 +3,11 @@
 // prefs(key TEXT PRIMARY KEY, value), values INTEGER or TEXT. Every write is committed
 // before it returns (WAL, synchronous FULL), so a crash loses nothing that was written.
 // A file that cannot be opened or read as a store is moved aside as
-// "<name>.corrupt-<unix seconds>" and the store starts empty.
+// "<name>.corrupt-<unix seconds>" and the store starts empty; so is a file whose prefs
+// table has another shape (another program's file). When writes cannot reach the file
+// (read-only, locked by another running copy, a failed write) the store goes on with a
+// copy in memory for the session and tells SaveHealth why. With logging on, each write to
+// the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,11 +25,13 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Opens (creating folders and file as needed). False only when no store could be made
-  // at all; the store then keeps values in memory for this process.
+  // Opens (creating folders and file as needed). False when writes will not reach the
+  // file; the store then keeps values in memory for this process.
   bool open(const std::string& path);
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  // Writes reach the file (false: the session's values live in memory).
+  bool onFile() const { return onFile_; }
   const std::string& path() const { return path_; }
   // Set when open() found a broken file and moved it aside; the new name.
   const std::optional<std::string>& movedAside() const { return movedAside_; }
@@ -33,7 +39,8 @@ class SettingsStore {
   int64_t getInt(std::string_view key, int64_t defaultValue = 0) const;
   std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
   bool hasKey(std::string_view key) const;
-  // Writes and commits; false if the write did not reach the file.
+  // Writes and commits; false if the write did not reach the file (it is kept in memory
+  // when the store had to leave the file).
   bool setInt(std::string_view key, int64_t value);
   bool setString(std::string_view key, std::string_view value);
   bool deleteKey(std::string_view key);
@@ -43,7 +50,14 @@ class SettingsStore {
   static SettingsStore& shared();
 
  private:
+  void prepare();
+  void moveToMemory(const char* why);
+  // Binds the value with bindValue(statement); `shown` is the value as logged.
+  template <class Bind>
+  bool write(std::string_view key, Bind&& bindValue, const char* shown);
+
   sqlite3* db_ = nullptr;
+  bool onFile_ = false;
   std::string path_;
   std::optional<std::string> movedAside_;
   mutable sqlite3_stmt* get_ = nullptr;

@@ -29,10 +29,16 @@ class DesktopHost : public NativeHost {
 
   static constexpr double kVideoSeconds = 3.0;
   static constexpr double kNoticeSeconds = 2.0;
+  // "Progress cannot be saved: ..." stays longer: it asks the player to act.
+  static constexpr double kSaveNoticeSeconds = 6.0;
   static constexpr size_t kMaxDialogBytes = 512;
   static constexpr int kClassicBoard = 0;
   static constexpr float kRumbleStrength = 1.0f;
   static constexpr uint32_t kRumbleMilliseconds = 250;
+
+  // A local date-time (100-ns ticks since 0001-01-01) as "YYYY-MM-DD HH:MM:SS": the date
+  // the local board keeps with a submitted score.
+  static std::string dateText(int64_t ticks);
 
   explicit DesktopHost(engine::LeaderboardStore& board);
   DesktopHost();  // on engine::LeaderboardStore::shared()
@@ -97,6 +103,7 @@ class DesktopHost : public NativeHost {
   int vibrations_ = 0;
   bool escapeCanWork_ = false;
   bool reportPending_ = false;
+  bool saveNoticeShown_ = false;
 
-  void showNotice(std::string text);
+  void showNotice(std::string text, double seconds = kNoticeSeconds);
 };

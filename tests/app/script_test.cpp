@@ -68,4 +68,37 @@ TEST(ScriptParse, RejectsMalformedLinesWithTheirNumber) {
   }
 }
 
+TEST(ScriptParse, ErrorsQuoteAShortEscapedPieceOfTheLine) {
+  struct Case { const char* name; std::string text; const char* shows; };
+  const Case cases[] = {
+      {"a 10 MB word", "1 " + std::string(10u << 20, 'w') + "\n", "(10485760 bytes)"},
+      {"terminal escapes", "1 jump\x1b[2J\x07\n", "\"jump\\x1b[2J\\x07\""},
+      {"a NUL", std::string("1 ju\0mp\n", 8), "\"ju\\x00mp\""},
+      {"bytes that are not UTF-8", "1 \xff\xfe\xc3\n", "\"\\xff\\xfe\\xc3\""},
+      {"UTF-8 passes", "1 fahr\xc3\xa9n\n", "\"fahr\xc3\xa9n\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<app::ScriptError> err;
+    app::parseScript(c.text, err);
+    ASSERT_TRUE(err);
+    const std::string msg = err->message();
+    EXPECT_NE(msg.find(c.shows), std::string::npos) << msg;
+    EXPECT_LT(msg.size(), 200u);
+    for (unsigned char ch : msg) EXPECT_FALSE(ch < 0x20 || ch == 0x7f) << "a control byte reached the message";
+  }
+}
+
+TEST(ScriptParse, LeadingByteOrderMarkIsNoPartOfLineOne) {
+  std::optional<app::ScriptError> err;
+  auto lines = app::parseScript("\xEF\xBB\xBF" "0.5 click PlayBtn\n1 quit\n", err);
+  ASSERT_FALSE(err) << err->message();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].name, "PlayBtn");
+  // Only at the very start: elsewhere it is a stray word.
+  app::parseScript("0.5 click PlayBtn\n\xEF\xBB\xBF" "1 quit\n", err);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->lineNo, 2);
+}
+
 }  // namespace

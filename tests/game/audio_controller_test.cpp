@@ -219,10 +219,11 @@ TEST_F(AudioControllerTest, CarStartLayersTheDrivenCarsClipOnce) {
   EXPECT_EQ(s.oneShotCount(), 1);  // unless playing
   frames(32);
   EXPECT_FALSE(s.isPlaying());
-  // A car index outside the table plays nothing.
+  // Mended: a stored index outside the table used to play nothing; the race drives car 0
+  // then, and its start sounds.
   GameDate::EquippedCar = 8;
   ctrl->playClip(A::carStart);
-  EXPECT_FALSE(s.isPlaying());
+  EXPECT_TRUE(s.isPlaying());
 }
 
 TEST_F(AudioControllerTest, SpeedUpLoadsTheDrivenCarsEngineAndLoopsIt) {
@@ -243,9 +244,15 @@ TEST_F(AudioControllerTest, SpeedUpLoadsTheDrivenCarsEngineAndLoopsIt) {
   ctrl->playClip(A::speedUp);
   EXPECT_EQ(s.clip(), ctrl->engineClips[6]);
   ctrl->stopClip(A::speedUp);
-  GameDate::EquippedCar = -1;
-  ctrl->playClip(A::speedUp);
-  EXPECT_FALSE(s.isPlaying());
+  // Mended: a stored index of 9 (or -1) used to silence the engine for the whole race;
+  // it hums with car 0's engine, the car the race drives then.
+  for (int stored : {9, -1}) {
+    GameDate::EquippedCar = stored;
+    ctrl->playClip(A::speedUp);
+    EXPECT_TRUE(s.isPlaying()) << stored;
+    EXPECT_EQ(s.clip(), ctrl->engineClips[0]) << stored;
+    ctrl->stopClip(A::speedUp);
+  }
 }
 
 TEST_F(AudioControllerTest, CrashPlaysTheChosenHitAndIgnoresASecondWhileSounding) {

@@ -1,0 +1,22 @@
+#pragma once
+// SIGINT and SIGTERM end a run the orderly way: the handler only notes the signal, the
+// run finishes its frame, closes the store and prints its summary, and the process ends
+// with 128 + the signal. A second signal while that is under way ends it at once.
+namespace app {
+
+class StopSignals {
+ public:
+  StopSignals() = default;
+  ~StopSignals();  // the handlers in place before install() come back
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  void install();
+  // The signal received since install(), or 0.
+  static int received();
+
+ private:
+  bool installed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,209 @@
+// Saves that cannot take writes: a prefs table of another shape is moved aside like a
+// broken file; a read-only or locked file, or a write the file refuses, leaves the
+// session's values in memory and says so once.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/store/leaderboard_store.h"
+#include "engine/store/save_health.h"
+#include "engine/store/settings_store.h"
+#include "support/temp_store.h"
+
+using engine::LeaderboardStore;
+using engine::SaveHealth;
+using engine::SettingsStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveHealthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.make("save-health");
+    SaveHealth::reset();
+    SaveHealth::setListener([this](const std::string& why) { told_.push_back(why); });
+  }
+  void TearDown() override {
+    SaveHealth::reset();
+    dir_.remove();
+  }
+  std::string file() const { return dir_.prefsFile(); }
+  void sql(const std::string& path, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  testsupport::TempDir dir_;
+  std::vector<std::string> told_;
+};
+
+// Holds the file the way another running copy of the game in the middle of a write does.
+// `alone`: it opened the file first and keeps it to itself (no reader gets in either).
+class OtherCopy {
+ public:
+  explicit OtherCopy(const std::string& path, bool alone = true) {
+    sqlite3_open(path.c_str(), &db_);
+    if (alone) sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    locked = sqlite3_exec(db_, "BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS other(x);", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  bool locked = false;
+  ~OtherCopy() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(SaveHealthTest, PrefsOfAnotherShapeIsMovedAsideAndTheStoreStartsFresh) {
+  struct Case { const char* name; const char* schema; };
+  const Case cases[] = {
+      {"other columns", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, extra); INSERT INTO prefs VALUES('Trivox_gold', 5, 1)"},
+      {"no primary key", "CREATE TABLE prefs(key TEXT, value); INSERT INTO prefs VALUES('Trivox_gold', 5)"},
+      {"key not text", "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value)"},
+      {"a view", "CREATE TABLE t(a, b); INSERT INTO t VALUES('Trivox_gold', 5); CREATE VIEW prefs AS SELECT a AS key, b AS value FROM t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    sql(file(), c.schema);
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file()));
+    ASSERT_TRUE(s.movedAside().has_value());
+    EXPECT_TRUE(fs::exists(*s.movedAside()));
+    EXPECT_FALSE(s.hasKey("Trivox_gold"));
+    EXPECT_TRUE(s.setInt("Trivox_gold", 9));
+    s.close();
+    SettingsStore again;
+    EXPECT_TRUE(again.open(file()));
+    EXPECT_FALSE(again.movedAside().has_value());
+    EXPECT_EQ(again.getInt("Trivox_gold"), 9);
+  }
+  EXPECT_TRUE(told_.empty()) << "a foreign file moved aside leaves a working save";
+}
+
+TEST_F(SaveHealthTest, LockedSaveWaitsHalfASecondInAllThenRunsFromMemory) {
+  { SettingsStore s; ASSERT_TRUE(s.open(file())); s.setInt("Trivox_gold", 5); }
+  OtherCopy other(file());
+  ASSERT_TRUE(other.locked);
+  SaveHealth::beginStartup();
+  auto t0 = std::chrono::steady_clock::now();
+  SettingsStore s;
+  LeaderboardStore board;
+  EXPECT_FALSE(s.open(file()));
+  EXPECT_FALSE(board.open(file()));
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // One budget for both stores (it was two seconds each); a loose bound for slow builds.
+  EXPECT_LT(waited, 1.2);
+  EXPECT_FALSE(s.movedAside().has_value()) << "a locked save is not broken";
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("another copy"), std::string::npos) << told_[0];
+  // The session goes on in memory.
+  EXPECT_FALSE(s.setInt("Trivox_gold", 7));
+  EXPECT_EQ(s.getInt("Trivox_gold"), 7);
+  EXPECT_FALSE(board.submit(0, 300));
+  EXPECT_EQ(board.score(0).value_or(-1), 300);
+}
+
+TEST_F(SaveHealthTest, RefusedWriteKeepsEveryValueInMemoryAndTellsOnce) {
+  SettingsStore s;
+  ASSERT_TRUE(s.open(file()));
+  s.setInt("Trivox_gold", 5);
+  s.setString("Trivox_scoreHistroy", "10,A;");
+  {
+    OtherCopy other(file(), false);
+    ASSERT_TRUE(other.locked);
+    EXPECT_FALSE(s.setInt("Trivox_gold", 6));
+  }
+  EXPECT_FALSE(s.onFile());
+  EXPECT_EQ(s.getInt("Trivox_gold"), 6);
+  EXPECT_EQ(s.getString("Trivox_scoreHistroy"), "10,A;");
+  EXPECT_FALSE(s.setInt("Trivox_gold", 8));
+  EXPECT_EQ(s.getInt("Trivox_gold"), 8);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("write"), std::string::npos) << told_[0];
+  s.close();
+  SettingsStore file2;
+  ASSERT_TRUE(file2.open(file()));
+  EXPECT_EQ(file2.getInt("Trivox_gold"), 5) << "the file keeps its last good value";
+}
+
+// Root writes through any permission bits, so the read-only cases run as "nobody" then.
+// Returns the child's findings: empty when all held.
+template <class Check>
+std::string asUnprivileged(const fs::path& dir, Check check) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0) {
+      ::chown(dir.c_str(), 65534, 65534);
+      for (auto& e : fs::directory_iterator(dir)) ::chown(e.path().c_str(), 65534, 65534);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    }
+    std::string findings = check();
+    if (!findings.empty()) (void)!::write(fds[1], findings.data(), findings.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child ended with " + std::to_string(status) + ")";
+  return out;
+}
+
+TEST_F(SaveHealthTest, ReadOnlySaveReadsItsValuesKeepsWritesInMemoryAndSaysSo) {
+  struct Case { const char* name; std::vector<const char*> readOnly; const char* says; };
+  const Case cases[] = {
+      {"the file", {""}, "read-only"},
+      {"its journal", {"-wal", "-shm"}, "read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file() + suffix);
+    {
+      SettingsStore s;
+      ASSERT_TRUE(s.open(file()));
+      s.setInt("Trivox_gold", 120);
+      // The journal files stay behind when another connection keeps them open.
+      sqlite3* keep = nullptr;
+      sqlite3_open(file().c_str(), &keep);
+      sqlite3_exec(keep, "SELECT * FROM prefs", nullptr, nullptr, nullptr);
+      s.close();
+      std::string findings = asUnprivileged(dir_.path(), [&] {
+        for (const char* suffix : c.readOnly) ::chmod((file() + suffix).c_str(), 0444);
+        SaveHealth::reset();
+        std::string said;
+        SaveHealth::setListener([&](const std::string& why) { said = why; });
+        SettingsStore ro;
+        std::string f;
+        if (ro.open(file())) f += "open claims the file takes writes; ";
+        if (ro.getInt("Trivox_gold") != 120) f += "the saved value does not read; ";
+        ro.setInt("Trivox_gold", 130);
+        if (ro.getInt("Trivox_gold") != 130) f += "the session's write is lost; ";
+        if (said.find(c.says) == std::string::npos) f += "told \"" + said + "\"; ";
+        if (ro.movedAside()) f += "a read-only save was moved aside; ";
+        return f;
+      });
+      sqlite3_close(keep);
+      EXPECT_EQ(findings, "");
+    }
+  }
+}
+
+}  // namespace
