@@ -43,7 +43,7 @@ template <class F>
 void forEachBlocker(F&& f) {
   if (auto* reg = AIController::instance)
     for (const AI* ai : reg->createdAis) {
-      const engine::Vec3 p = ai->transform().position();
+      const engine::Vec3 p = ai->transform().localPosition();
       const float half = ai->aiLength * 0.5f;
       const int lanes[3] = {ai->laneType, ai->claimedLane(), Lane::inLane(p.x)};
       for (int i = 0; i < 3; ++i) {
@@ -122,8 +122,10 @@ void Autopilot::restartWhenOver(engine::Engine& eng) {
   const double now = engine::Time::unscaledTime();
   if (overSince_ < 0.0) overSince_ = now;
   if (now - overSince_ < kRestartDelay) return;
+  // As a player would: turn the rate dialog down if it asks, then press the game-over
+  // window's restart button; without a window, restart directly.
+  if (engine::clickByName(eng.world(), "CancelBtn")) return;
   overSince_ = -1.0;
-  // The game-over window's restart button when there is one, as a player would press it.
   if (engine::clickByName(eng.world(), "RestartBtn")) return;
   if (auto* game = GameController::instance) game->retry();
 }

@@ -26,6 +26,10 @@ float stick(int16_t raw) {
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<DesktopPlatform> { if (error) *error = w; return nullptr; };
+  // SDL holds the screen saver off by itself once video starts; here that is the game's
+  // choice (setKeepScreenOn), so the desktop behaves as usual until the game asks. A
+  // setting in the environment still wins.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     // Some machines have no controller support at all; a window without it still plays.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
@@ -61,6 +65,8 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  // The game is over: the desktop may sleep again.
+  if (keepScreenOn_) setKeepScreenOn(false);
   closeController();
   if (accel_) SDL_SensorClose(accel_);
   SDL_QuitSubSystem(SDL_INIT_SENSOR);
@@ -77,6 +83,12 @@ double DesktopPlatform::displayRefreshRate() const {
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
   return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
+}
+
+void DesktopPlatform::setKeepScreenOn(bool on) {
+  if (on) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+  keepScreenOn_ = on;
 }
 
 void DesktopPlatform::refreshSize() {

@@ -45,6 +45,8 @@ class DesktopPlatform : public Platform {
   void present() override;
   int width() const override { return drawW_; }
   int height() const override { return drawH_; }
+  // Holds the desktop's screen saver off (SDL_DisableScreenSaver) or lets it run again.
+  void setKeepScreenOn(bool on) override;
 
   // Vibrates the game controller (the phone's vibration): strength 0..1 for ms
   // milliseconds. False when no controller can rumble.

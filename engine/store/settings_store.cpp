@@ -168,6 +168,9 @@ void SettingsStore::moveToMemory(const char* why) {
 template <class Bind>
 bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* shown) {
   for (int attempt = 0; attempt < 2 && put_; ++attempt) {
+    // "saving" before and "saved" after: a process killed between the two may or may not
+    // have committed that value, and nothing else.
+    if (onFile_) Log::info("saving %.*s %s", static_cast<int>(key.size()), key.data(), shown);
     sqlite3_reset(put_);
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     bindValue(put_);

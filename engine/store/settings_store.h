@@ -6,8 +6,8 @@
 // "<name>.corrupt-<unix seconds>" and the store starts empty; so is a file whose prefs
 // table has another shape (another program's file). When writes cannot reach the file
 // (read-only, locked by another running copy, a failed write) the store goes on with a
-// copy in memory for the session and tells SaveHealth why. With logging on, each write
-// that reached the file logs "saved <key> int|text <value>".
+// copy in memory for the session and tells SaveHealth why. With logging on, each write to
+// the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
 #include <cstdint>
 #include <optional>
 #include <string>

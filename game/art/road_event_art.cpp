@@ -108,7 +108,7 @@ std::shared_ptr<Mesh> badRoadPatch(unsigned seed) {
   auto m = std::make_shared<Mesh>("BadRoad");
   engine::Random rng;
   rng.seed(static_cast<int32_t>(seed));
-  const Vec4 dark(0.16f, 0.16f, 0.17f, 0.85f), crack(0.08f, 0.08f, 0.08f, 0.95f);
+  const Vec4 dark(0.16f, 0.16f, 0.17f, 0.85f), crack(0.3f, 0.3f, 0.31f, 0.9f);
   // A ragged blob as a fan, then a few cracks running out of it.
   constexpr int n = 11;
   const float rx = rng.range(1.2f, 2.0f), rz = rng.range(1.6f, 2.8f);
@@ -127,7 +127,8 @@ std::shared_ptr<Mesh> badRoadPatch(unsigned seed) {
   for (int c = 0; c < 3; ++c) {
     const float a = rng.range(0.0f, 6.28f);
     const Vec3 dir(std::cos(a), 0, std::sin(a)), side(-std::sin(a) * 0.06f, 0, std::cos(a) * 0.06f);
-    const Vec3 p0 = dir * 0.3f, p1 = dir * rng.range(1.8f, 2.8f);
+    // Cracks stay inside the patch's smallest radius.
+    const Vec3 p0 = dir * 0.2f, p1 = dir * (std::min(rx, rz) * rng.range(0.5f, 0.65f));
     mb.quad(p0 - side + Vec3(0, 0.005f, 0), p0 + side + Vec3(0, 0.005f, 0), p1 + Vec3(0, 0.005f, 0), p1 + Vec3(0, 0.005f, 0), crack, Vec3(0, 1, 0));
   }
   m->recalculateBounds();

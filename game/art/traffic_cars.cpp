@@ -361,7 +361,7 @@ GameObject* buildTrafficModel(engine::World& w, int style, GameObject* parent) {
     GameObject* o = part(w, side == 0 ? "tailLight_L" : "tailLight_R", root, mesh, mats.lamp);
     o->getComponent<engine::MeshRenderer>()->setEnabled(false);
   }
-  // Head-light pools on the road ahead (their own material: each car fades its own).
+  // Head-light pools on the road ahead (each car fades its own copy of the material).
   {
     auto mesh = std::make_shared<Mesh>("beams");
     MeshBuilder hb(*mesh);
@@ -383,8 +383,7 @@ GameObject* buildTrafficModel(engine::World& w, int style, GameObject* parent) {
       mesh->addTriangle(base, base + 2, base + 1);
     }
     (void)hb;
-    auto own = std::make_shared<Material>(*mats.beam);
-    part(w, "lights_headlights", root, mesh, own)->setActive(false);
+    part(w, "lights_headlights", root, mesh, mats.beam)->setActive(false);
   }
   // Roof beacons of the police car and the ambulance.
   if (m.kind == K::Police || m.kind == K::Ambulance) {

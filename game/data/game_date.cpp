@@ -338,7 +338,7 @@ bool GameDate::buyItem(Item item, int price) {
 bool GameDate::readRateRewardOwed() { return rateRewardOwed = readFlag(kRateRewardOwed, 0); }
 
 bool GameDate::grantRateReward() {
-  if (WhetherHasRateApp) return false;
+  if (WhetherHasRateApp || readRateApp()) return false;
   // Owed first: a process that ends between the two writes still pays at its next start.
   writeFlag(kRateRewardOwed, rateRewardOwed = true);
   saveRateApp(true);
@@ -346,7 +346,8 @@ bool GameDate::grantRateReward() {
 }
 
 bool GameDate::payRateReward() {
-  if (!rateRewardOwed) return false;
+  // The store decides: the race's dialog records the debt there too.
+  if (!readRateRewardOwed()) return false;
   // Coins first, then the debt: an end between the two writes pays twice rather than never.
   addGold(kRateReward);
   writeFlag(kRateRewardOwed, rateRewardOwed = false);

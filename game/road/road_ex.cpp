@@ -133,16 +133,21 @@ void Accelerate::update() {
     }
   }
 
-  if (transform().position().z + length * 0.5f < kGoneBehindZ) {
-    hide();
-    if (flagIsCarIn) {
-      danqi::state = danqi::State::show;
-      if (auto* f = flamesOf(car)) f->HideAcc();
-      if (CameraMode::instance) CameraMode::instance->HideSpeedEffect();
-      if (CarController::instance) CarController::instance->isCarInAccelerate = false;
-      flagIsCarIn = false;
-    }
-  }
+  // Gone 20 behind the car: off the road, and the boost ends with it (onDisable).
+  if (transform().position().z + length * 0.5f < kGoneBehindZ) hide();
+}
+
+void Accelerate::onDisable() {
+  // Not while the scene is going away: the car controller may already be gone.
+  if (flagIsCarIn && !gameObject().destroyed()) releaseCar();
+}
+
+void Accelerate::releaseCar() {
+  danqi::state = danqi::State::show;
+  if (auto* f = flamesOf(CarController::playerCar())) f->HideAcc();
+  if (CameraMode::instance) CameraMode::instance->HideSpeedEffect();
+  if (CarController::instance) CarController::instance->isCarInAccelerate = false;
+  flagIsCarIn = false;
 }
 
 void Accelerate::describe(engine::JsonWriter& out) const {
@@ -166,16 +171,22 @@ void Decelerate::update() {
         flagIsCarIn = true;
       }
     } else if (flagIsCarIn) {
-      danqi::state = danqi::State::show;
-      playCarClip(car, "car_brakeRecover");
-      if (h.hideBrake) h.hideBrake(*car);
-      else if (car->stopLight) car->stopLight->setActive(false);
-      if (CarController::instance) CarController::instance->isCarInDecelerate = false;
-      flagIsCarIn = false;
+      releaseCar();
     }
   }
 
   if (transform().position().z + length * 0.5f < kGoneBehindZ) hide();
+}
+
+void Decelerate::releaseCar() {
+  danqi::state = danqi::State::show;
+  Car* car = CarController::playerCar();
+  playCarClip(car, "car_brakeRecover");
+  auto& h = RoadHooks::get();
+  if (car && h.hideBrake) h.hideBrake(*car);
+  else if (car && car->stopLight) car->stopLight->setActive(false);
+  if (CarController::instance) CarController::instance->isCarInDecelerate = false;
+  flagIsCarIn = false;
 }
 
 // ------------------------------------------------------------------ road block

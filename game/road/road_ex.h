@@ -58,6 +58,8 @@ class Accelerate : public RoadEx {
   Accelerate() : RoadEx(RoadEx_Type::Accelerate) {}
   bool show(const engine::Vec3& startPos, int lane) override;
   void update() override;
+  // A strip taken off the road with the car on it (its pass, or a run reset) lets the car go.
+  void onDisable() override;
   const char* typeName() const override { return "Accelerate"; }
   void describe(engine::JsonWriter& out) const override;
 
@@ -65,6 +67,8 @@ class Accelerate : public RoadEx {
   explicit Accelerate(RoadEx_Type type) : RoadEx(type) {}
   // The strip's material and its length at the shown scale, taken once.
   void takeParts();
+  // The car leaves the strip's hold: boost off, or brakes off.
+  virtual void releaseCar();
   bool partsTaken_ = false;
 };
 
@@ -74,6 +78,9 @@ class Decelerate : public Accelerate {
   Decelerate() : Accelerate(RoadEx_Type::Decelerate) {}
   void update() override;
   const char* typeName() const override { return "Decelerate"; }
+
+ protected:
+  void releaseCar() override;
 };
 
 // The road block: one barrier row across lane 0 ("zuo"), lane 1 or 3 ("center", moved to

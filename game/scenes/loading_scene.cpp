@@ -1,5 +1,6 @@
 #include "game/scenes/loading_scene.h"
 
+#include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/sprite_atlas.h"
@@ -27,6 +28,11 @@ engine::GameObject* buildSplash(engine::World& world) {
   return canvas;
 }
 
+// The platform lets the screen go again when the game ends.
+void keepPlatformScreenOn() {
+  if (engine::Engine* e = engine::Engine::current()) e->platform().setKeepScreenOn(true);
+}
+
 }  // namespace
 
 engine::GameObject* makeSceneFadeIn(engine::World& world) {
@@ -47,7 +53,7 @@ LoadingController* buildLoadingScene(engine::World& world, const LoadingSceneTem
   c->spawnPool = templates.spawnPool;
   c->androidManager = templates.androidManager;
   c->hasAudioController = templates.hasAudioController;
-  c->keepScreenOn = templates.keepScreenOn;
+  c->keepScreenOn = templates.keepScreenOn ? templates.keepScreenOn : keepPlatformScreenOn;
   return c;
 }
 

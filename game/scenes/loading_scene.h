@@ -23,7 +23,8 @@ struct LoadingSceneTemplates {
   LoadingController::ObjectTemplate sceneFadeIn;
   // [] { return AudioController::instance != nullptr; }
   std::function<bool()> hasAudioController;
-  // Platform screen-sleep setting, where there is one.
+  // Platform screen-sleep setting. Default: the running engine's platform keeps the
+  // screen on until the game ends.
   std::function<void()> keepScreenOn;
 };
 

@@ -1,5 +1,6 @@
 #include "game/scenes/race_ui.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/anim/animation.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/font.h"
 #include "engine/ui/sprite_atlas.h"
 #include "engine/ui/widgets.h"
 #include "game/art/race_sprites.h"
@@ -33,6 +35,21 @@ using engine::Vec3;
 using engine::Vec4;
 namespace sp = ui_sprites;
 namespace rs = race_sprites;
+
+// The rate dialog's two texts, below "E" and "C".
+constexpr const char* kRateTextE = "Enjoying Highway?\nRate it five stars and get\n10000 coins!";
+constexpr const char* kRateTextC =
+    "\xE5\x96\x9C\xE6\xAC\xA2\xE8\xBF\x99\xE4\xB8\xAA\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\x97\xEF\xBC\x9F\n"
+    "\xE7\xBB\x99\xE4\xBA\x94\xE6\x98\x9F\xE5\xA5\xBD\xE8\xAF\x84\xEF\xBC\x8C\n"
+    "\xE5\x8D\xB3\xE9\x80\x81 10000 \xE9\x87\x91\xE5\xB8\x81\xEF\xBC\x81";
+// CJK fonts of the distribution, in order of preference (fonts-wqy-microhei is the one the
+// set-up script installs).
+constexpr const char* kCjkFonts[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
 
 const Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
@@ -386,11 +403,8 @@ void buildStartOverlay(Builder& b, GameObject* root) {
   b.sprite(plate, sp::kChip, true);
   const Vec4 lampColors[4] = {{1.0f, 0.25f, 0.2f, 1.0f}, {1.0f, 0.55f, 0.15f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f},
                               {0.4f, 1.0f, 0.35f, 1.0f}};
-  for (int i = 0; i < 4; ++i) {
-    GameObject* lamp = b.image(plate, "0" + std::to_string(i + 1), rs::kLamp, Vec2(50.0f + 77.0f * i, 48.0f), Vec2(64),
-                               lampColors[i]);
-    (void)lamp;
-  }
+  const char* lampNames[4] = {"01", "02", "03", "04"};
+  for (int i = 0; i < 4; ++i) b.image(plate, lampNames[i], rs::kLamp, Vec2(50.0f + 77.0f * i, 48.0f), Vec2(64), lampColors[i]);
   engine::Label* digit = b.label(start, "timeToDaoJiShi", "READY", Vec2(260, 170), Vec2(520, 200), 180, kGold);
   digit->outlineWidth = 7.0f;
   digit->shadowOffset = Vec2(5.0f, -8.0f);
@@ -457,11 +471,8 @@ void buildRateDialoge(Builder& b, GameObject* root) {
   b.label(panel, "Title", "RATE US", Vec2(310, 548), Vec2(500, 80), 62, kGold);
   for (int i = 0; i < 5; ++i)
     b.image(panel, "Star" + std::to_string(i), sp::kIconStar, Vec2(110.0f + i * 100.0f, 448), Vec2(86), kGold);
-  b.label(panel, "E", "Enjoying Highway?\nRate it five stars and get\n10000 coins!", Vec2(310, 300), Vec2(560, 150), 36);
-  b.label(panel, "C", "\xE5\x96\x9C\xE6\xAC\xA2\xE8\xBF\x99\xE4\xB8\xAA\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\x97\xEF\xBC\x9F\n"
-                      "\xE7\xBB\x99\xE4\xBA\x94\xE6\x98\x9F\xE5\xA5\xBD\xE8\xAF\x84\xEF\xBC\x8C\n"
-                      "\xE5\x8D\xB3\xE9\x80\x81 10000 \xE9\x87\x91\xE5\xB8\x81\xEF\xBC\x81",
-          Vec2(310, 300), Vec2(560, 150), 36)
+  b.label(panel, "E", kRateTextE, Vec2(310, 300), Vec2(560, 150), 36);
+  b.label(panel, "C", kRateTextC, Vec2(310, 300), Vec2(560, 150), 36)
       ->gameObject()
       .setActive(false);
   b.button(panel, "CancelBtn", sp::kBtnGrey, Vec2(160, 100), Vec2(240, 104), {}, "LATER", 44);
@@ -490,7 +501,20 @@ void buildLoading(Builder& b, GameObject* root) {
 
 }  // namespace
 
+void registerRaceTexts() {
+  if (engine::FontFallback::file().empty()) {
+    std::error_code ec;
+    for (const char* f : kCjkFonts)
+      if (std::filesystem::exists(f, ec)) {
+        engine::FontFallback::setFile(f);
+        break;
+      }
+  }
+  engine::FontFallback::require(kRateTextC);
+}
+
 GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
+  registerRaceTexts();
   ui_sprites::registerUiSprites(engine::SpriteAtlas::shared());
   race_sprites::registerRaceSprites(engine::SpriteAtlas::shared());
   Builder b(world);

@@ -13,6 +13,12 @@ namespace scenes {
 // Builds the canvas "UI Root" with UIController under `parent` (null: a root).
 engine::GameObject* buildRaceCanvas(engine::World& world, engine::GameObject* parent = nullptr);
 
+// The rate dialog's Chinese text needs CJK glyphs: names the distribution's CJK font as
+// the interface font's fallback and registers the text's characters. The canvas builder
+// calls it, so the font is baked again with them while the race scene loads (reading the
+// CJK file at start-up would cost the first frame about 70 ms).
+void registerRaceTexts();
+
 // Points the race hooks (RaceHooks.ui, RoadHooks' interface calls) at the interface.
 void wireRaceUiHooks();
 

@@ -6,7 +6,6 @@
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
 #include "game/native/android_manager.h"
-#include "game/native/native_hooks.h"
 #include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
@@ -15,11 +14,13 @@
 #include "game/race/race_hooks.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
+#include "game/scenes/native_wiring.h"
 #include "game/scenes/race_rig.h"
 #include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/scenes/traffic_data.h"
+#include "game/ui/desktop_back_key.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -41,6 +42,7 @@ void buildHall(engine::World& world) {
   buildHallShowcase(world, nullptr);
   engine::GameObject* canvas = buildHallCanvas(world, nullptr);
   canvas->addComponent<UI_playing>();
+  canvas->addComponent<DesktopBackKey>();
 }
 
 
@@ -65,7 +67,7 @@ void wireHooks() {
   hall.audio.stopClip = [](int id) {
     if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
-  NativeHooks::get().playClip = hall.audio.playClip;
+  wireNativeHooks();
 }
 
 void registerGameScenes(engine::World& world) {

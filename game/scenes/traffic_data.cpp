@@ -24,12 +24,16 @@
 #include "game/pickups/car_hit_effect_controller.h"
 #include "game/race/car_controller.h"
 #include "game/race/race_hooks.h"
+#include "game/road/road_ex.h"
 #include "game/road/road_hooks.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
 #include "game/traffic/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 #include "game/traffic/traffic_accessories.h"
+#include "game/traffic/traffic_hooks.h"
+#include "game/ui/race/race_ui_hooks.h"
+#include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -118,6 +122,12 @@ GameObject* buildWheelSlip(engine::World& w, GameObject& parent) {
   return fx;
 }
 
+// The fade drives its renderer's own material: made here, at load, not at the first tunnel.
+void addHeadLightFade(GameObject& beams) {
+  if (auto* r = beams.getComponent<engine::MeshRenderer>()) r->material();
+  beams.addComponent<PlayerCarHeadLights>();
+}
+
 GameObject* poolObject(engine::World& w, GameObject& root, const char* name) {
   GameObject* o = w.create(name, &root);
   o->addComponent<engine::SpawnPool>()->poolName = name;
@@ -165,7 +175,7 @@ GameObject* buildTrafficCar(engine::World& w, int style, GameObject& parent, boo
   auto* ai = car->addComponent<AI>();
   ai->type = static_cast<AI::Ai_Type>(info.size);
   ai->aiStyle = style;
-  if (auto* beams = car->findDeep("lights_headlights")) beams->addComponent<PlayerCarHeadLights>();
+  if (auto* beams = car->findDeep("lights_headlights")) addHeadLightFade(*beams);
 
   const GameSounds* sounds = withSounds ? &gameSounds() : nullptr;
   auto* horn = car->addComponent<engine::AudioSource>();
@@ -218,7 +228,7 @@ void addPlayerCarContactParts(GameObject& car) {
   if (!anim) anim = car.addComponent<engine::Animation>();
   anim->addClip(recoverClip());
   if (auto* beams = car.findDeep("lights_headlights"))
-    if (!beams->getComponent<PlayerCarHeadLights>()) beams->addComponent<PlayerCarHeadLights>();
+    if (!beams->getComponent<PlayerCarHeadLights>()) addHeadLightFade(*beams);
 }
 
 void wireTrafficHooks() {
@@ -262,6 +272,30 @@ void wireTrafficHooks() {
   };
   road.ShowHeadLight = [](Car& car) { car.ShowHeadLight(); };
   road.HidehHeadLight = [](Car& car) { car.HidehHeadLight(); };
+  road.showBrake = [](Car& car) { car.showBrake(); };
+  road.hideBrake = [](Car& car) { car.hideBrake(); };
+  road.setLimitLane = [](int lane) { AiCreator::limitLane = lane >= 0 && lane < Lane::kCount ? lane : -1; };
+
+  auto& ui = RaceUiHooks::get();
+  ui.showProtect = [](Car& car) { car.showProtect(); };
+  ui.hideProtect = [](Car& car) { car.hideProtect(); };
+  ui.rePair = [](Car& car) { car.rePair(); };
+  ui.showMangetEffect = [](Car& car) { car.showMangetEffect(); };
+  ui.hideMangetEffect = [](Car& car) { car.hideMangetEffect(); };
+
+  auto& traffic = TrafficHooks::get();
+  traffic.currentRoadEx = [](RoadEventView& out) {
+    const RoadEx* ex = RoadEx::currentRoadEx;
+    if (!ex || !ex->isShow) return false;
+    out.z = ex->transform().position().z;
+    out.length = ex->length;
+    out.Ex_Pos = ex->Ex_Pos;
+    out.roadx_Type = static_cast<int>(ex->roadx_Type);
+    return true;
+  };
+  traffic.playPassGoldReward = [](int grade) {
+    if (auto* ui = UIController::instance) ui->playPassGoldReward(grade);
+  };
 }
 
 }  // namespace scenes

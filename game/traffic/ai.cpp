@@ -126,6 +126,14 @@ void AI::slowToSpeed(float target, float dt) {
   else aiSpeed = target;
 }
 
+void AI::backToCruising() {
+  // Once back at cruising, reaching a target speed no longer counts as the end of a slowdown.
+  flagNeedResetSpeed = true;
+  toSpeed = topSpeed;
+  changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
+  setState(State_Normal);
+}
+
 void AI::CalChangeStep(float otherSpeed, float distance) {
   const float d = distance == 0.0f ? 1.0f : std::fabs(distance);
   changeStep = (otherSpeed - aiSpeed) * (otherSpeed - aiSpeed) / (2.0f * d);
@@ -165,7 +173,7 @@ void AI::update() {
   const float carSpeed = CarController::carSpeed;
   if (GameState::state != S::Pause) {
     transform().setLocalRotation(engine::identityQuat());
-    Vec3 p = transform().position();
+    Vec3 p = transform().localPosition();
     if (flagHasCrashRock) {
       p.z -= carSpeed * dt;  // it rides with the road now
     } else {
@@ -175,7 +183,7 @@ void AI::update() {
       const float zTarget = p.z + (aiSpeed - carSpeed) * dt;
       p.z += (zTarget - p.z) * std::min(10.0f * dt, 1.0f);
     }
-    transform().setPosition(p);
+    transform().setLocalPosition(p);
   }
 
   switch (aiState) {
@@ -217,39 +225,24 @@ void AI::update() {
         steeringVariable = 0.0f;
         isWaitOver = false;
         lightTimeFlag = 0.0f;
-        flagNeedResetSpeed = true;
         setStopLight(false);
-        toSpeed = topSpeed;
-        changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-        setState(State_Normal);
+        backToCruising();
       }
       break;
     }
 
     case State_Slow:
     case State_ForceSlow:
-      if (aiSpeed - toSpeed > 0.01f) {
-        aiSpeed -= changeStep * dt;
-      } else {
-        aiSpeed = toSpeed;
-        if (!flagNeedResetSpeed) {
-          flagNeedResetSpeed = true;
-          toSpeed = topSpeed;
-          changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-          setState(State_Normal);
-        }
-      }
+      slowToSpeed(toSpeed, dt);
+      if (aiSpeed == toSpeed && !flagNeedResetSpeed) backToCruising();
       break;
 
     case State_Crash:
       flagTimeToResetSpeed += dt;
       slowToSpeed(toSpeed, dt);
       if (aiSpeed == toSpeed && !flagNeedResetSpeed && flagTimeToResetSpeed >= 5.0f) {
-        flagNeedResetSpeed = true;
         setStopLight(false);
-        toSpeed = topSpeed;
-        changeStep = (topSpeed - aiSpeed) * (topSpeed - aiSpeed) / 40.0f;
-        setState(State_Normal);
+        backToCruising();
       }
       break;
 
@@ -265,7 +258,7 @@ void AI::update() {
       if (timeToWaitRestartAgain >= 2.0f) {
         RoadEventView ex;
         if (roadEventAhead(ex) && steeringToNear()) {
-          CalCatchUpTime((ex.z - ex.length / 2.0f) - transform().position().z, aiSpeed, -CarController::carSpeed);
+          CalCatchUpTime((ex.z - ex.length / 2.0f) - transform().localPosition().z, aiSpeed, -CarController::carSpeed);
           tailLightsOff();
           setStopLight(false);
           toSpeed = topSpeed;
@@ -402,7 +395,7 @@ bool AI::isInDistance(const Vec3& backPos, float backLength, int backLane, const
 }
 
 bool AI::isInDistanceToNear(const AI& r, const AI& f, float distance) {
-  const float gap = (f.transform().position().z - f.aiLength / 2.0f) - (r.transform().position().z + r.aiLength / 2.0f);
+  const float gap = (f.transform().localPosition().z - f.aiLength / 2.0f) - (r.transform().localPosition().z + r.aiLength / 2.0f);
   if (std::fabs(gap) > distance) return false;
   const bool rc = r.isChangingLane(), fc = f.isChangingLane();
   if (!rc && !fc) return r.laneType == f.laneType;
@@ -413,7 +406,7 @@ bool AI::isInDistanceToNear(const AI& r, const AI& f, float distance) {
 
 bool AI::isInDistaneNearLane(const AI& r, const AI& f, float distance) {
   if (f.claimedLane() != r.targetLane) return false;
-  const float gap = (f.transform().position().z - f.aiLength / 2.0f) - (r.transform().position().z + r.aiLength / 2.0f);
+  const float gap = (f.transform().localPosition().z - f.aiLength / 2.0f) - (r.transform().localPosition().z + r.aiLength / 2.0f);
   return std::fabs(gap) <= distance;
 }
 

@@ -4,6 +4,8 @@
 // keep clear of other traffic and of a road event in its lane, waits at a road block,
 // reacts to being rear-ended and to the player's hits, and reports the player's pass.
 // Decisions run in the physics step; movement, lights and speed changes per frame.
+// The traffic pool lies at the origin, so a car's local position is its world position;
+// the car reads the local one, which is stored rather than worked out each time.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "game/race/math_util.h"
@@ -122,6 +124,7 @@ class AI : public engine::Component {
   void onStateEnter();
   bool fastToSpeed(float target, float dt);
   void slowToSpeed(float target, float dt);
+  void backToCruising();
   void CalChangeStep(float otherSpeed, float distance);
   void changeStepForGap(float target, float gap);
   void swapSteeringType();

@@ -120,14 +120,14 @@ bool AIController::CheckSafe(const std::vector<AI*>& cars) {
 }
 
 int AIController::isCanCreateBlock() {
-  auto order = MathUtil::getRandomNums(0, 5, 5);
-  if (!order) return -1;
+  int order[Lane::kCount];
+  if (!MathUtil::getRandomNums(0, Lane::kCount, Lane::kCount, order)) return -1;
   for (auto& g : laneGroups_) g.clear();
   for (AI* ai : createdAis) {
     const int lane = ai->claimedLane();
     if (lane >= 0 && lane < 5) laneGroups_[lane].push_back(ai);
   }
-  for (int lane : *order)
+  for (int lane : order)
     if (!laneGroups_[lane].empty() && CheckSafe(laneGroups_[lane])) return lane;
   return -1;
 }

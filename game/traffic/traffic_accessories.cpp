@@ -45,7 +45,7 @@ void Car_police::fixedUpdate() {
   if (isBehindPlayer) return;
   const Car* car = CarController::playerCar();
   if (!car) return;
-  if (transform().position().z - car->transform().position().z <= 20.0f) {
+  if (transform().localPosition().z - car->transform().localPosition().z <= 20.0f) {
     callHook(RaceHooks::get().audio.playClip, audioIndex(AudioName::police));
     isBehindPlayer = true;
   }

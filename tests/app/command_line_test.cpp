@@ -252,4 +252,20 @@ TEST_F(CommandLine, FiveVideosUnlockCarOne) {
   EXPECT_EQ(saved.getInt("Trivox_gold", -1), 0);
 }
 
+TEST_F(CommandLine, ARaceCollectsCoinsAndDrivesOverStrips) {
+  // The scene's coins, pools and road events are wired: driving straight down the centre
+  // lane for 90 s meets coins and strips (the road block needs traffic to choose a lane).
+  fs::path trace = dir_ / "t.jsonl";
+  auto r = run("--headless --scene Scene_Game --seconds 90 --summary --trace-every 6 --trace " + trace.string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto at = r.out.find("\"coins_collected\":");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_GT(std::atoi(r.out.c_str() + at + 18), 0) << r.out;
+  const std::string t = slurp(trace);
+  EXPECT_NE(t.find("\"roadEx\":\"none\""), std::string::npos);
+  EXPECT_TRUE(t.find("\"roadEx\":\"accelerate\"") != std::string::npos || t.find("\"roadEx\":\"decelerate\"") != std::string::npos);
+  EXPECT_NE(t.find("\"coins\":"), std::string::npos);
+  EXPECT_NE(t.find("\"magnet\":"), std::string::npos);
+}
+
 }  // namespace

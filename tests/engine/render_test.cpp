@@ -622,6 +622,29 @@ TEST(GlRendererTest, CreateWithoutAContextReportsWhy) {
 
 // ---------------------------------------------------------------- desktop platform
 
+// The desktop sleeps as usual until the game keeps it awake, and sleeps again once the
+// game's window is gone.
+TEST(DesktopPlatformTest, TheScreenSaverIsHeldOffOnlyWhileTheGameAsks) {
+  if (SDL_getenv("SDL_VIDEO_ALLOW_SCREENSAVER")) GTEST_SKIP() << "the environment decides the screen saver";
+  std::string why;
+  DesktopOptions o;
+  o.hidden = true;
+  auto p = DesktopPlatform::create(o, &why);
+  if (!p) GTEST_SKIP() << "no window: " << why;
+  // A reference of the test's own keeps SDL video up after the platform is gone.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(true);
+  EXPECT_TRUE(p->keepsScreenOn());
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(true);
+  p.reset();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(DesktopPlatformTest, EventsBecomeInput) {
   std::string why;
   DesktopOptions o;

@@ -361,6 +361,24 @@ TEST_F(HallTest, FirstRateConfirmationPaysOnceFiveSecondsLater) {
   EXPECT_EQ(find("jinbiCount")->getComponent<engine::Label>()->text, "10500");
 }
 
+// The reward is paid once per installation: a confirmation in the race's dialog earlier
+// leaves nothing for the hall's, and a debt the race left is paid when the hall starts.
+TEST_F(HallTest, TheRaceAndTheHallShareOneRateReward) {
+  GameDate::saveRateApp(true);  // the race's dialog was confirmed and has paid
+  openHall();
+  click("RateBtn");
+  click("ConfirmBtn");
+  frames(60 * 6);
+  EXPECT_EQ(GameDate::goldAmounts, 0);
+  EXPECT_EQ(host.count("internalShowApp"), 1);
+  // The race's dialog stored a debt, then the process ended: the next start pays it once.
+  store().setInt("Trivox_rateRewardOwed", 1);
+  GameDate::resetProcessState();
+  GameDate::init();
+  GameDate::init();
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
+}
+
 // Mended: the race replacing the hall within the 5 s used to lose the reward for good
 // (the flag was already stored). The owed reward is paid when its wait is cut short.
 TEST_F(HallTest, LeavingForTheRaceBeforeTheRewardStillPaysItOnce) {
@@ -452,6 +470,8 @@ TEST_F(HallPictureTest, EveryWindowDrawsWithoutPlaceholders) {
       {"hall_settings", {"SetBtn"}, 5, "BackBtn"},
       {"hall_settings_off", {"SetBtn", "MusicBtn", "SoundBtn", "Control_01EnableBtn"}, 5, "BackBtn"},
       {"hall_choose", {"CarBtn"}, 5, "BackBtn"},
+      {"hall_choose_locked", {"CarBtn", "RightBtn"}, 5, "BackBtn"},
+      {"hall_records", {"RecordsBtn"}, 5, "BackBtn"},
       {"hall_rate", {"RateBtn"}, 5, "CancelBtn"},
       {"hall_loading", {"PlayBtn"}, 40, nullptr},
   };

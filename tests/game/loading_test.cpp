@@ -293,6 +293,8 @@ TEST_F(LoadingTest, CreatesTheLongLivedObjectsLoadsTheSavedDataAndHandsOver) {
   // (90 frames at 60 fps).
   EXPECT_GE(f, 99 + 90);
   EXPECT_LE(f, 99 + 90 + 3);
+  // The screen was kept from sleeping on the first frame, and stays so after the hand-over.
+  EXPECT_TRUE(eng->platform().keepsScreenOn());
 }
 
 TEST_F(LoadingTest, ExistingInstancesAreNotMadeAgainButTheReceiverIs) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "engine/core/clock.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/scene/component.h"
@@ -236,6 +239,44 @@ TEST_F(DesktopHostTest, LeaderboardKeepsTheBestSubmittedScoreAndIgnoresMalformed
   EXPECT_FALSE(board_.score(1));
   GameDate::internalUpdateLeaderBoard({0, 2000});
   EXPECT_EQ(board_.score(0), 2000);
+}
+
+TEST_F(DesktopHostTest, TheBoardKeepsTheDateOfTheScoreItKeeps) {
+  // 2026-12-23 14:05:09 in ticks since 0001-01-01.
+  constexpr int64_t kDay = 864'000'000'000;
+  const int64_t when = 739'972 * kDay + (14 * 3600 + 5 * 60 + 9) * int64_t{10'000'000};
+  EXPECT_EQ(DesktopHost::dateText(when), "2026-12-23 14:05:09");
+  EXPECT_EQ(DesktopHost::dateText(0), "0001-01-01 00:00:00");
+  engine::DateTimeClock::setSource([&] { return when; });
+  GameDate::internalUpdateLeaderBoard({0, 300});
+  engine::DateTimeClock::setSource([&] { return when + kDay; });
+  GameDate::internalUpdateLeaderBoard({0, 200});  // lower: neither score nor date changes
+  EXPECT_EQ(board_.submitted(0), "2026-12-23 14:05:09");
+  GameDate::internalUpdateLeaderBoard({0, 400});
+  EXPECT_EQ(board_.submitted(0), "2026-12-24 14:05:09");
+  engine::DateTimeClock::setSource({});
+  EXPECT_FALSE(board_.submitted(3));
+}
+
+// A board file from before scores carried a date is read and extended, not replaced.
+TEST(LeaderboardStoreTest, OlderBoardGainsTheDateColumn) {
+  testsupport::TempDir dir;
+  dir.make("oldboard");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.prefsFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL);"
+                               "INSERT INTO leaderboard VALUES(0, 777);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  engine::LeaderboardStore board;
+  ASSERT_TRUE(board.open(dir.prefsFile()));
+  EXPECT_EQ(board.score(0), 777);
+  EXPECT_EQ(board.submitted(0), "");
+  EXPECT_TRUE(board.submit(0, 800, "2027-01-01 00:00:00"));
+  EXPECT_EQ(board.submitted(0), "2027-01-01 00:00:00");
+  board.close();
+  dir.remove();
 }
 
 TEST_F(DesktopHostTest, StoredBoardScoreIsReportedAtStartOnceTheReceiverExists) {

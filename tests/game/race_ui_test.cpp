@@ -13,7 +13,10 @@
 #include "engine/ui/widgets.h"
 #include "game/audio/audio_name.h"
 #include "game/native/native_host.h"
+#include "game/native/android_manager.h"
+#include "game/native/native_hooks.h"
 #include "game/native/recording_host.h"
+#include "game/scenes/native_wiring.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_hooks.h"
 #include "game/scenes/race_ui.h"
@@ -711,6 +714,69 @@ TEST_F(RaceUi, CountdownSoundsComeInOrder) {
       if (c == "play:" + std::to_string(audioIndex(n))) order.push_back(audioIndex(n));
   EXPECT_EQ(order, (std::vector<int>{audioIndex(AudioName::daojishi3), audioIndex(AudioName::daojishi2),
                                      audioIndex(AudioName::daojishi1), audioIndex(AudioName::go)}));
+}
+
+// The host's answer reaches the game through the receiver, which stores the earned item
+// once; the open game-over window shows it.
+TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
+  GameDate::saveadsCount(1);
+  GameDate::saverepairCount(0);
+  build();
+  buildAndroidManager(world());
+  scenes::wireNativeHooks();
+  toPlay();
+  endRun();
+  frames(10);
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");
+  seconds(1.1f);
+  ASSERT_EQ(host.count("internalShowVedioAds"), 1);
+  NativeHost::answer("receiveVedioAdsSuccess", "1");
+  frames(1);
+  EXPECT_EQ(GameDate::readrepairCount(), 1);
+  EXPECT_EQ(text("RepaireDaoJuCount"), "1");
+  EXPECT_FALSE(GameDate::whetherReAlive);
+  NativeHooks::clear();
+}
+
+}  // namespace
+
+// --- the desktop back key in the hall ------------------------------------------------------
+
+#include "game/ui/desktop_back_key.h"
+
+namespace {
+
+TEST(DesktopBackKeyTest, EscapeClicksTheOpenWindowsBackButton) {
+  auto eng = testsupport::makeEngine();
+  engine::World& w = eng->world();
+  GameObject* canvas = w.create("HallCanvas");
+  canvas->addComponent<engine::Canvas>();
+  int setBacks = 0, chooseBacks = 0;
+  for (auto [name, counter] : {std::pair{"GameWindow_Set", &setBacks}, std::pair{"GameWindow_Choose", &chooseBacks}}) {
+    GameObject* win = w.create(name, canvas);
+    win->setActive(false);
+    auto* b = w.create("BackBtn", win)->addComponent<engine::Button>();
+    b->onClick.push_back([counter] { ++*counter; });
+  }
+  canvas->addComponent<DesktopBackKey>();
+  bool escape = false;
+  eng->inputHook = [&](engine::InputState& in) { in.setKey(static_cast<int>(engine::Key::Escape), escape); };
+  auto press = [&] {
+    escape = true;
+    eng->frame();
+    escape = false;
+    eng->frame();
+  };
+  press();  // the main menu: nothing to go back from
+  EXPECT_EQ(setBacks + chooseBacks, 0);
+  w.find("GameWindow_Choose", true)->setActive(true);
+  press();
+  EXPECT_EQ(chooseBacks, 1);
+  w.find("GameWindow_Choose", true)->setActive(false);
+  w.find("GameWindow_Set", true)->setActive(true);
+  press();
+  EXPECT_EQ(setBacks, 1);
+  EXPECT_EQ(chooseBacks, 1);
 }
 
 }  // namespace

@@ -176,6 +176,26 @@ TEST_F(RoadEvents, SlowingHoldsOnlyOnTheStrip) {
   EXPECT_TRUE(slow->isShow);  // the strip itself stays until it has passed
 }
 
+TEST_F(RoadEvents, ARunResetWithTheCarOnAStripLetsTheCarGo) {
+  // Taken off the road by the reset, a strip must not keep the flames out (slow) or the
+  // boost flag up into the next run.
+  GameState::state = S::Play;
+  CarController::carSpeed = 40.0f;
+  const float carZ = car()->transform().position().z;
+  for (Accelerate* strip : {static_cast<Accelerate*>(slow), boost}) {
+    ASSERT_TRUE(strip->show(Vec3(0, 0, carZ - 1.0f), 2));
+    eng->frame();
+    ASSERT_TRUE(strip->flagIsCarIn);
+    EXPECT_TRUE(strip->hide());
+    EXPECT_FALSE(strip->flagIsCarIn);
+    EXPECT_FALSE(carCtrl->isCarInDecelerate);
+    EXPECT_FALSE(carCtrl->isCarInAccelerate);
+    EXPECT_FALSE(car()->stopLight->activeSelf());
+    eng->frame();
+    EXPECT_EQ(danqi::state, danqi::State::show);  // the car controller lights the flames again
+  }
+}
+
 // ------------------------------------------------------------------ nitro
 
 class Nitro : public testsupport::EngineTest {

@@ -316,3 +316,65 @@ TEST_F(TrafficFixture, TheHeadLightsFollowTheTunnelAndFadePerFrame) {
   frames(20);
   EXPECT_FALSE(beams->gameObject().activeSelf());
 }
+
+// ------------------------------------------------------------------ with the player car
+
+namespace {
+class TrafficWithCar : public TrafficFixture {
+ protected:
+  void SetUp() override {
+    TrafficFixture::SetUp();
+    buildFullRace();
+    framesUntil(GameState::State::Play, 600);
+    ASSERT_EQ(GameState::state, GameState::State::Play);
+    reg->setEnabled(false);  // no spawner: only the cars a test places
+  }
+};
+}  // namespace
+
+TEST_F(TrafficWithCar, EachPassIsGradedByHowCloseItWasAndReportedOnce) {
+  car()->transform().setPosition(engine::Vec3(-7.8f, 0.2f, 6.0f));
+  place(0, 1, 5.5f);  // the next lane
+  place(1, 2, 5.5f);  // two lanes away
+  place(2, 4, 5.5f);  // across the road
+  frames(10);
+  EXPECT_EQ(count("pass:0"), 1);
+  EXPECT_EQ(count("pass:1"), 1);
+  EXPECT_EQ(count("pass:2"), 1);
+}
+
+TEST_F(TrafficWithCar, ThePoliceSirenSoundsOnceWhenThePoliceCarComesNear) {
+  const std::string siren = "play:" + std::to_string(audioIndex(AudioName::police));
+  AI* police = place(12, 4, 60.0f);
+  frames(5);
+  EXPECT_EQ(count(siren), 0);
+  police->transform().setLocalPosition(engine::Vec3(7.8f, 0.1f, 25.0f));
+  frames(5);
+  EXPECT_EQ(count(siren), 1);
+  frames(30);
+  EXPECT_EQ(count(siren), 1);
+}
+
+TEST_F(TrafficFixture, ACarThatHitsTheRoadBlockStopsAndRidesWithTheRoad) {
+  buildTrafficOnly();
+  RoadHooks::get().setLimitLane(3);
+  EXPECT_EQ(AiCreator::limitLane, 3);
+  auto* rock = world().create("zuo");
+  rock->tag = "Rock";
+  rock->layer = scenes::kObstacleLayer;
+  rock->transform().setPosition(engine::Vec3(3.9f, 0.0f, 30.0f));
+  rock->addComponent<engine::BoxCollider>()->setSize(engine::Vec3(3.6f, 2.0f, 1.2f));
+  AI* car = place(5, 2, 20.0f, 17.0f);
+  car->laneType = 3;
+  car->transform().setLocalPosition(engine::Vec3(3.9f, 0.1f, 26.5f));
+  frames(30);
+  EXPECT_TRUE(car->flagHasCrashRock);
+  EXPECT_EQ(car->aiState, AI::State_Stop);
+  EXPECT_EQ(car->aiSpeed, 0.0f);
+  CarController::carSpeed = 30.0f;
+  const float z = car->transform().localPosition().z;
+  seconds(0.5f);
+  EXPECT_NEAR(car->transform().localPosition().z, z - 15.0f, 1.0f);
+  RoadHooks::get().setLimitLane(7);  // no such lane: every lane is open
+  EXPECT_EQ(AiCreator::limitLane, -1);
+}

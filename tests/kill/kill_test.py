@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Kills the game with SIGKILL at random moments while it writes its save, again and again
+on the same save, and checks the save after every kill:
+
+  * PRAGMA integrity_check answers "ok";
+  * every stored value is one the game wrote (a "saving" line of some run's --verbose log,
+    or the save's state before the first run): nothing torn, nothing foreign;
+  * every write the game reported done (its "saved" line) is there: each key holds the
+    value of its last "saved" line, or of a "saving" line after it (a write under way
+    when the process died may or may not have committed, nothing else may be lost).
+
+Each run plays a script made for the save's current state: bursts of settings toggles,
+trips to the car window with its item buttons and the rate dialog, a race with camera
+changes and steering (coins and buys land as the game offers them).
+
+  kill_test.py HIGHWAY [--kills N] [--seed S] [--max-wait SECONDS]
+
+The kill moments spread over the time a whole script takes to play on this machine (a
+first run, on a save of its own, measures it), so a slow sanitizer build is killed as
+often mid-write as a release one.
+"""
+import argparse
+import os
+import random
+import re
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+LINE = re.compile(r"^\[highway\] (saving|saved) (\S+) (?:(\d+) )?(int|text) ?(.*)$")
+
+
+def read_save(path):
+    """(integrity, {key: value}, {board: score}) of the save file."""
+    if not os.path.exists(path):
+        return "ok", {}, {}
+    db = sqlite3.connect(path, timeout=5)
+    try:
+        integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
+        tables = {r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table'")}
+        prefs = dict(db.execute("SELECT key, value FROM prefs")) if "prefs" in tables else {}
+        board = dict(db.execute("SELECT board, score FROM leaderboard")) if "leaderboard" in tables else {}
+    finally:
+        db.close()
+    return integrity, prefs, board
+
+
+def flag(prefs, key, default):
+    return prefs.get(key, default) == 1
+
+
+def make_script(prefs, rng):
+    """A script whose every click meets an active button, given the save's state."""
+    music = flag(prefs, "Trivox_music", 1)
+    sound = flag(prefs, "Trivox_sound", 1)
+    vibrate = True  # the hall always opens with the vibration pair as built, whatever is stored
+    tilt = flag(prefs, "Trivox_controlmode", 0)
+    lines = []
+    t = 4.0
+
+    def at(dt, what):
+        nonlocal t
+        t += dt
+        lines.append(f"{t:.3f} {what}")
+
+    for burst in range(rng.randint(3, 6)):
+        at(0.2, "click SetBtn")
+        for _ in range(rng.randint(10, 40)):
+            pick = rng.randrange(4)
+            if pick == 0:
+                at(0.02, "click " + ("MusicBtn" if music else "MusicEnableBtn"))
+                music = not music
+            elif pick == 1:
+                at(0.02, "click " + ("SoundBtn" if sound else "SoundEnableBtn"))
+                sound = not sound
+            elif pick == 2:
+                at(0.02, "click " + ("VibrationBtn" if vibrate else "VibrationEnableBtn"))
+                vibrate = not vibrate
+            else:
+                at(0.02, "click " + ("Control_02EnableBtn" if tilt else "Control_01EnableBtn"))
+                tilt = not tilt
+        at(0.1, "click BackBtn")
+        # The car window: browse and try every item (each buys when the gold allows).
+        at(0.2, "click CarBtn")
+        for _ in range(rng.randint(2, 8)):
+            at(0.05, "click " + rng.choice(["BuyBtnFog", "BuyBtnProtect", "BuyBtnRepair", "RightBtn", "LeftBtn"]))
+        at(0.1, "click BackBtn")
+    if not flag(prefs, "Trivox_rateAppAddGold", 0):
+        at(0.2, "click RateBtn")
+        at(0.3, "click ConfirmBtn")
+    # A race: camera framings (saved) and steering through whatever coins lie ahead.
+    at(0.5, "click PlayBtn")
+    at(9.0, "key Left down")
+    for _ in range(rng.randint(20, 60)):
+        at(0.1, "key C down")
+        at(0.05, "key C up")
+        at(0.05, "key " + rng.choice(["Left", "Right"]) + " " + rng.choice(["down", "up"]))
+    return "\n".join(lines) + "\n"
+
+
+def parse_log(text):
+    """[(kind, table, key, value)] in the order the game logged them."""
+    out = []
+    for line in text.splitlines():
+        m = LINE.match(line)
+        if not m:
+            continue
+        kind, key, board, vtype, value = m.groups()
+        if key == "leaderboard":
+            out.append((kind, "leaderboard", int(board), int(value)))
+        else:
+            out.append((kind, "prefs", key, int(value) if vtype == "int" else value))
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("highway")
+    ap.add_argument("--kills", type=int, default=200)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--max-wait", type=float, default=0.0, help="latest kill, seconds after start (0: measured)")
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    work = tempfile.mkdtemp(prefix="highway-kill-")
+    save = os.path.join(work, "prefs.sqlite3")
+    script = os.path.join(work, "script.txt")
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+
+    written = {"prefs": {}, "leaderboard": {}}  # every value the game ever tried to write
+    last_done = {"prefs": {}, "leaderboard": {}}  # value of the last "saved" line per key
+    in_flight = {"prefs": {}, "leaderboard": {}}  # "saving" values after that line
+    total_saved = 0
+    failures = []
+    started = time.time()
+
+    max_wait = args.max_wait
+    if max_wait <= 0:
+        text = make_script({}, random.Random(args.seed))
+        with open(script, "w") as f:
+            f.write(text)
+        end = float(text.splitlines()[-1].split()[0]) + 0.5
+        t0 = time.time()
+        subprocess.run([args.highway, "--headless", "--seconds", str(end), "--save", os.path.join(work, "measure.sqlite3"),
+                        "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=True)
+        max_wait = time.time() - t0
+
+    for kill in range(1, args.kills + 1):
+        _, prefs, _ = read_save(save)
+        with open(script, "w") as f:
+            f.write(make_script(prefs, rng))
+        log_path = os.path.join(work, "stderr.txt")
+        with open(log_path, "wb") as log:
+            proc = subprocess.Popen(
+                [args.highway, "--headless", "--seconds", "100000", "--seed", str(kill), "--save", save, "--script", script, "--verbose"],
+                stdout=subprocess.DEVNULL, stderr=log, env=env)
+            time.sleep(rng.uniform(0.0, max_wait))
+            ended_by_itself = proc.poll() is not None
+            proc.send_signal(signal.SIGKILL)
+            proc.wait()
+        with open(log_path, errors="replace") as f:
+            text = f.read()
+        if ended_by_itself:
+            failures.append(f"kill {kill}: the game ended by itself ({proc.returncode}): {text[-500:]}")
+            break
+        for kind, table, key, value in parse_log(text):
+            written[table].setdefault(key, set()).add(value)
+            if kind == "saving":
+                in_flight[table].setdefault(key, []).append(value)
+            else:
+                total_saved += 1
+                last_done[table][key] = value
+                in_flight[table][key] = []
+
+        integrity, prefs, board = read_save(save)
+        if integrity != "ok":
+            failures.append(f"kill {kill}: integrity_check says {integrity}")
+        for table, stored in (("prefs", prefs), ("leaderboard", board)):
+            for key, value in stored.items():
+                if value not in written[table].get(key, set()):
+                    failures.append(f"kill {kill}: {table} {key} = {value!r}, a value the game never wrote")
+            for key, value in last_done[table].items():
+                allowed = [value] + in_flight[table].get(key, [])
+                if stored.get(key) not in allowed:
+                    failures.append(f"kill {kill}: {table} {key} = {stored.get(key)!r}, but the game reported {value!r} saved")
+        # What is stored now is what the next run starts from.
+        for table, stored in (("prefs", prefs), ("leaderboard", board)):
+            for key, value in stored.items():
+                last_done[table][key] = value
+                in_flight[table][key] = []
+        if failures:
+            break
+
+    elapsed = time.time() - started
+    survived = kill if not failures else kill - 1
+    print(f"kill test: {survived} of {args.kills} kills survived, {total_saved} reported writes checked, "
+          f"kills within {max_wait:.2f} s of start, {elapsed:.0f} s in all")
+    for f in failures[:20]:
+        print("FAIL:", f)
+    if not failures:
+        subprocess.run(["rm", "-rf", work])
+    else:
+        print("save and logs kept in", work)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
