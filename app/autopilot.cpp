@@ -1,29 +1,110 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
-#include "game/art/road_meshes.h"
 #include "game/car/car.h"
 #include "game/race/car_controller.h"
+#include "game/race/game_controller.h"
 #include "game/race/game_state.h"
+#include "game/traffic/ai.h"
+#include "game/traffic/ai_controller.h"
+#include "game/traffic/lane.h"
+#include "game/traffic/traffic_hooks.h"
 
 namespace app {
 
 namespace {
-// The centre of lane 0..4, left to right; lane 2 is on the road's axis.
-constexpr float laneX(int lane) { return (static_cast<float>(lane) - 2.0f) * art::road::kLaneWidth; }
+using S = GameState::State;
 // Close enough to the lane centre to stop steering; the car keeps drifting a little.
 constexpr float kDeadBand = 0.35f;
+// How far ahead the bot looks, and the room it wants beside itself to cross a lane.
+constexpr float kLookAhead = 120.0f;
+constexpr float kCrossBehind = 5.0f;
+constexpr float kCrossAhead = 9.0f;
+constexpr float kCarHalfLength = 2.1f;
+constexpr float kCarHalfWidth = 1.0f;
+constexpr float kPatience = 14.0f;
+
+// Something in a lane: the span of z it covers.
+struct Blocker {
+  int lane;
+  float z0, z1;
+};
+
+// Walks the live traffic and the road event: every lane a car covers now or is moving
+// into counts as covered by it.
+template <class F>
+void forEachBlocker(F&& f) {
+  if (auto* reg = AIController::instance)
+    for (const AI* ai : reg->createdAis) {
+      const engine::Vec3 p = ai->transform().localPosition();
+      const float half = ai->aiLength * 0.5f;
+      const int lanes[3] = {ai->laneType, ai->claimedLane(), Lane::inLane(p.x)};
+      for (int i = 0; i < 3; ++i) {
+        bool seen = false;
+        for (int j = 0; j < i; ++j) seen |= lanes[j] == lanes[i];
+        if (!seen) f(Blocker{lanes[i], p.z - half, p.z + half});
+      }
+      // Between two lanes: both sides are covered.
+      const int other = Lane::inLane(p.x + (p.x > Lane::convertToXpos(Lane::inLane(p.x)) ? 1.2f : -1.2f));
+      if (other != lanes[2] && other != lanes[0] && other != lanes[1]) f(Blocker{other, p.z - half, p.z + half});
+    }
+  RoadEventView ex;
+  if (auto& hook = TrafficHooks::get().currentRoadEx; hook && hook(ex) && ex.roadx_Type == 2 && ex.Ex_Pos >= 0)
+    f(Blocker{ex.Ex_Pos, ex.z - ex.length * 0.5f, ex.z + ex.length * 0.5f});
+}
 }  // namespace
+
+int Autopilot::chooseLane(int current, float carX, float carZ) {
+  float freeAhead[Lane::kCount];
+  bool crossable[Lane::kCount];
+  for (int l = 0; l < Lane::kCount; ++l) {
+    freeAhead[l] = kLookAhead;
+    crossable[l] = true;
+  }
+  forEachBlocker([&](const Blocker& b) {
+    if (b.lane < 0 || b.lane >= Lane::kCount) return;
+    if (b.z1 < carZ - kCrossBehind) return;  // passed
+    const float gap = b.z0 - (carZ + kCarHalfLength);
+    if (gap < kCrossAhead && b.z1 > carZ - kCrossBehind) crossable[b.lane] = false;
+    if (b.z1 >= carZ - kCarHalfLength) freeAhead[b.lane] = std::min(freeAhead[b.lane], std::max(gap, 0.0f));
+  });
+  // The lane the car is really in may differ from the one it aims at: count both.
+  const int here = Lane::inLane(carX);
+  auto reachable = [&](int to) {
+    const int from = current;
+    const int step = to > from ? 1 : -1;
+    for (int l = from; l != to; l += step)
+      if (!crossable[l + step]) return false;
+    return here == current || crossable[here];
+  };
+  // Like most players, the bot stays in its lane until the car ahead gets close.
+  if (freeAhead[current] >= kPatience) return current;
+  int best = current;
+  float bestScore = freeAhead[current] + 6.0f;  // staying put is worth a little
+  for (int l = 0; l < Lane::kCount; ++l) {
+    if (l == current || !reachable(l)) continue;
+    // Nearer lanes first; the centre lanes leave more ways out later.
+    const float score = freeAhead[l] - 4.0f * static_cast<float>(std::abs(l - current)) - (l == 0 || l == 4 ? 3.0f : 0.0f);
+    if (score > bestScore) {
+      best = l;
+      bestScore = score;
+    }
+  }
+  (void)kCarHalfWidth;
+  return best;
+}
 
 void Autopilot::drive(engine::Engine& eng, engine::InputState& in) {
   const std::string& scene = eng.world().activeScene();
   if (scene == "Scene_UI") inHall(eng);
-  else if (scene == "Scene_Game") inRace(in);
+  else if (scene == "Scene_Game") inRace(eng, in);
 }
 
 void Autopilot::inHall(engine::Engine& eng) {
@@ -33,14 +114,55 @@ void Autopilot::inHall(engine::Engine& eng) {
   if (engine::clickByName(eng.world(), "PlayBtn")) nextPress_ = now + 2.0;
 }
 
-void Autopilot::inRace(engine::InputState& in) {
+void Autopilot::restartWhenOver(engine::Engine& eng) {
+  if (GameState::state != S::Over) {
+    overSince_ = -1.0;
+    return;
+  }
+  const double now = engine::Time::unscaledTime();
+  if (overSince_ < 0.0) overSince_ = now;
+  if (now - overSince_ < kRestartDelay) return;
+  // As a player would: turn the rate dialog down if it asks, then press the game-over
+  // window's restart button; without a window, restart directly.
+  if (engine::clickByName(eng.world(), "CancelBtn")) return;
+  overSince_ = -1.0;
+  if (engine::clickByName(eng.world(), "RestartBtn")) return;
+  if (auto* game = GameController::instance) game->retry();
+}
+
+uint32_t Autopilot::nextRandom() {
+  // Seeded from the game's generator once, so that each seed gives its own player and the
+  // same seed the same one; after that the bot draws on its own and leaves the game's alone.
+  if (rng_ == 0) rng_ = static_cast<uint32_t>(engine::Random::shared().range(1, 0x7fffffff));
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return rng_;
+}
+
+bool Autopilot::distracted(double now) {
+  if (now < distractedUntil_) return true;
+  const double perFrame = engine::Time::deltaTime() / kMeanAttentionSpan;
+  if (static_cast<double>(nextRandom() % 1000000u) / 1e6 < perFrame) {
+    distractedUntil_ = now + 1.0 + 3.0 * static_cast<double>(nextRandom() % 1000u) / 1000.0;
+    return true;
+  }
+  return false;
+}
+
+void Autopilot::inRace(engine::Engine& eng, engine::InputState& in) {
   in.setKey(static_cast<int>(engine::Key::Left), false);
   in.setKey(static_cast<int>(engine::Key::Right), false);
-  if (GameState::state != GameState::State::Play) return;
+  restartWhenOver(eng);
+  if (GameState::state != S::Play) {
+    if (GameState::state == S::Tutorial) targetLane_ = 2;
+    return;
+  }
   Car* car = CarController::playerCar();
-  if (!car) return;
-  float x = car->transform().position().x;
-  float error = laneX(targetLane_) - x;
+  if (!car || distracted(engine::Time::time())) return;
+  const engine::Vec3 p = car->transform().position();
+  targetLane_ = chooseLane(targetLane_, p.x, p.z);
+  const float error = Lane::convertToXpos(targetLane_) - p.x;
   if (std::fabs(error) < kDeadBand) return;
   in.setKey(static_cast<int>(error < 0 ? engine::Key::Left : engine::Key::Right), true);
 }

@@ -67,6 +67,7 @@ std::optional<T> readNumber(const NumberOption& n, const std::string& text, std:
 }
 
 constexpr NumberOption kFps{"--fps", "a whole number", 1, 100000};
+constexpr NumberOption kFpsCap{"--fps-cap", "a whole number", 0, 100000};
 constexpr NumberOption kFrames{"--frames", "a whole number", 0, kNoUpperLimit};
 constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperLimit};
 constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
@@ -79,8 +80,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
-  std::string fps, frames, seconds, seed, traceEvery, at;
+  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at;
   auto* fpsOpt = cli.add_option("--fps", fps, "headless frames per second (default 60)");
+  auto* fpsCapOpt = cli.add_option("--fps-cap", fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
   auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
   auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time");
   auto* seedOpt = cli.add_option("--seed", seed, "seed of the shared random generator and of the virtual clock");
@@ -132,6 +134,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
     return v;
   };
   if (auto v = whole(fpsOpt, kFps, fps)) o.fps = static_cast<int>(*v);
+  if (auto v = whole(fpsCapOpt, kFpsCap, fpsCap)) o.fpsCap = static_cast<int>(*v);
   if (auto v = whole(framesOpt, kFrames, frames)) o.frames = *v;
   if (auto v = real(secondsOpt, kSeconds, seconds)) o.seconds = *v;
   if (auto v = whole(seedOpt, kSeed, seed)) o.seed = static_cast<int32_t>(*v);

@@ -9,6 +9,7 @@ namespace app {
 struct Options {
   bool headless = false;
   int fps = 60;
+  int fpsCap = -1;  // window frame-rate limit; -1: the display's refresh rate when vsync does not hold it
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   int32_t seed = 0;

@@ -108,10 +108,13 @@ class Runner {
     }
     world.loadSceneNow(first);
 
+    // Nobody sees a headless frame: only the screenshot's frame is drawn.
+    if (opt_.headless) eng_->setDrawOnRequest(true);
     eng_->inputHook = [this](engine::InputState& in) {
       deliverHeldAnswers();
       playScript(in);
       if (opt_.autopilot) bot_.drive(*eng_, in);
+      if (screenshotDue()) eng_->requestDraw();
       if (recorder_.isOpen()) recorder_.frame(engine::Time::unscaledTime(), tap_->lastFrameSeconds(), in);
     };
     eng_->afterDrawHook = [this] { maybeScreenshot(); };
@@ -288,9 +291,12 @@ class Runner {
     if (tiltSet_) in.acceleration = tilt_;
   }
 
+  bool screenshotDue() const {
+    return !opt_.screenshotPath.empty() && !shotTaken_ && engine::Time::unscaledTime() + 1e-9 >= *opt_.screenshotAt;
+  }
+
   void maybeScreenshot() {
-    if (opt_.screenshotPath.empty() || shotTaken_) return;
-    if (engine::Time::unscaledTime() + 1e-9 < *opt_.screenshotAt) return;
+    if (!screenshotDue()) return;
     shotTaken_ = true;
     std::string err;
     if (!takeScreenshot(*eng_, opt_.screenshotPath, err)) {
@@ -353,6 +359,14 @@ class Runner {
       s.field("max_distance", stats.maxDistance);
       s.field("coins_collected", stats.coinsCollected);
       s.field("gold", stats.gold);
+      s.key("unlocked").beginArray();
+      for (int car : stats.unlocked) s.value(car);
+      s.endArray();
+      s.key("items").beginArray();
+      for (int n : stats.items) s.value(n);
+      s.endArray();
+      s.field("best_score", stats.bestScore);
+      s.field("history", stats.history);
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;

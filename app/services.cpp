@@ -47,7 +47,9 @@ std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error,
       platform = std::make_unique<engine::HeadlessPlatform>(o.fps);
     }
   } else {
-    auto window = engine::DesktopPlatform::create({}, &error);
+    engine::DesktopOptions options;
+    options.fpsCap = o.fpsCap;
+    auto window = engine::DesktopPlatform::create(options, &error);
     if (!window) {
       error = "cannot open the window: " + error + " (run with --headless to play without one)";
       return nullptr;

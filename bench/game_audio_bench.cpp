@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-void writeWav(const std::filesystem::path& path, int channels, const float* data, size_t frames) {
+template <class Sample>
+void writeWav(const std::filesystem::path& path, int channels, const Sample* data, size_t frames) {
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) return;
   auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -43,8 +45,9 @@ void writeWav(const std::filesystem::path& path, int channels, const float* data
   std::fwrite("data", 1, 4, f);
   u32(bytes);
   for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
-    float s = std::max(-1.0f, std::min(1.0f, data[i]));
-    int16_t v = static_cast<int16_t>(std::lround(s * 32767.0f));
+    int16_t v;
+    if constexpr (std::is_same_v<Sample, int16_t>) v = data[i];  // the clips are 16-bit already
+    else v = engine::AudioClip::toPcm(data[i]);
     std::fwrite(&v, 2, 1, f);
   }
   std::fclose(f);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/autopilot.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
@@ -17,13 +18,18 @@
 #include "engine/ui/ui_system.h"
 #include "game/game.h"
 #include "game/race/game_state.h"
+#include "game/traffic/ai_controller.h"
 #include "support/alloc_counter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void BM_RaceFrame(benchmark::State& state) {
+// `drawEveryFrame` false is a headless run as the game makes it: no frame is drawn, so no
+// render queue is built. True builds the queue each frame, as a window does before drawing.
+// `withTraffic` false keeps the road empty (the spawner is switched off); true lets the bot
+// drive through full traffic (eight cars changing lanes, and now and then a contact).
+void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
@@ -34,14 +40,22 @@ void BM_RaceFrame(benchmark::State& state) {
     eng.setAudio(std::make_unique<engine::Mixer>());
     eng.setUi(std::make_unique<engine::UiSystem>(eng.world()));
     eng.setRenderer(std::make_unique<engine::NullRenderer>());
+    eng.setDrawOnRequest(!drawEveryFrame);
     game::Setup setup;
     setup.savePath = save;
     game::registerScenes(eng, setup);
     game::setStartScene("Scene_Game");
     eng.world().loadSceneNow(game::firstScene());
+    app::Autopilot bot;
+    if (withTraffic) eng.inputHook = [&](engine::InputState& in) { bot.drive(eng, in); };
+    auto step = [&] {
+      eng.frame();
+      if (!withTraffic && AIController::instance && AIController::instance->enabled()) AIController::instance->setEnabled(false);
+    };
     // Through the loading scene and the countdown, then a while of driving for warm-up.
-    for (int i = 0; i < 60 * 30 && GameState::state != GameState::State::Play; ++i) eng.frame();
-    for (int i = 0; i < 60 * 20; ++i) eng.frame();
+    for (int i = 0; i < 60 * 30 && GameState::state != GameState::State::Play; ++i) step();
+    // The traffic needs a minute to fill the road.
+    for (int i = 0; i < 60 * (withTraffic ? 60 : 20); ++i) step();
     uint64_t frames = 0;
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
@@ -52,13 +66,20 @@ void BM_RaceFrame(benchmark::State& state) {
     testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
+    if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
     eng.world().destroyAll();
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
   fs::remove_all(dir);
 }
+void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
+void BM_RaceFrameWithQueue(benchmark::State& state) { raceFrames(state, true); }
+void BM_RaceFrameWithTraffic(benchmark::State& state) { raceFrames(state, false, true); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
+BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
+// Four minutes of the bot in full traffic, crashes and restarts included.
+BENCHMARK(BM_RaceFrameWithTraffic)->Iterations(60 * 240);
 
 }  // namespace

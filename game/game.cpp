@@ -20,8 +20,12 @@
 #include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
 #include "game/race/race_stats.h"
+#include "game/traffic/ai_controller.h"
 #include "game/road/road_controller.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
+#include "game/ui/race/ui_controller.h"
 
 namespace game {
 
@@ -85,6 +89,19 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("tunnel", road->isInTunnel);
   }
   out.field("gold", GameDate::goldAmounts);
+  if (auto* traffic = AIController::instance) {
+    out.field("traffic", static_cast<int>(traffic->createdAis.size()));
+    out.field("difficulty", traffic->aiCreator.diffcultyIndex);
+  }
+  out.field("crashes", RaceStats::crashes);
+  if (const auto& coins = RoadHooks::get().goldGetCount) out.field("coins", coins());
+  out.field("roadEx", RoadEx::currentName());
+  const auto& magnet = RoadHooks::get().magnetCanChange;
+  out.field("magnet", magnet ? magnet() : false);
+  if (auto* ui = UIController::instance) {
+    out.field("score", UIController::score);
+    out.field("window", std::string_view(ui->openWindow()));
+  }
 }
 
 void afterFrame() {
@@ -102,6 +119,11 @@ RunStats runStats() {
   s.maxDistance = RaceStats::maxDistance;
   s.coinsCollected = RaceStats::coinsCollected;
   s.gold = GameDate::goldAmounts;
+  for (int i = 0; i < GameDate::CarCount; ++i)
+    if (!GameDate::carLocks[i]) s.unlocked.push_back(i);
+  s.items = {GameDate::wudengCount, GameDate::protectCount, GameDate::repairCount};
+  s.bestScore = UIController::bestRunScore;
+  s.history = static_cast<int64_t>(GameDate::scoreHistroy.size());
   return s;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // What the executable needs from the game: its scenes, the per-frame trace fields, the
 // run's figures for the summary, and the hooks a script or the bot drives.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -20,6 +22,10 @@ struct RunStats {
   double maxDistance = 0.0;
   int64_t coinsCollected = 0;
   int64_t gold = 0;
+  std::vector<int> unlocked;   // indices of the unlocked cars
+  std::array<int, 3> items{};  // fog lights, shields, repairs owned
+  double bestScore = 0.0;  // highest score of a run in this process
+  int64_t history = 0;     // entries in the stored score history
 };
 
 // Starts the work the first frames will need on worker threads (synthesizing the sounds,

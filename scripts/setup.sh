@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev libbullet-dev
-          libsqlite3-dev libstb-dev fonts-dejavu-core libcli11-dev googletest libgtest-dev
+          libsqlite3-dev libstb-dev fonts-dejavu-core fonts-wqy-microhei libcli11-dev googletest libgtest-dev
           libbenchmark-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do

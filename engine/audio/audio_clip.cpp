@@ -1,24 +1,57 @@
 #include "engine/audio/audio_clip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace engine {
 
-AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
-    : name_(std::move(name)), channels_(channels), frames_(0), samples_(std::move(samples)) {
+int16_t AudioClip::toPcm(float v) {
+  if (!(v == v)) return 0;  // NaN
+  const long q = std::lround(std::clamp(v, -1.0f, 1.0f) * kFullScale);
+  return static_cast<int16_t>(std::clamp(q, -32768L, 32767L));
+}
+
+namespace {
+std::vector<int16_t> convert(const std::vector<float>& samples) {
+  std::vector<int16_t> out(samples.size());
+  std::transform(samples.begin(), samples.end(), out.begin(), AudioClip::toPcm);
+  return out;
+}
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, const std::vector<float>& samples)
+    : AudioClip(std::move(name), channels, convert(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, std::vector<int16_t> pcm)
+    : name_(std::move(name)), channels_(channels), frames_(0), pcm_(std::move(pcm)) {
+  check();
+}
+
+void AudioClip::check() {
   if (channels_ != 1 && channels_ != 2)
     throw std::invalid_argument("AudioClip \"" + name_ + "\": channels must be 1 or 2, got " + std::to_string(channels_));
-  if (samples_.size() % static_cast<size_t>(channels_) != 0)
+  if (pcm_.size() % static_cast<size_t>(channels_) != 0)
     throw std::invalid_argument("AudioClip \"" + name_ + "\": stereo buffer has an odd number of samples");
-  frames_ = samples_.size() / static_cast<size_t>(channels_);
+  frames_ = pcm_.size() / static_cast<size_t>(channels_);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::mono(std::string name, std::vector<float> samples) {
-  return std::make_shared<const AudioClip>(std::move(name), 1, std::move(samples));
+std::shared_ptr<const AudioClip> AudioClip::mono(std::string name, const std::vector<float>& samples) {
+  return std::make_shared<const AudioClip>(std::move(name), 1, samples);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::stereo(std::string name, std::vector<float> interleaved) {
-  return std::make_shared<const AudioClip>(std::move(name), 2, std::move(interleaved));
+std::shared_ptr<const AudioClip> AudioClip::stereo(std::string name, const std::vector<float>& interleaved) {
+  return std::make_shared<const AudioClip>(std::move(name), 2, interleaved);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::stereo(std::string name, const std::vector<float>& left,
+                                                   const std::vector<float>& right) {
+  const size_t n = std::max(left.size(), right.size());
+  // Straight into 16 bits: no float copy of the interleaved sound on the way.
+  std::vector<int16_t> pcm(2 * n, 0);
+  for (size_t i = 0; i < left.size(); ++i) pcm[2 * i] = toPcm(left[i]);
+  for (size_t i = 0; i < right.size(); ++i) pcm[2 * i + 1] = toPcm(right[i]);
+  return std::make_shared<const AudioClip>(std::move(name), 2, std::move(pcm));
 }
 
 }  // namespace engine

@@ -181,9 +181,13 @@ void skipVoice(double& pos, double step, size_t n, bool loop, bool& active, int 
   else active = false;
 }
 
+// The clip's 16-bit samples become floats here: the full-scale factor rides on the gains.
 template <int Channels>
-void mixVoice(float* out, int frames, const float* data, size_t n, double& pos, double step, float gl, float gr,
+void mixVoice(float* out, int frames, const int16_t* data, size_t n, double& pos, double step, float gl, float gr,
               bool loop, bool& active) {
+  constexpr float kToFloat = 1.0f / AudioClip::kFullScale;
+  gl *= kToFloat;
+  gr *= kToFloat;
   const double end = static_cast<double>(n);
   for (int i = 0; i < frames; ++i) {
     if (pos >= end) {
@@ -194,12 +198,14 @@ void mixVoice(float* out, int frames, const float* data, size_t n, double& pos, 
     float frac = static_cast<float>(pos - static_cast<double>(a));
     size_t b = a + 1 < n ? a + 1 : (loop ? 0 : a);
     if constexpr (Channels == 1) {
-      float s = data[a] + (data[b] - data[a]) * frac;
+      const float sa = data[a], sb = data[b];
+      float s = sa + (sb - sa) * frac;
       out[2 * i] += s * gl;
       out[2 * i + 1] += s * gr;
     } else {
-      float l = data[2 * a] + (data[2 * b] - data[2 * a]) * frac;
-      float r = data[2 * a + 1] + (data[2 * b + 1] - data[2 * a + 1]) * frac;
+      const float la = data[2 * a], lb = data[2 * b], ra = data[2 * a + 1], rb = data[2 * b + 1];
+      float l = la + (lb - la) * frac;
+      float r = ra + (rb - ra) * frac;
       out[2 * i] += l * gl;
       out[2 * i + 1] += r * gr;
     }

@@ -10,8 +10,9 @@
 // changes what game code reads. Headless there is no device and nothing renders, yet the
 // sources behave exactly as in a window.
 //
-// Output: float32 stereo at AudioClip::kSampleRate. Voices are summed, scaled by the
-// master volume and hard-limited to [-1, 1].
+// Output: float32 stereo at AudioClip::kSampleRate. The clips' 16-bit samples are turned
+// into floats as voices are summed; the sum is scaled by the master volume and
+// hard-limited to [-1, 1].
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -355,14 +355,10 @@ void loopCrossfade(Buffer& buf, float seconds) {
 
 // ---------------------------------------------------------------- clips
 
-AudioClipPtr toClip(std::string name, Buffer mono) { return AudioClip::mono(std::move(name), std::move(mono)); }
+AudioClipPtr toClip(std::string name, Buffer mono) { return AudioClip::mono(std::move(name), mono); }
 
 AudioClipPtr toStereoClip(std::string name, const Buffer& left, const Buffer& right) {
-  size_t n = std::max(left.size(), right.size());
-  std::vector<float> inter(2 * n, 0.0f);
-  for (size_t i = 0; i < left.size(); ++i) inter[2 * i] = left[i];
-  for (size_t i = 0; i < right.size(); ++i) inter[2 * i + 1] = right[i];
-  return AudioClip::stereo(std::move(name), std::move(inter));
+  return AudioClip::stereo(std::move(name), left, right);
 }
 
 // ---------------------------------------------------------------- music

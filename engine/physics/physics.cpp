@@ -145,6 +145,13 @@ BulletPhysics::BulletPhysics()
       filter_(std::make_unique<PairFilter>()) {
   world_->setGravity(bt(gravity_));
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Room for a full race's touching pairs and notices, so that a busy step (a pile-up in
+  // traffic) does not grow them mid-race.
+  current_pairs_.reserve(kReservedPairs);
+  next_pairs_.reserve(kReservedPairs);
+  events_.reserve(kReservedPairs);
+  begins_.reserve(kReservedPairs);
+  scratchShapes_.reserve(8);
   current_ = this;
   adoptExisting();
 }

@@ -171,6 +171,7 @@ class BulletPhysics final : public PhysicsService {
   bool forceSync_ = true;
   uint64_t syncedGlobalVersion_ = 0;
 
+  static constexpr size_t kReservedPairs = 256;
   std::vector<Pair> current_pairs_, next_pairs_;
   std::vector<Event> events_, begins_;
   std::vector<BoxCollider*> scratchShapes_;

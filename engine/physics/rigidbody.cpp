@@ -24,7 +24,11 @@ Vec3 angularMask(uint32_t c) {
 }
 }  // namespace
 
-Rigidbody::Rigidbody() : data_(std::make_unique<physics_detail::RigidbodyData>()) { data_->body.rigidbody = this; }
+Rigidbody::Rigidbody() : data_(std::make_unique<physics_detail::RigidbodyData>()) {
+  data_->body.rigidbody = this;
+  // Made with the body (at load), not when a pooled body first enters the world mid-race.
+  shapes_.reserve(4);
+}
 
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->removeRigidbody(this);

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/platform/gl_context.h"
 
@@ -24,6 +26,10 @@ float stick(int16_t raw) {
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<DesktopPlatform> { if (error) *error = w; return nullptr; };
+  // SDL holds the screen saver off by itself once video starts; here that is the game's
+  // choice (setKeepScreenOn), so the desktop behaves as usual until the game asks. A
+  // setting in the environment still wins.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     // Some machines have no controller support at all; a window without it still plays.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
@@ -39,11 +45,15 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   }
   p->fullscreen_ = o.fullscreen;
   // Vsync where the driver allows it: adaptive first, then plain.
-  if (o.vsync) {
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  bool vsync = o.vsync && o.fpsCap != 0;
+  if (vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) vsync = false;
   } else {
     SDL_GL_SetSwapInterval(0);
   }
+  if (o.fpsCap < 0) p->pacer_.configure(FramePacer::Mode::Display, p->displayRefreshRate(), vsync);
+  else if (o.fpsCap > 0) p->pacer_.configure(FramePacer::Mode::Fixed, o.fpsCap, vsync);
+  else p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
   p->refreshSize();
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) { p->openController(i); break; }
@@ -55,6 +65,8 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  // The game is over: the desktop may sleep again.
+  if (keepScreenOn_) setKeepScreenOn(false);
   closeController();
   if (accel_) SDL_SensorClose(accel_);
   SDL_QuitSubSystem(SDL_INIT_SENSOR);
@@ -64,6 +76,19 @@ DesktopPlatform::~DesktopPlatform() {
   }
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(kSubsystems);
+}
+
+double DesktopPlatform::displayRefreshRate() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
+}
+
+void DesktopPlatform::setKeepScreenOn(bool on) {
+  if (on) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+  keepScreenOn_ = on;
 }
 
 void DesktopPlatform::refreshSize() {
@@ -130,6 +155,7 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: in.focused = true; break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: pacer_.setDisplayRate(displayRefreshRate()); break;
           default: break;
         }
         break;
@@ -226,6 +252,9 @@ void DesktopPlatform::present() {
   // software renderer, an offscreen window) otherwise accepts frames far faster than it
   // draws them, and input, sound and the picture drift seconds apart.
   glFinish();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double sleep = pacer_.afterPresent(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
+  if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/platform.h"
 
 struct SDL_Window;
@@ -24,6 +25,9 @@ struct DesktopOptions {
   bool fullscreen = false;
   bool hidden = false;        // a window nobody sees (pictures, benchmarks)
   bool vsync = true;
+  // Frame-rate limit: below 0, the display's refresh rate whenever vsync does not hold the
+  // loop to it; 0, none at all (and no vsync wait either: for measuring); N, at most N.
+  int fpsCap = -1;
   std::string title = "Highway";
 };
 
@@ -41,6 +45,8 @@ class DesktopPlatform : public Platform {
   void present() override;
   int width() const override { return drawW_; }
   int height() const override { return drawH_; }
+  // Holds the desktop's screen saver off (SDL_DisableScreenSaver) or lets it run again.
+  void setKeepScreenOn(bool on) override;
 
   // Vibrates the game controller (the phone's vibration): strength 0..1 for ms
   // milliseconds. False when no controller can rumble.
@@ -48,10 +54,12 @@ class DesktopPlatform : public Platform {
   void setFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* window() const { return window_; }
+  const FramePacer& pacer() const { return pacer_; }
 
  private:
   DesktopPlatform() = default;
   void refreshSize();
+  double displayRefreshRate() const;  // 0 when the display does not say
   Vec2 toPixels(float windowX, float windowY) const;
   int fingerSlot(int64_t fingerId, bool create);
   void openController(int deviceIndex);
@@ -66,6 +74,7 @@ class DesktopPlatform : public Platform {
   bool fullscreen_ = false;
   bool mouseDown_ = false;
   uint64_t lastCounter_ = 0;
+  FramePacer pacer_;
   static constexpr int kFingers = 9;
   int64_t fingers_[kFingers] = {};
   bool fingerUsed_[kFingers] = {};

@@ -73,8 +73,11 @@ void Engine::frame() {
 
   // 7. drawing
   if (audio_) audio_->update(unscaled);
-  if (renderer_) renderer_->drawFrame(world_, platform_->width(), platform_->height());
-  if (ui_) ui_->draw(world_, platform_->width(), platform_->height());
+  if (drawsThisFrame()) {
+    if (renderer_) renderer_->drawFrame(world_, platform_->width(), platform_->height());
+    if (ui_) ui_->draw(world_, platform_->width(), platform_->height());
+  }
+  drawRequested_ = false;
   if (afterDrawHook) afterDrawHook();
   platform_->present();
 

@@ -7,7 +7,7 @@
 //   4. timed routines that are due
 //   5. animation players advance and fire their events
 //   6. after-frame hooks
-//   7. drawing: scene, interface, overlays
+//   7. drawing: scene, interface, overlays (a headless run may draw only the frames it asks for)
 //   8. end-of-frame routines; then destroyed objects are freed and scene loads advance
 #include <functional>
 #include <memory>
@@ -52,6 +52,15 @@ class Engine {
   // Runs after drawing, before present (screenshots read the drawn frame here).
   std::function<void()> afterDrawHook;
 
+  // --- drawing ---
+  // By default every frame draws (a window; tests that look at what is drawn). A run that
+  // nobody watches turns on drawing on request: then a frame draws (builds its render
+  // queue, draws the interface) only when something asked for it during that frame, before
+  // step 7 (a screenshot).
+  void setDrawOnRequest(bool on) { drawOnRequest_ = on; }
+  void requestDraw() { drawRequested_ = true; }
+  bool drawsThisFrame() const { return !drawOnRequest_ || drawRequested_; }
+
   // Native host callbacks arrive from outside the loop; they are delivered in step 1.
   void queueMessage(std::string objectName, std::string method, std::string arg);
 
@@ -76,6 +85,8 @@ class Engine {
   double accumulator_ = 0.0;
   bool quit_ = false;
   bool focused_ = true;
+  bool drawOnRequest_ = false;
+  bool drawRequested_ = false;
   int64_t frames_ = 0;
 };
 

@@ -22,6 +22,14 @@ class Platform {
   // Drawable size in pixels.
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // Keeps the display from dimming, locking or starting its screen saver while the game
+  // runs (a phone's sleep timeout "never"); false lets it go again, as the end of the
+  // platform does. Headless there is no display: only the wish is kept.
+  virtual void setKeepScreenOn(bool on) { keepScreenOn_ = on; }
+  bool keepsScreenOn() const { return keepScreenOn_; }
+
+ protected:
+  bool keepScreenOn_ = false;
 };
 
 // Runs the same loop with no window and no audio device, a fixed frame time each frame.

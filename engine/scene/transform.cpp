@@ -4,25 +4,30 @@
 
 namespace engine {
 
-Mat4 Transform::localToWorld() const {
+void Transform::markStale() {
+  stale_ = true;
+  for (GameObject* c : owner_->children())
+    if (!c->transform().stale_) c->transform().markStale();
+}
+
+void Transform::recompute() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
-  if (auto* p = owner_->parent()) return p->transform().localToWorld() * m;
-  return m;
+  if (const GameObject* p = owner_->parent()) {
+    const WorldPose& pw = p->transform().world();
+    world_.matrix = pw.matrix * m;
+    world_.rotation = pw.rotation * localRot_;
+    world_.scale = pw.scale * localScale_;
+  } else {
+    world_.matrix = m;
+    world_.rotation = localRot_;
+    world_.scale = localScale_;
+  }
+  stale_ = false;
 }
 
 Vec3 Transform::position() const {
   if (auto* p = owner_->parent()) return p->transform().transformPoint(localPos_);
   return localPos_;
-}
-
-Quat Transform::rotation() const {
-  if (auto* p = owner_->parent()) return p->transform().rotation() * localRot_;
-  return localRot_;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (auto* p = owner_->parent()) return p->transform().lossyScale() * localScale_;
-  return localScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {

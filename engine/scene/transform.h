@@ -6,7 +6,10 @@ namespace engine {
 class GameObject;
 
 // Position, rotation and scale of one object relative to its parent. World values are
-// computed through the parent chain on demand; the hierarchy is shallow in this game.
+// cached: a write marks this transform and everything below it stale, and the next read
+// of a world value recomputes it once from the parent's (cached) values. A transform
+// that is up to date always has an up-to-date parent, so a stale one has only stale
+// children, and marking can stop at the first transform that is already stale.
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -25,13 +28,13 @@ class Transform {
 
   // --- world ---
   Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  Quat rotation() const { return world().rotation; }
+  Vec3 lossyScale() const { return world().scale; }
   void setPosition(const Vec3& p);
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
   void setEulerAngles(const Vec3& deg) { setRotation(eulerDegrees(deg)); }
-  Mat4 localToWorld() const;
+  Mat4 localToWorld() const { return world().matrix; }
   Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
 
   void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
@@ -47,12 +50,30 @@ class Transform {
 
  private:
   friend class GameObject;
-  void touch() { ++version_; ++globalVersion_; }
+  struct WorldPose {
+    Mat4 matrix{1.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+  };
+  void touch() {
+    ++version_;
+    ++globalVersion_;
+    if (!stale_) markStale();
+  }
+  void markStale();
+  const WorldPose& world() const {
+    if (stale_) recompute();
+    return world_;
+  }
+  void recompute() const;
+
   GameObject* owner_;
   Vec3 localPos_{0.0f};
   Quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   uint64_t version_ = 0;
+  mutable WorldPose world_;
+  mutable bool stale_ = true;
 
  public:
   // Any transform changed anywhere: lets caches skip work on frames where nothing moved.

@@ -1,11 +1,12 @@
 #pragma once
-// The local leaderboard: table leaderboard(board INTEGER PRIMARY KEY, score INTEGER) in the
-// settings store's SQLite file, through a connection of its own. A board keeps the
-// highest score ever submitted to it, as an online board does. Every write is committed
-// before it returns.
+// The local leaderboard: table leaderboard(board INTEGER PRIMARY KEY, score INTEGER,
+// submitted TEXT) in the settings store's SQLite file, through a connection of its own. A
+// board keeps the highest score ever submitted to it, as an online board does, with the
+// date it was submitted. Every write is committed before it returns.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,8 +29,11 @@ class LeaderboardStore {
 
   // The board's score; nothing when none was ever submitted.
   std::optional<int64_t> score(int board) const;
-  // Keeps the higher of the stored and the submitted score; false if the write failed.
-  bool submit(int board, int64_t score);
+  // The date the board's score was submitted ("" when it was stored without one).
+  std::optional<std::string> submitted(int board) const;
+  // Keeps the higher of the stored and the submitted score, with the date of the score
+  // kept; false if the write failed.
+  bool submit(int board, int64_t score, std::string_view date = {});
 
   static LeaderboardStore& shared();
 
@@ -38,6 +42,7 @@ class LeaderboardStore {
   bool onFile_ = false;
   sqlite3* db_ = nullptr;
   mutable sqlite3_stmt* get_ = nullptr;
+  mutable sqlite3_stmt* getDate_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #include "engine/ui/font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 // The rasteriser's functions stay private to this file, so no other part of the program
 // can collide with them.
@@ -25,17 +27,83 @@ constexpr int kAsciiCount = 95;   // 32..126
 constexpr int kLatinCount = 96;   // 160..255
 constexpr int kGlyphCount = kAsciiCount + kLatinCount + kExtraCount;
 
+struct FallbackState {
+  std::mutex mutex;
+  std::string file;
+  std::vector<uint32_t> cps;
+  uint64_t version = 0;
+};
+FallbackState& fallback() {
+  static FallbackState s;
+  return s;
+}
+
+bool readFile(const std::string& path, std::vector<unsigned char>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return out.size() >= 12;
+}
+
 }  // namespace
+
+void FontFallback::setFile(std::string path) {
+  auto& f = fallback();
+  std::lock_guard lock(f.mutex);
+  if (f.file == path) return;
+  f.file = std::move(path);
+  ++f.version;
+}
+
+const std::string& FontFallback::file() { return fallback().file; }
+
+void FontFallback::require(std::string_view utf8) {
+  auto& f = fallback();
+  std::lock_guard lock(f.mutex);
+  bool added = false;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = Font::nextCodepoint(utf8, i);
+    if (cp < 32 || cp == 0xFFFD) continue;
+    // Characters the main font bakes anyway need no fallback.
+    bool builtin = (cp <= 126) || (cp >= 160 && cp <= 255);
+    for (int e : kExtras) builtin = builtin || static_cast<uint32_t>(e) == cp;
+    if (builtin) continue;
+    auto at = std::lower_bound(f.cps.begin(), f.cps.end(), cp);
+    if (at != f.cps.end() && *at == cp) continue;
+    f.cps.insert(at, cp);
+    added = true;
+  }
+  if (added) ++f.version;
+}
+
+const std::vector<uint32_t>& FontFallback::codepoints() { return fallback().cps; }
+uint64_t FontFallback::version() { return fallback().version; }
+
+void FontFallback::clear() {
+  auto& f = fallback();
+  std::lock_guard lock(f.mutex);
+  f.file.clear();
+  f.cps.clear();
+  ++f.version;
+}
 
 Font::Font() = default;
 Font::~Font() = default;
 
-int Font::glyphSlot(uint32_t cp) {
+int Font::builtinSlot(uint32_t cp) {
   if (cp >= 32 && cp <= 126) return static_cast<int>(cp - 32);
   if (cp >= 160 && cp <= 255) return kAsciiCount + static_cast<int>(cp - 160);
   for (int i = 0; i < kExtraCount; ++i)
     if (static_cast<uint32_t>(kExtras[i]) == cp) return kAsciiCount + kLatinCount + i;
   return -1;
+}
+
+int Font::glyphSlot(uint32_t cp) const {
+  const int slot = builtinSlot(cp);
+  if (slot >= 0 || fallbackCps_.empty()) return slot;
+  auto at = std::lower_bound(fallbackCps_.begin(), fallbackCps_.end(), cp);
+  if (at == fallbackCps_.end() || *at != cp) return -1;
+  return kGlyphCount + static_cast<int>(at - fallbackCps_.begin());
 }
 
 uint32_t Font::nextCodepoint(std::string_view s, size_t& i) {
@@ -55,32 +123,56 @@ uint32_t Font::nextCodepoint(std::string_view s, size_t& i) {
 
 bool Font::load(const std::string& path) {
   loaded_ = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (ttf.size() < 12) return false;
+  fallbackCps_.clear();
+  std::vector<unsigned char> ttf;
+  if (!readFile(path, ttf)) return false;
   int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
   stbtt_fontinfo info;
   if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) return false;
 
+  // The fallback font and the characters of the texts that need it, those it has.
+  std::vector<unsigned char> ttf2;
+  stbtt_fontinfo info2;
+  int offset2 = -1;
+  std::vector<int> extra2;
+  {
+    auto& f = fallback();
+    std::lock_guard lock(f.mutex);
+    fallbackVersion_ = f.version;
+    if (!f.cps.empty() && !f.file.empty() && readFile(f.file, ttf2)) {
+      offset2 = stbtt_GetFontOffsetForIndex(ttf2.data(), 0);
+      if (offset2 >= 0 && stbtt_InitFont(&info2, ttf2.data(), offset2)) {
+        for (uint32_t cp : f.cps)
+          if (stbtt_FindGlyphIndex(&info2, static_cast<int>(cp)) != 0) extra2.push_back(static_cast<int>(cp));
+      } else {
+        offset2 = -1;
+      }
+    }
+  }
+  const int count2 = static_cast<int>(extra2.size());
+  const int total = kGlyphCount + count2;
+
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
 
-  std::vector<stbtt_packedchar> packed(static_cast<size_t>(kGlyphCount) * kSizeCount);
+  std::vector<stbtt_packedchar> packed(static_cast<size_t>(total) * kSizeCount);
   for (int w = 1024; w <= 4096; w *= 2) {
     int h = w;
     std::vector<uint8_t> pixels(size_t(w) * h, 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) return false;
     stbtt_pack_range ranges[kSizeCount * 3];
+    stbtt_pack_range ranges2[kSizeCount];
     for (int s = 0; s < kSizeCount; ++s) {
-      stbtt_packedchar* base = packed.data() + size_t(s) * kGlyphCount;
+      stbtt_packedchar* base = packed.data() + size_t(s) * total;
       ranges[s * 3 + 0] = stbtt_pack_range{kBakeHeights[s], 32, nullptr, kAsciiCount, base, 0, 0};
       ranges[s * 3 + 1] = stbtt_pack_range{kBakeHeights[s], 160, nullptr, kLatinCount, base + kAsciiCount, 0, 0};
       ranges[s * 3 + 2] = stbtt_pack_range{kBakeHeights[s], 0, const_cast<int*>(kExtras), kExtraCount,
                                            base + kAsciiCount + kLatinCount, 0, 0};
+      ranges2[s] = stbtt_pack_range{kBakeHeights[s], 0, extra2.data(), count2, base + kGlyphCount, 0, 0};
     }
     int ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, kSizeCount * 3);
+    if (ok && count2 > 0) ok = stbtt_PackFontRanges(&pc, ttf2.data(), 0, ranges2, kSizeCount);
     stbtt_PackEnd(&pc);
     if (!ok) continue;
     atlasW_ = w;
@@ -93,11 +185,11 @@ bool Font::load(const std::string& path) {
       sz.ascent = asc * scale;
       sz.descent = -desc * scale;
       sz.lineGap = gap * scale;
-      sz.glyphs.assign(kGlyphCount, Glyph{});
-      for (int g = 0; g < kGlyphCount; ++g) {
+      sz.glyphs.assign(static_cast<size_t>(total), Glyph{});
+      for (int g = 0; g < total; ++g) {
         float x = 0.0f, y = 0.0f;
         stbtt_aligned_quad q;
-        stbtt_GetPackedQuad(packed.data() + size_t(s) * kGlyphCount, w, h, g, &x, &y, &q, 0);
+        stbtt_GetPackedQuad(packed.data() + size_t(s) * total, w, h, g, &x, &y, &q, 0);
         Glyph& gl = sz.glyphs[size_t(g)];
         gl.q0 = Vec2(q.x0, q.y0);
         gl.q1 = Vec2(q.x1, q.y1);
@@ -106,6 +198,7 @@ bool Font::load(const std::string& path) {
         gl.advance = x;
       }
     }
+    for (int cp : extra2) fallbackCps_.push_back(static_cast<uint32_t>(cp));
     loaded_ = true;
     return true;
   }

@@ -11,6 +11,24 @@
 
 namespace engine {
 
+// Characters beyond the font's built-in ranges (Latin and a few symbols) that the game's
+// texts need, with a second font file to draw them from (a CJK font, say). Texts register
+// their characters before the font is baked; a registration that adds new characters
+// bumps the version, and the interface bakes its font again. Without the file, or for a
+// character the file lacks, the text shows '?' as for any other missing character.
+class FontFallback {
+ public:
+  static void setFile(std::string path);
+  static const std::string& file();
+  // Adds the characters of a UTF-8 text that the built-in ranges lack.
+  static void require(std::string_view utf8);
+  // Sorted, without repeats.
+  static const std::vector<uint32_t>& codepoints();
+  static uint64_t version();
+  // Back to no file and no characters (tests).
+  static void clear();
+};
+
 class Font {
  public:
   static constexpr int kSizeCount = 3;
@@ -28,9 +46,13 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // Reads and bakes the file; false (and the font stays empty) when it is missing or not
-  // a font.
+  // Reads and bakes the file, and the fallback's characters from the fallback file; false
+  // (and the font stays empty) when the main file is missing or not a font. A missing or
+  // broken fallback file only leaves its characters out.
   bool load(const std::string& path);
+  // The fallback characters baked by the last load (those the fallback file has).
+  int fallbackGlyphCount() const { return static_cast<int>(fallbackCps_.size()); }
+  uint64_t fallbackVersion() const { return fallbackVersion_; }
   bool loaded() const { return loaded_; }
 
   // --- metrics of one baked size (pixels; ascent above, descent below the baseline) ---
@@ -55,8 +77,11 @@ class Font {
     float height = 0.0f, ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;
     std::vector<Glyph> glyphs;
   };
-  static int glyphSlot(uint32_t cp);
+  int glyphSlot(uint32_t cp) const;
+  static int builtinSlot(uint32_t cp);
   bool loaded_ = false;
+  std::vector<uint32_t> fallbackCps_;  // sorted; glyph slots follow the built-in ones
+  uint64_t fallbackVersion_ = 0;
   Size sizes_[kSizeCount];
   int atlasW_ = 0, atlasH_ = 0;
   std::vector<uint8_t> atlas_;

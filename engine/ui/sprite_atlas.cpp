@@ -368,8 +368,10 @@ void SpriteAtlas::build() {
 
 void SpriteAtlas::pack() {
   // Shelf packing, tallest first: rows of cells left to right, a new row when one is full,
-  // a new page when the page is full. The page size is the smallest power of two that
-  // holds everything on one page, else the maximum with as many pages as needed.
+  // a new page when the page is full. Of the power-of-two widths that hold everything on
+  // one page, the one with the smallest page wins; a page is only as tall as its shelves
+  // (the GPU holds a copy of every page, and an empty band is memory for nothing). What
+  // does not fit on one page goes on as many full-width pages as needed.
   std::vector<int> order(entries_.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -377,29 +379,38 @@ void SpriteAtlas::pack() {
   });
   struct Spot { int page, x, y; };
   std::vector<Spot> spots(entries_.size());
-  auto tryPack = [&](int size, bool multiPage) {
+  std::vector<int> heights;  // rows used on each page
+  auto tryPack = [&](int width, bool multiPage) {
+    heights.assign(1, 1);
     int page = 0, x = 0, y = 0, rowH = 0;
     for (int i : order) {
       int cw = entries_[size_t(i)].width + 2 * kPad, ch = entries_[size_t(i)].height + 2 * kPad;
-      if (x + cw > size) { x = 0; y += rowH; rowH = 0; }
-      if (y + ch > size) {
-        if (!multiPage) return -1;
+      if (cw > width) return false;
+      if (x + cw > width) { x = 0; y += rowH; rowH = 0; }
+      if (y + ch > kMaxPageSize) {
+        if (!multiPage) return false;
         ++page; x = 0; y = 0; rowH = 0;
+        heights.push_back(1);
       }
       spots[size_t(i)] = Spot{page, x, y};
       x += cw;
       rowH = std::max(rowH, ch);
+      heights[size_t(page)] = std::max(heights[size_t(page)], y + rowH);
     }
-    return page + 1;
+    return true;
   };
-  int size = 256, pages = -1;
-  for (; size < kMaxPageSize && pages < 0; size *= 2) {
-    pages = tryPack(size, false);
-    if (pages > 0) break;
-  }
-  if (pages < 0) { size = kMaxPageSize; pages = tryPack(size, true); }
+  int width = 0;
+  int64_t bestArea = 0;
+  for (int w = 256; w <= kMaxPageSize; w *= 2)
+    if (tryPack(w, false) && (width == 0 || int64_t(w) * heights[0] < bestArea)) {
+      width = w;
+      bestArea = int64_t(w) * heights[0];
+    }
+  if (width > 0) tryPack(width, false);
+  else tryPack(width = kMaxPageSize, true);
 
-  pages_.assign(static_cast<size_t>(pages), SpriteBitmap(size, size));
+  pages_.clear();
+  for (int h : heights) pages_.emplace_back(width, h);
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     const Spot& s = spots[i];
@@ -414,7 +425,7 @@ void SpriteAtlas::pack() {
         dst[2] = static_cast<uint8_t>((src[2] * src[3] + 127) / 255);
         dst[3] = src[3];
       }
-    float inv = 1.0f / static_cast<float>(size);
+    const Vec2 inv(1.0f / static_cast<float>(pg.width), 1.0f / static_cast<float>(pg.height));
     e.frame.page = s.page;
     e.frame.uvMin = Vec2(s.x + kPad, s.y + kPad) * inv;
     e.frame.uvMax = Vec2(s.x + kPad + e.width, s.y + kPad + e.height) * inv;

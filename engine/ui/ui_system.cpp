@@ -349,6 +349,11 @@ void UiSystem::draw(World& world, int w, int h) {
   if (!drawing_ || w <= 0 || h <= 0) return;
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
   if (!renderer_->ok()) return;
+  // Texts that registered new fallback characters since the last bake get them baked.
+  if (fontTried_ && font_->loaded() && font_->fallbackVersion() != FontFallback::version()) {
+    fontTried_ = false;
+    renderer_->resetFont();
+  }
   if (!fontTried_) {
     fontTried_ = true;
     font_->load(fontFile_);

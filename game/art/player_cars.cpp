@@ -478,13 +478,37 @@ const std::shared_ptr<Texture>& glowTexture() {
   return t;
 }
 
-// Head-light beam on the road: strong near the car, fading ahead and towards its edges.
-const std::shared_ptr<Texture>& beamTexture() {
-  static auto t = makeTexture(32, 64, "Beam", [](float u, float v) {
-    const float across = 1.0f - smooth(0.55f, 1.0f, std::fabs(u - 0.5f) * 2.0f);
-    return across * (1.0f - smooth(0.05f, 1.0f, v)) * smooth(0.0f, 0.06f, v);
-  });
-  return t;
+// The head lights' pools on the road: for each lamp a grid from the lamp forward, widening
+// and turning slightly outwards, its vertex brightness falling with the square of the
+// distance and towards the pool's edges.
+void buildHeadBeams(Mesh& m, const Layout& l) {
+  constexpr float kReach = 15.0f;
+  static const float ds[] = {0.0f, 0.4f, 0.9f, 1.5f, 2.3f, 3.2f, 4.3f, 5.6f, 7.2f, 9.0f, 11.0f, 13.0f, kReach};
+  static const float us[] = {-1.0f, -0.65f, -0.3f, 0.0f, 0.3f, 0.65f, 1.0f};
+  constexpr int nd = sizeof(ds) / sizeof(ds[0]), nu = sizeof(us) / sizeof(us[0]);
+  const Vec3 warm(1.0f, 0.95f, 0.82f);
+  const float y = kGround + 0.03f;
+  for (float side : {-1.0f, 1.0f}) {
+    const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+    for (float d : ds) {
+      const float along = smooth(0.0f, 0.5f, d) / (1.0f + (d / 3.5f) * (d / 3.5f)) * (1.0f - smooth(kReach * 0.7f, kReach, d));
+      const float halfWidth = 0.3f + 0.3f * d / (1.0f + d * 0.04f);
+      const float cx = side * (l.headX + 0.08f * d);
+      for (float u : us) {
+        const float across = 1.0f - smooth(0.35f, 1.0f, std::fabs(u));
+        m.vertices.push_back({Vec3(cx + u * halfWidth, y, l.headZ + d), Vec3(0, 1, 0), Vec4(warm * (along * across), 1.0f),
+                              Vec2(0.5f + 0.5f * u, d / kReach)});
+      }
+    }
+    // Clockwise seen from above: along +z on the left edge, then across towards +x.
+    for (int i = 0; i + 1 < nd; ++i)
+      for (int j = 0; j + 1 < nu; ++j) {
+        const uint32_t a = base + static_cast<uint32_t>(i * nu + j), b = a + nu, c = b + 1, e = a + 1;
+        m.addTriangle(a, b, c);
+        m.addTriangle(a, c, e);
+      }
+  }
+  m.recalculateBounds();
 }
 
 // Shield stripes that scroll over the shell.
@@ -803,18 +827,15 @@ GameObject* buildPlayerCar(World& w, int index, GameObject* parent) {
     addRenderer(child(w, car, "lights_stop", Vec3(0.0f), false), glow, {mats.brake});
   }
 
-  // Head lights: two beams on the road ahead. Each car has its own material: the fade
+  // Head lights: two pools of light on the road ahead, leaving the road at the lamps in the
+  // car's nose, spreading and fading with distance. The brightness is in the vertex
+  // colours of a fine grid (an additive blend adds colour times opacity), so the pools are
+  // soft at their edges and near the lamps alike. Each car has its own material: the fade
   // sets its opacity.
   {
     auto beams = std::make_shared<Mesh>("headBeams");
-    MeshBuilder b(*beams);
-    const float y = kGround + 0.03f, z0 = l.headZ, z1 = l.headZ + 11.0f;
-    for (float x : {-l.headX, l.headX}) {
-      const float o = x < 0 ? -0.5f : 0.5f;
-      b.quad(Vec3(x - 0.22f, y, z0), Vec3(x - 1.1f + o, y, z1), Vec3(x + 1.1f + o, y, z1), Vec3(x + 0.22f, y, z0), Vec4(1.0f), Vec3(0, 1, 0));
-    }
-    beams->recalculateBounds();
-    auto beamMat = makeMaterial("HeadLights", Vec4(1.0f, 1.0f, 1.0f, 0.6f), false, true, true, beamTexture());
+    buildHeadBeams(*beams, l);
+    auto beamMat = makeMaterial("HeadLights", Vec4(1.0f, 1.0f, 1.0f, 0.6f), false, true, true);
     addRenderer(child(w, car, "lights_headlights", Vec3(0.0f), false), beams, {beamMat});
   }
 

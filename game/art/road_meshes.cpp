@@ -61,6 +61,10 @@ const Vec4 kCeiling = rgb(0.22f, 0.22f, 0.25f);
 const Vec4 kConcrete = rgb(0.78f, 0.77f, 0.73f);
 const Vec4 kTunnelLamp = rgb(1.0f, 0.88f, 0.55f);
 const Vec4 kDepth = rgb(0.04f, 0.04f, 0.05f);
+const Vec4 kGuideLight = rgb(1.0f, 0.62f, 0.18f);
+const Vec4 kFrameLamp = rgb(1.0f, 0.96f, 0.82f);
+const Vec4 kHazard = rgb(0.98f, 0.78f, 0.10f);
+const Vec4 kHazardDark = rgb(0.10f, 0.10f, 0.11f);
 
 // --- shapes appended to a builder ---
 
@@ -195,10 +199,19 @@ void lighthouse(MeshBuilder& b, const Vec3& base, Jitter& j) {
   cone(b, top + Vec3(0, 1.7f, 0), 1.3f, 1.3f, 8, kRed);
 }
 
+// A flat cut into strips along z, so that a shade that changes along z can follow it.
+void flatStrips(MeshBuilder& b, float x0, float x1, float z0, float z1, float y, const Vec4& col, float step) {
+  for (float z = z0; z < z1 - 1e-3f; z += step) flat(b, x0, x1, z, std::min(z + step, z1), y, col);
+}
+
+// Along-z resolution of the tunnel's surfaces, fine enough for the light at its mouths.
+constexpr float kTunnelStrip = 2.5f;
+
 // --- the road surface shared by both kinds of part ---
 
 void roadSurface(MeshBuilder& b, bool tunnel) {
-  flat(b, -kPavedHalfWidth, kPavedHalfWidth, -kHalf, kHalf, 0.0f, kAsphalt);
+  const float strip = tunnel ? kTunnelStrip : kPartLength;
+  flatStrips(b, -kPavedHalfWidth, kPavedHalfWidth, -kHalf, kHalf, 0.0f, kAsphalt, strip);
   // Dashed lane lines: 4 units of paint in every 10, so the parts join seamlessly.
   for (int lane = 1; lane <= 4; ++lane) {
     const float x = (static_cast<float>(lane) - 2.5f) * kLaneWidth;
@@ -210,7 +223,7 @@ void roadSurface(MeshBuilder& b, bool tunnel) {
   // Solid edge lines.
   for (float s : {-1.0f, 1.0f}) {
     const float x = s * (kPavedHalfWidth - 0.3f);
-    flat(b, x - 0.1f, x + 0.1f, -kHalf, kHalf, 0.02f, kMarking);
+    flatStrips(b, x - 0.1f, x + 0.1f, -kHalf, kHalf, 0.02f, kMarking, strip);
   }
   for (float s : {-1.0f, 1.0f}) {
     const float x0 = s * kPavedHalfWidth, x1 = s * kShoulderHalfWidth;
@@ -219,9 +232,11 @@ void roadSurface(MeshBuilder& b, bool tunnel) {
     } else {
       // A raised walkway along each wall.
       const float xc = s * (kPavedHalfWidth + 0.45f);
-      flat(b, std::min(x0, xc), std::max(x0, xc), -kHalf, kHalf, 0.0f, shade(kAsphalt, 1.1f));
-      box(b, Vec3(s * (kPavedHalfWidth + 0.45f + (kShoulderHalfWidth - kPavedHalfWidth - 0.45f) * 0.5f), 0.15f, 0.0f),
-          Vec3(kShoulderHalfWidth - kPavedHalfWidth - 0.45f, 0.3f, kPartLength), shade(kConcrete, 0.6f));
+      flatStrips(b, std::min(x0, xc), std::max(x0, xc), -kHalf, kHalf, 0.0f, shade(kAsphalt, 1.1f), strip);
+      const float kerbWidth = kShoulderHalfWidth - kPavedHalfWidth - 0.45f;
+      for (float z = -kHalf; z < kHalf - 1e-3f; z += 2.0f * strip)
+        box(b, Vec3(s * (kPavedHalfWidth + 0.45f + kerbWidth * 0.5f), 0.15f, z + strip),
+            Vec3(kerbWidth, 0.3f, 2.0f * strip), shade(kConcrete, 0.6f));
     }
   }
 }
@@ -355,11 +370,59 @@ float shellY(float x) {
 }
 constexpr float kShellXs[] = {-34.0f, -16.0f, -9.0f, 4.0f, 20.0f, 42.0f, 80.0f, 140.0f};
 
-// The tube's inside is drawn unlit with its lighting in the vertex colours: no sun
-// reaches in, only the lamps, and the tunnel light level darkens it further.
-void tube(MeshBuilder& b, Mesh& m, int variant) {
-  // Sub-mesh 0: the inside.
-  roadSurface(b, true);
+// Which tunnel piece a tube is: the light along it changes only near a mouth.
+enum class TubeKind { Plain, Entrance, Exit };
+
+float smooth01(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// The road inside is a darker shade of the open road's surface, drawn with the same
+// material, so that wherever the two meet they read as one surface.
+constexpr float kTunnelRoadShade = 0.72f;
+// Just inside the entrance, in the portal's shadow, darker still: seen from the open road
+// the mouth is a dark opening.
+constexpr float kMouthShadow = 0.28f;
+
+// Shade of the road surface at z along a tube (1: as the open road).
+float roadShade(TubeKind kind, float z) {
+  switch (kind) {
+    case TubeKind::Entrance: {
+      const float in = z + kHalf;  // distance in from the mouth
+      if (in < 5.0f) return glm::mix(1.0f, kMouthShadow, smooth01(0.0f, 5.0f, in));
+      return glm::mix(kMouthShadow, kTunnelRoadShade, smooth01(5.0f, 45.0f, in));
+    }
+    case TubeKind::Exit:  // daylight spills in and meets the open road at full strength
+      return glm::mix(1.0f, kTunnelRoadShade, smooth01(0.0f, 35.0f, kHalf - z));
+    case TubeKind::Plain:
+      break;
+  }
+  return kTunnelRoadShade;
+}
+
+// Shade of the tube's inside at z (1: lit by its lamps alone).
+float insideShade(TubeKind kind, float z) {
+  switch (kind) {
+    case TubeKind::Entrance: return glm::mix(0.3f, 1.0f, smooth01(0.0f, 40.0f, z + kHalf));
+    case TubeKind::Exit: return glm::mix(1.9f, 1.0f, smooth01(0.0f, 40.0f, kHalf - z));
+    case TubeKind::Plain: break;
+  }
+  return 1.0f;
+}
+
+// Scales the colour of every vertex from `first` on by k(z) of its position.
+template <typename Shade>
+void shadeAlongZ(Mesh& m, size_t first, Shade k) {
+  for (size_t i = first; i < m.vertices.size(); ++i) {
+    Vec4& c = m.vertices[i].color;
+    c = Vec4(glm::min(Vec3(c) * k(m.vertices[i].position.z), Vec3(1.0f)), c.a);
+  }
+}
+
+// The tube's inside, unlit with its lighting in the vertex colours: no sun reaches in,
+// only the lamps, and the tunnel light level darkens it further.
+void tubeInside(MeshBuilder& b, int variant) {
   const float W = kShoulderHalfWidth;
   // Tiled walls in ten bays, a dark band at the bottom; each bay brightest under its lamp.
   for (float s : {-1.0f, 1.0f}) {
@@ -373,20 +436,29 @@ void tube(MeshBuilder& b, Mesh& m, int variant) {
              Vec3(s * W, kWallHeight, z1), kCeiling, Vec3(-s, -1, 0));
     }
   }
-  b.quad(Vec3(-kRoofHalfWidth, kRoofHeight, -kHalf), Vec3(-kRoofHalfWidth, kRoofHeight, kHalf),
-         Vec3(kRoofHalfWidth, kRoofHeight, kHalf), Vec3(kRoofHalfWidth, kRoofHeight, -kHalf), shade(kCeiling, 0.75f),
-         Vec3(0, -1, 0));
+  for (int k = 0; k < 10; ++k) {
+    const float z0 = -kHalf + 10.0f * static_cast<float>(k), z1 = z0 + 10.0f;
+    b.quad(Vec3(-kRoofHalfWidth, kRoofHeight, z0), Vec3(-kRoofHalfWidth, kRoofHeight, z1), Vec3(kRoofHalfWidth, kRoofHeight, z1),
+           Vec3(kRoofHalfWidth, kRoofHeight, z0), shade(kCeiling, 0.75f), Vec3(0, -1, 0));
+  }
+}
 
-  // Sub-mesh 1: the lamps along both slopes of the ceiling.
-  m.beginSubMesh();
+// The lamps along both slopes of the ceiling, and the amber guide lights low on both
+// walls that lead the eye into the tube.
+void tubeLamps(MeshBuilder& b) {
+  const float W = kShoulderHalfWidth;
   for (float s : {-1.0f, 1.0f})
     for (int k = 0; k < 10; ++k) {
       const float x = s * (W + kRoofHalfWidth) * 0.5f, y = (kWallHeight + kRoofHeight) * 0.5f;
       box(b, Vec3(x - s * 0.12f, y - 0.12f, -kHalf + 5.0f + 10.0f * static_cast<float>(k)), Vec3(0.3f, 0.2f, 3.2f), kTunnelLamp);
     }
+  for (float s : {-1.0f, 1.0f})
+    for (int k = 0; k < 20; ++k)
+      box(b, Vec3(s * (W - 0.05f), 0.8f, -kHalf + 2.5f + 5.0f * static_cast<float>(k)), Vec3(0.12f, 0.2f, 0.7f), kGuideLight);
+}
 
-  // Sub-mesh 2: the hill over the tube, lit by the sun.
-  m.beginSubMesh();
+// The hill over the tube, lit by the sun.
+void tubeHill(MeshBuilder& b, int variant) {
   Jitter j(static_cast<uint32_t>(100 + variant));
   constexpr int nz = 5;
   constexpr int nx = sizeof(kShellXs) / sizeof(kShellXs[0]);
@@ -458,6 +530,29 @@ void portal(MeshBuilder& b, float face, float dir, Jitter& j) {
   // A name plate over the opening.
   box(b, Vec3(0, kRoofHeight + 2.4f, zf + dir * 0.1f), Vec3(7.0f, 1.1f, 0.2f), rgb(0.15f, 0.42f, 0.3f));
   box(b, Vec3(0, kRoofHeight + 2.4f, zf + dir * 0.22f), Vec3(5.6f, 0.35f, 0.05f), kWhite);
+  // Yellow and black warning bands slanting across the frame's feet: the race camera sees
+  // the portal first from low down and far off, and the bands mark the mouth's edges.
+  const float zs = zf + dir * 0.03f, band = 0.5f, rise = 0.45f;
+  for (float s : {-1.0f, 1.0f})
+    for (int i = 0; i < 7; ++i) {
+      const float y0 = band * static_cast<float>(i);
+      b.quad(Vec3(s * W, y0, zs), Vec3(s * W, y0 + band, zs), Vec3(s * (W + t), y0 + band + rise, zs),
+             Vec3(s * (W + t), y0 + rise, zs), i % 2 ? kHazardDark : kHazard, out);
+    }
+}
+
+// A row of lamps round the portal's opening, on the frame's face.
+void portalLamps(MeshBuilder& b, float face, float dir) {
+  const float W = kShoulderHalfWidth, zl = face + dir * 0.68f;
+  auto lamp = [&](float x, float y) { box(b, Vec3(x, y, zl), Vec3(0.32f, 0.32f, 0.1f), kFrameLamp); };
+  for (float s : {-1.0f, 1.0f}) {
+    for (float y = 3.9f; y < kWallHeight; y += 0.9f) lamp(s * (W + 0.3f), y);
+    for (int i = 0; i <= 4; ++i) {
+      const float f = static_cast<float>(i) / 4.0f;
+      lamp(s * (glm::mix(W, kRoofHalfWidth, f) + 0.3f), glm::mix(kWallHeight, kRoofHeight, f) + 0.35f);
+    }
+  }
+  for (float x = -kRoofHalfWidth + 1.2f; x < kRoofHalfWidth - 0.6f; x += 1.2f) lamp(x, kRoofHeight + 0.35f);
 }
 
 std::shared_ptr<Mesh> finish(std::shared_ptr<Mesh> m) {
@@ -481,28 +576,42 @@ std::shared_ptr<Mesh> seaRoadPart(int variant) {
   return finish(m);
 }
 
-std::shared_ptr<Mesh> tunnelPart(int variant) {
-  variant = ((variant % 4) + 4) % 4;
-  auto m = std::make_shared<Mesh>("Tunnel_0" + std::to_string(variant + 1));
-  MeshBuilder b(*m);
-  tube(b, *m, variant);
-  return finish(m);
-}
-
 namespace {
-std::shared_ptr<Mesh> portalPart(const char* name, float dir) {
-  auto m = std::make_shared<Mesh>(name);
+// Sub-mesh 0 the inside, 1 the lamps, 2 the hill (and the portal of a mouth), 3 the road.
+std::shared_ptr<Mesh> tubePart(std::string name, int variant, TubeKind kind) {
+  auto m = std::make_shared<Mesh>(std::move(name));
   MeshBuilder b(*m);
-  tube(b, *m, 0);
-  // The portal joins the sunlit hill in sub-mesh 2.
-  Jitter j(dir < 0 ? 7u : 11u);
-  portal(b, dir * kHalf, dir, j);
+  const float dir = kind == TubeKind::Entrance ? -1.0f : 1.0f;
+  size_t first = m->vertices.size();
+  tubeInside(b, variant);
+  shadeAlongZ(*m, first, [kind](float z) { return insideShade(kind, z); });
+
+  m->beginSubMesh();
+  tubeLamps(b);
+  if (kind != TubeKind::Plain) portalLamps(b, dir * kHalf, dir);
+
+  m->beginSubMesh();
+  tubeHill(b, variant);
+  if (kind != TubeKind::Plain) {
+    Jitter j(dir < 0 ? 7u : 11u);
+    portal(b, dir * kHalf, dir, j);
+  }
+
+  m->beginSubMesh();
+  first = m->vertices.size();
+  roadSurface(b, true);
+  shadeAlongZ(*m, first, [kind](float z) { return roadShade(kind, z); });
   return finish(m);
 }
 }  // namespace
 
-std::shared_ptr<Mesh> tunnelEntrance() { return portalPart("RuKou", -1.0f); }
-std::shared_ptr<Mesh> tunnelExit() { return portalPart("ChuKou", 1.0f); }
+std::shared_ptr<Mesh> tunnelPart(int variant) {
+  variant = ((variant % 4) + 4) % 4;
+  return tubePart("Tunnel_0" + std::to_string(variant + 1), variant, TubeKind::Plain);
+}
+
+std::shared_ptr<Mesh> tunnelEntrance() { return tubePart("RuKou", 0, TubeKind::Entrance); }
+std::shared_ptr<Mesh> tunnelExit() { return tubePart("ChuKou", 0, TubeKind::Exit); }
 
 std::shared_ptr<Mesh> tunnelDepth() {
   auto m = std::make_shared<Mesh>("TunnelDepth");

@@ -33,12 +33,19 @@ std::shared_ptr<engine::Mesh> seaRoadPart(int variant);
 
 // "Tunnel_01" .. "Tunnel_04": the road in a tiled tube under a hill. Sub-mesh 0 is the
 // inside, coloured for an unlit material (no sun reaches in; it dims with the tunnel
-// light), sub-mesh 1 the ceiling lamps (they glow), sub-mesh 2 the sunlit hill outside.
+// light), sub-mesh 1 the ceiling lamps and the guide lights low on the walls (they glow),
+// sub-mesh 2 the sunlit hill outside, sub-mesh 3 the road surface, coloured for the open
+// road's material (a darker shade of it), so that the road reads as one surface where the
+// tunnel meets the open road.
 std::shared_ptr<engine::Mesh> tunnelPart(int variant);
 
 // "RuKou": a tunnel part whose front (z = -50) is the portal in a hillside facing the
-// coming car. "ChuKou": a tunnel part whose far end (z = +50) is the portal out into the
-// light. Sub-meshes as for tunnelPart; the portal belongs to the hill, sub-mesh 2.
+// coming car: a concrete frame with warning bands at its feet and a row of lamps, and a
+// dark opening (the road and the inside are in the portal's shadow for the first tens of
+// units). "ChuKou": a tunnel part whose far end (z = +50) is the portal out into the
+// light: the road and the inside brighten towards it, the road meeting the open road at
+// full strength. Sub-meshes as for tunnelPart; the portal belongs to the hill, sub-mesh 2,
+// its lamps to sub-mesh 1.
 std::shared_ptr<engine::Mesh> tunnelEntrance();
 std::shared_ptr<engine::Mesh> tunnelExit();
 

@@ -264,6 +264,17 @@ void iconChevron(SpriteBitmap& b, bool right) {
   paint::line(b, {64 + s * 22, 64}, {64 - s * 22, 108}, 22, kWhite);
 }
 
+// A cup with two handles on a stem and a stepped base: the records.
+void iconTrophy(SpriteBitmap& b) {
+  const Vec2 bowl[] = {{30, 16}, {98, 16}, {94, 48}, {78, 70}, {50, 70}, {34, 48}};
+  paint::polygon(b, bowl, 6, kWhite);
+  paint::ring(b, {32, 36}, 20, 11, kWhite);
+  paint::ring(b, {96, 36}, 20, 11, kWhite);
+  paint::rect(b, {56, 68}, {72, 92}, kWhite);
+  paint::roundedRect(b, {42, 90}, {86, 102}, 4, kWhite);
+  paint::roundedRect(b, {32, 100}, {96, 114}, 5, kWhite);
+}
+
 void iconLock(SpriteBitmap& b) {
   cover(b, {0, 0}, {128, 128}, kWhite, inArc({64, 52}, 22, 34, kPi, 2.0f * kPi));
   paint::rect(b, {30, 50}, {42, 62}, kWhite);
@@ -418,7 +429,7 @@ void barFill(SpriteBitmap& b, Vec4 left, Vec4 right) {
 }  // namespace
 
 void registerUiSprites(engine::SpriteAtlas& atlas) {
-  if (atlas.contains(kFade) && atlas.contains(kIconCoin)) return;
+  if (atlas.contains(kFade) && atlas.contains(kIconCoin) && atlas.contains(kIconTrophy)) return;
   const engine::SpriteBorder btn{kBtnBorder, kBtnBorder, kBtnBorder, kBtnBorder};
   atlas.add(std::string(kFade), 8, 8, [](SpriteBitmap& b) { paint::clear(b, Vec4(0.02f, 0.03f, 0.07f, 1.0f)); });
 
@@ -455,7 +466,7 @@ void registerUiSprites(engine::SpriteAtlas& atlas) {
       {kIconMore, iconMore},       {kIconMusic, iconMusic},   {kIconSound, iconSound},   {kIconVibrate, iconVibrate},
       {kIconTilt, iconTilt},       {kIconArrows, iconArrows}, {kIconBack, iconBack},     {kIconLock, iconLock},
       {kIconCheck, iconCheck},     {kIconVideo, iconVideo},   {kIconFog, iconFog},       {kIconShield, iconShield},
-      {kIconWrench, iconWrench},   {kIconOff, iconOff},       {kIconCoin, iconCoin},
+      {kIconWrench, iconWrench},   {kIconOff, iconOff},       {kIconCoin, iconCoin},     {kIconTrophy, iconTrophy},
   };
   for (const Icon& i : icons) atlas.add(std::string(i.name), 128, 128, i.paint);
   atlas.add(std::string(kIconLeft), 128, 128, [](SpriteBitmap& b) { iconChevron(b, false); });

@@ -59,6 +59,7 @@ inline constexpr std::string_view kIconVideo = "ui_icon_video";
 inline constexpr std::string_view kIconFog = "ui_icon_fog";
 inline constexpr std::string_view kIconShield = "ui_icon_shield";
 inline constexpr std::string_view kIconWrench = "ui_icon_wrench";
+inline constexpr std::string_view kIconTrophy = "ui_icon_trophy";
 // A red strike drawn over an icon for a setting that is off.
 inline constexpr std::string_view kIconOff = "ui_icon_off";
 // In its own colours: a gold coin.

@@ -61,12 +61,12 @@ void AudioController::playClip(AudioName name) {
       return;
 
     case A::carStart:
-      if (!s.isPlaying()) once(s, startClips, GameDate::EquippedCar);
+      if (!s.isPlaying()) once(s, startClips, GameDate::drivenCarIndex());
       return;
 
     case A::speedUp: {
       if (s.isPlaying()) return;
-      const int car = GameDate::EquippedCar;
+      const int car = GameDate::drivenCarIndex();
       if (car < 0 || static_cast<size_t>(car) >= engineClips.size()) return;
       s.setClip(engineClips[static_cast<size_t>(car)]);
       s.play();

@@ -80,14 +80,14 @@ void Car::reset() {
     originBlood = blood;
     isInit = true;
   }
-  callHook(hooks.car.hideProtect, *this);
-  callHook(hooks.car.hideRepairRightNow, *this);
+  hideProtect();
+  hideRepairRightNow();
 
   birthPos = 6.0f;
   recover_Zoffset = carRush = carBrake = steeringAngle = 0.0f;
   transform().setPosition(Vec3(0.0f, 0.2f, 6.0f));
   transform().setRotation(engine::identityQuat());
-  callHook(hooks.car.resetBody, *this);
+  resetBody();
 
   isAlive = true;
   blood = originBlood;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "game/race/math_util.h"
 
@@ -122,6 +123,34 @@ class Car : public engine::Component {
   float baseSpeed() const { return currentBaseSpeed; }
   float topSpeed() const { return currentTopSpeed; }
 
+  // --- contacts, wreck, recovery, shield (car_contacts.cpp) ---
+  static constexpr const char* kCrashRoutine = "waitFuncWaitCrash";
+  static constexpr float kCrashSeconds = 2.5f;
+  static constexpr float kRepairSeconds = 5.0f;
+  static constexpr int kPlayerLayer = 8;
+  static constexpr int kProtectedLayers[2] = {9, 10};
+  bool isShieldOn = false;   // holds the layer switch while the shield lasts
+  bool isGraceOn = false;    // holds it while the grace period after a put-back lasts
+  void waitCrash();
+  void recover();
+  void rePair();
+  void showRepair();
+  void hideRepairRightNow();
+  void showProtect();
+  void hideProtect();
+  bool isProtected() const { return isShieldOn || isGraceOn; }
+  // Rigid body back to driving: moved by the car itself, no gravity, at rest; solid box.
+  void resetBody();
+  void showBrake();
+  void hideBrake();
+  void showMangetEffect();
+  void hideMangetEffect();
+  void ShowHeadLight();
+  void HidehHeadLight();
+  void onTriggerEnter(engine::GameObject& other) override;
+  void onTriggerExit(engine::GameObject& other) override;
+  void onCollisionEnter(const engine::Collision& c) override;
+
   void start() override;
   void update() override;
   void lateUpdate() override;
@@ -139,4 +168,9 @@ class Car : public engine::Component {
   void moveSideways(float dt);
   void updateWheels();
   void findParts();
+  // Contacts: a head-on crash (traffic, road block) or a side crash (the rail).
+  void crash(bool headOn, const engine::GameObject& other, bool byTrigger);
+  void putBack(bool repair);
+  void applyProtection();
+  engine::Routine waitFuncWaitCrash();
 };

@@ -5,6 +5,7 @@
 
 #include "engine/platform/engine.h"
 #include "engine/store/settings_store.h"
+#include "game/data/saturating.h"
 #include "game/native/callback_args.h"
 #include "game/native/native_host.h"
 
@@ -45,6 +46,7 @@ void GameDate::resetProcessState() {
   androidPlatform = iosPlatform = false;
   readHistroyScoreOnce = true;
   EquippedCarName.clear();
+  rateRewardOwed = false;
   clearPendingVideoFlags();
 }
 
@@ -81,6 +83,9 @@ void GameDate::init() {
   unlockCar(0);
   readCarLocks();
   readRateApp();
+  // A rate reward whose wait was cut short by the end of the last process is paid now.
+  readRateRewardOwed();
+  payRateReward();
 }
 
 // --- reads and saves ---
@@ -139,7 +144,8 @@ int GameDate::readWatchAdsCountHasDoneCurrentCar(int index) {
 
 void GameDate::saveWatchAdsCountHasDoneCurrentCar(int index) {
   if (!validCar(index)) return;
-  writeInt(watchAdsKey(index), ++watchAdsCountHasDoneCurrentCar);
+  watchAdsCountHasDoneCurrentCar = saturatingAdd(readInt(watchAdsKey(index), 0), 1);
+  writeInt(watchAdsKey(index), watchAdsCountHasDoneCurrentCar);
 }
 
 bool GameDate::readRateApp() { return WhetherHasRateApp = readFlag(kRateApp, 0); }
@@ -249,4 +255,101 @@ void GameDate::clearPendingVideoFlags() {
   whetherShowDialogeIfLoadFailed = false;
   whetherAddFreeUnlockCount = false;
   whetherReAlive = false;
+  pendingVideoCar = -1;
+}
+
+void GameDate::requestUnlockVideo(int car) {
+  whetherAddFreeUnlockCount = true;
+  whetherShowDialogeIfLoadFailed = true;
+  pendingVideoCar = car;
+}
+
+void GameDate::requestRepairVideo() {
+  whetherReAlive = true;
+  whetherShowDialogeIfLoadFailed = true;
+}
+
+int GameDate::addRepairFromVideo() { return saverepairCount(saturatingAdd(repairCount, 1)); }
+
+// --- the car the race drives ---
+
+int GameDate::drivenCarIndex() { return validCar(EquippedCar) ? EquippedCar : 0; }
+
+// --- guarded changes of the saved counters ---
+
+int GameDate::addGold(int amount) { return saveGoldAmounts(saturatingAdd(goldAmounts, amount)); }
+
+bool GameDate::spendGold(int price) {
+  if (price < 0 || goldAmounts < price) return false;
+  saveGoldAmounts(goldAmounts - price);
+  return true;
+}
+
+void GameDate::unlockAndEquip(int index) {
+  if (!validCar(index)) return;
+  unlockCar(index);
+  saveCarLocks();
+  saveEquippedCar(index);
+}
+
+bool GameDate::unlockCarWithCoins(int index, int price) {
+  if (!validCar(index) || !carLocks[index] || price < 0 || goldAmounts < price) return false;
+  unlockAndEquip(index);
+  saveGoldAmounts(goldAmounts - price);
+  return true;
+}
+
+GameDate::VideoCount GameDate::addUnlockVideo(int index) {
+  VideoCount r;
+  if (!validCar(index)) return r;
+  saveWatchAdsCountHasDoneCurrentCar(index);
+  r.count = watchAdsCountHasDoneCurrentCar;
+  r.needed = WatchAdsCountRequireCurrentCar[index];
+  if (carLocks[index] && r.count >= r.needed) {
+    unlockAndEquip(index);
+    r.unlocked = true;
+  }
+  return r;
+}
+
+int GameDate::itemCount(Item item) {
+  switch (item) {
+    case Item::Fog: return wudengCount;
+    case Item::Protect: return protectCount;
+    case Item::Repair: return repairCount;
+  }
+  return 0;
+}
+
+bool GameDate::buyItem(Item item, int price) {
+  if (price < 0 || goldAmounts < price) return false;
+  const int next = saturatingAdd(itemCount(item), 1);
+  switch (item) {
+    case Item::Fog: savewudengCount(next); break;
+    case Item::Protect: saveprotectCount(next); break;
+    case Item::Repair: saverepairCount(next); break;
+  }
+  saveGoldAmounts(goldAmounts - price);
+  return true;
+}
+
+// --- the rate reward ---
+
+bool GameDate::readRateRewardOwed() { return rateRewardOwed = readFlag(kRateRewardOwed, 0); }
+
+bool GameDate::grantRateReward() {
+  if (WhetherHasRateApp || readRateApp()) return false;
+  // Owed first: a process that ends between the two writes still pays at its next start.
+  writeFlag(kRateRewardOwed, rateRewardOwed = true);
+  saveRateApp(true);
+  return true;
+}
+
+bool GameDate::payRateReward() {
+  // The store decides: the race's dialog records the debt there too.
+  if (!readRateRewardOwed()) return false;
+  // Coins first, then the debt: an end between the two writes pays twice rather than never.
+  addGold(kRateReward);
+  writeFlag(kRateRewardOwed, rateRewardOwed = false);
+  return true;
 }

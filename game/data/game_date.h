@@ -59,6 +59,11 @@ class GameDate {
   static inline bool whetherShowDialogeIfLoadFailed = false;
   static inline bool whetherAddFreeUnlockCount = false;
   static inline bool whetherReAlive = false;
+  // The car a pending unlock video counts for, remembered when the video is asked for, so
+  // that the reward reaches that car even when the window that asked is gone; -1: none.
+  static inline int pendingVideoCar = -1;
+  // The rate reward has been granted (the flag is stored) but its coins are not yet paid.
+  static inline bool rateRewardOwed = false;               // "Trivox_rateRewardOwed"
 
   // --- keys ---
   static constexpr std::string_view kEquippedCar = "Trivox_carEquipped";
@@ -78,6 +83,7 @@ class GameDate {
   static constexpr std::string_view kRateApp = "Trivox_rateAppAddGold";
   static constexpr std::string_view kAdsCount = "Trivox_adsCount";
   static constexpr std::string_view kScoreHistory = "Trivox_scoreHistroy";
+  static constexpr std::string_view kRateRewardOwed = "Trivox_rateRewardOwed";
   static std::string lockKey(int index);
   static std::string watchAdsKey(int index);
 
@@ -119,7 +125,9 @@ class GameDate {
   // Per-car video counts; the single field follows the car read or written last.
   // An index outside 0..7 reads 0 and saves nothing.
   static int readWatchAdsCountHasDoneCurrentCar(int index);
-  static void saveWatchAdsCountHasDoneCurrentCar(int index);  // field + 1, written under car `index`
+  // Car `index`'s own stored count + 1, written under its key (and left in the field). It
+  // reads that car's count first, so one car's count can never land under another's key.
+  static void saveWatchAdsCountHasDoneCurrentCar(int index);
   static bool readRateApp();
   static bool saveRateApp(bool newValue);
   static int readadsCount();
@@ -155,6 +163,50 @@ class GameDate {
   static void internalUpdateLeaderBoard(const std::vector<int>& boardAndScore);
   static void internalGoogleGetInstallReferrer();
 
+  // --- the car the race drives ---
+  // EquippedCar when it names one of the eight cars, else car 0 (a damaged store): the
+  // race, its sounds and the hall all show and drive this one; the store keeps its value.
+  static int drivenCarIndex();
+
+  // --- guarded changes of the saved counters (the hall, the race and the receiver) ---
+  // Coins saturate at the int range; they never wrap.
+  static int addGold(int amount);
+  // Takes `price` coins when there are at least that many; false (nothing changes) else.
+  static bool spendGold(int price);
+  // Car `index` becomes unlocked and the driven car: unlockCar, saveCarLocks, saveEquippedCar.
+  static void unlockAndEquip(int index);
+  // The coin unlock: false (nothing changes) when the car is not locked or coins are short.
+  static bool unlockCarWithCoins(int index, int price);
+  // One rewarded video watched to the end for car `index`: its count + 1; at the number
+  // needed a locked car is unlocked and becomes the driven car.
+  struct VideoCount {
+    int count = 0;
+    int needed = 0;
+    bool unlocked = false;  // this video unlocked the car
+  };
+  static VideoCount addUnlockVideo(int index);
+  // The three items the hall sells, one per purchase.
+  enum class Item { Fog, Protect, Repair };
+  static int itemCount(Item item);
+  // False (nothing changes) when coins are short; else the count + 1, then the coins.
+  static bool buyItem(Item item, int price);
+
+  // --- the rate reward: once per installation, whichever rate dialog is confirmed first ---
+  static constexpr int kRateReward = 10000;
+  // The first confirmation: stores the rate flag and that the reward is owed. True when
+  // this confirmation earned it (the caller pays it after its delay); false afterwards.
+  static bool grantRateReward();
+  // Pays an owed reward (10000 coins) once; false when nothing is owed. Called when the
+  // delay has passed, when the routine waiting for it is cancelled, and at every start.
+  static bool payRateReward();
+  static bool readRateRewardOwed();
+
   // --- pending video ---
+  // The car-choice window's video: counts toward unlocking car `car`.
+  static void requestUnlockVideo(int car);
+  // The repair offer at the wreck: the video earns one repair item.
+  static void requestRepairVideo();
+  // The repair item a video earned: repairCount + 1 (saturating); returns the new count.
+  static int addRepairFromVideo();
   static void clearPendingVideoFlags();
 };

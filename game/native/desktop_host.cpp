@@ -1,7 +1,9 @@
 #include "game/native/desktop_host.h"
 
+#include <cstdio>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/input/input.h"
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
@@ -27,6 +29,30 @@ std::string cleanDialogText(std::string_view text) {
 }
 
 }  // namespace
+
+std::string DesktopHost::dateText(int64_t ticks) {
+  constexpr int64_t kTicksPerSecond = 10'000'000, kSecondsPerDay = 86'400;
+  constexpr int64_t kDaysTo1970 = 719'162;  // 0001-01-01 to 1970-01-01
+  if (ticks < 0) ticks = 0;
+  const int64_t seconds = ticks / kTicksPerSecond;
+  const int64_t days = seconds / kSecondsPerDay - kDaysTo1970;
+  const int64_t inDay = seconds % kSecondsPerDay;
+  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+  const int64_t z = days + 719'468;
+  const int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const int64_t doe = z - era * 146'097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146'096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(inDay / 3600),
+                static_cast<long long>(inDay / 60 % 60), static_cast<long long>(inDay % 60));
+  return buf;
+}
 
 DesktopHost::DesktopHost(engine::LeaderboardStore& board) : board_(board) {}
 DesktopHost::DesktopHost() : DesktopHost(engine::LeaderboardStore::shared()) {}
@@ -99,8 +125,9 @@ void DesktopHost::internalEscapseCanWork(std::string_view flag) {
 void DesktopHost::internalUpdateLeaderBoard(std::span<const int> boardAndScore) {
   if (boardAndScore.size() != 2) return;
   const int boardIndex = boardAndScore[0], score = boardAndScore[1];
+  // Only a sane score reaches the board: a board index and a score that are not negative.
   if (boardIndex < 0 || score < 0) return;
-  board_.submit(boardIndex, score);
+  board_.submit(boardIndex, score, dateText(engine::DateTimeClock::nowTicks()));
 }
 
 void DesktopHost::start() { reportPending_ = true; }

@@ -36,6 +36,10 @@ class DesktopHost : public NativeHost {
   static constexpr float kRumbleStrength = 1.0f;
   static constexpr uint32_t kRumbleMilliseconds = 250;
 
+  // A local date-time (100-ns ticks since 0001-01-01) as "YYYY-MM-DD HH:MM:SS": the date
+  // the local board keeps with a submitted score.
+  static std::string dateText(int64_t ticks);
+
   explicit DesktopHost(engine::LeaderboardStore& board);
   DesktopHost();  // on engine::LeaderboardStore::shared()
 

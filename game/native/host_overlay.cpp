@@ -162,6 +162,7 @@ constexpr float kDialogFonts[] = {44.0f, 38.0f, 32.0f, 27.0f, 23.0f, 20.0f};
 constexpr float kLineHeight = 1.06f;  // lines of a Label advance by about its font size
 
 constexpr float kNoticeWidth = 640.0f;
+constexpr float kNoticeBottom = 480.0f;
 constexpr float kNoticeFont = 32.0f;
 constexpr float kNoticePad = 26.0f;
 
@@ -232,8 +233,9 @@ void HostOverlay::build() {
   close->addComponent<engine::Button>()->onClick.push_back([this] { host_.closeVideo(); });
 
   // --- notice toast (no backdrop: a notice never stops the game) -------------------------
+  // Above the hall's play button and bottom row, below its title: it covers no control.
   notice_ = node(root, "NoticeToast", &noticeWidget_);
-  noticeWidget_->place({0.5f, 0.0f}, {0.0f, 130.0f}, {kNoticeWidth, 100.0f}, {0.5f, 0.0f});
+  noticeWidget_->place({0.5f, 0.0f}, {0.0f, kNoticeBottom}, {kNoticeWidth, 100.0f}, {0.5f, 0.0f});
   sprite(notice_, host_sprites::kToast)->sliced = true;
   GameObject* noticeText = node(notice_, "NoticeText", &w);
   w->stretch(kNoticePad);

@@ -30,10 +30,9 @@ constexpr float kStickButtonTravel = 0.5f;
 
 void CarController::start() {
   registerInstance();
-  carIndex = GameDate::EquippedCar;
   // A saved index outside the eight cars (a damaged store) drives car 0; the store keeps
-  // its value.
-  if (carIndex < 0 || carIndex >= PlayerPoolController::kPlayerCarCount) carIndex = 0;
+  // its value. The hall and the car's sounds use the same index.
+  carIndex = GameDate::drivenCarIndex();
   if (auto* pool = PlayerPoolController::instance) {
     if (engine::GameObject* car = pool->InitEffect(carIndex)) {
       car->setParent(&gameObject(), true);
@@ -92,7 +91,7 @@ void CarController::steer() {
   if (GameDate::isAccMode) {
     engine::Vec3 g = in ? in->acceleration : engine::Vec3(0.0f, 0.0f, -1.0f);
     // Without a tilting device, keys and the stick stand in for the sideways tilt.
-    if (in && steerFromKeys) {
+    if (in) {
       const bool any = in->key(Key::Left) || in->key(Key::A) || in->key(Key::Right) || in->key(Key::D) ||
                        in->button(PadButton::DpadLeft) || in->button(PadButton::DpadRight) ||
                        (in->padConnected && std::fabs(in->axis(PadAxis::LeftX)) > kStickDeadZone);

@@ -15,9 +15,10 @@ class CarController : public engine::Component, public engine::Singleton<CarCont
   // The player's speed in world units per second; the whole world scrolls by it.
   static inline float carSpeed = 0.0f;
   // While set, button steering comes from the keyboard (Left/Right, A/D) and the gamepad
-  // (d-pad, left stick) in this controller's step. The on-screen arrow buttons, once they
-  // exist, should merge their state with readSteerInput and clear this flag, so that the
-  // car is steered once per frame.
+  // (d-pad, left stick) in this controller's step. The race interface clears it while it
+  // is up: it merges keys and gamepad into its own per-frame request with the on-screen
+  // arrows and screen halves, so the car is steered once per frame. In tilt mode keys and
+  // stick stand in for the tilt either way.
   static inline bool steerFromKeys = true;
 
   Car* currentCar = nullptr;

@@ -12,14 +12,18 @@ struct LoadCount {
     float p = load.isDone ? 1.0f : load.progress;
     return p < 0.9f ? static_cast<int>(p * 100.0f) : 99;
   }
-  // One frame of counting; true once the count has reached 99. Once the shown value has
-  // caught up, the target is read again (it stays put until the load moves on).
+  // One frame of counting; true once the count has reached a target of 99. A frame either
+  // adds 1 to the shown count or, once the count has caught up, reads the target again,
+  // never both: a fresh target is first counted towards in the frame after it was read.
   static bool step(const engine::AsyncLoad& load, int& flag_jindu, float& flag_displayjindu) {
-    if (flag_displayjindu >= static_cast<float>(flag_jindu) && flag_jindu < 99) flag_jindu = target(load);
     if (flag_displayjindu < static_cast<float>(flag_jindu)) {
       flag_displayjindu += 1.0f;
       return false;
     }
-    return flag_jindu >= 99;
+    if (flag_jindu < 99) {
+      flag_jindu = target(load);
+      return false;
+    }
+    return true;
   }
 };

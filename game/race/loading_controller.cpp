@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
 #include "game/race/all_spawn_pool_root.h"
 #include "game/race/scene_fade_in.h"
@@ -37,8 +38,16 @@ void LoadingController::start() {
   flag_displayjindu = 0.0f;
   sceneToload = false;
   sceneLoadOnce = true;
+  rotateSpeed = 0;
 
   ShowLoading();
+}
+
+void LoadingController::update() {
+  if (!sceneToload) return;
+  rotateSpeed += kRotateStep;
+  if (rotate) rotate->transform().setLocalEulerAngles(engine::Vec3(0.0f, 180.0f, static_cast<float>(rotateSpeed)));
+  if (progressSp) progressSp->fillAmount = flag_displayjindu / 100.0f;
 }
 
 void LoadingController::ShowLoading() {

@@ -3,7 +3,9 @@
 // (the screen fade, the audio controller, the pool root, the native-callback receiver),
 // loads the saved data, and hands over to the hall. The hand-over is paced: the counted
 // progress rises one percent per frame to 99 whatever the real load does, then the
-// scene is held 1.5 s of game time before the hall is allowed to replace it.
+// scene is held 1.5 s of game time before the hall is allowed to replace it. While the
+// load runs the splash shows the count on its bar and turns its ring, as the hall's
+// race-loading window does, so the 3 s of start-up read as progress, not a frozen picture.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 namespace engine {
 class GameObject;
+class Sprite;
 class World;
 struct AsyncLoad;
 }  // namespace engine
@@ -42,18 +45,25 @@ class LoadingController : public engine::Component, public engine::Singleton<Loa
   // no such setting.
   std::function<void()> keepScreenOn;
 
+  // --- the splash's readout (scene data; either may be absent) ---
+  engine::GameObject* rotate = nullptr;   // the ring, turned 3 degrees a frame
+  engine::Sprite* progressSp = nullptr;   // the bar, filled to flag_displayjindu / 100
+  static constexpr int kRotateStep = 3;
+
   // --- state ---
   std::shared_ptr<engine::AsyncLoad> async;
   int flag_jindu = 0;             // target progress, 0..99
   float flag_displayjindu = 0.0f; // counted progress, 0..99
   bool sceneToload = false;
   bool sceneLoadOnce = true;
+  int rotateSpeed = 0;  // the ring's angle in degrees
 
   // Starts the paced load once; later calls do nothing.
   void ShowLoading();
 
   // --- component ---
   void start() override;
+  void update() override;
   const char* typeName() const override { return "LoadingController"; }
   void describe(engine::JsonWriter& out) const override;
 

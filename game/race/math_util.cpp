@@ -6,9 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 
-std::optional<std::vector<int>> MathUtil::getRandomNums(int min, int max, int count) {
+bool MathUtil::getRandomNums(int min, int max, int count, int* out) {
   // 64-bit difference: a range like INT_MIN .. INT_MAX must not overflow.
-  if (count < 1 || static_cast<int64_t>(max) - min < count) return std::nullopt;
+  if (count < 1 || !out || static_cast<int64_t>(max) - min < count) return false;
 
   // The seed is the low 32 bits of the tick count as a signed int, so two draws within
   // one clock tick give the same array.
@@ -16,16 +16,22 @@ std::optional<std::vector<int>> MathUtil::getRandomNums(int min, int max, int co
   auto& rng = engine::Random::shared();
   rng.seed(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks) & 0xffffffffu)));
 
-  std::vector<int> nums(static_cast<size_t>(count));
-  for (size_t i = 0; i < nums.size(); ++i) {
+  for (int i = 0; i < count; ++i) {
     for (;;) {
       const int r = rng.range(min, max);
-      if (std::find(nums.begin(), nums.begin() + static_cast<std::ptrdiff_t>(i), r) == nums.begin() + static_cast<std::ptrdiff_t>(i)) {
-        nums[i] = r;
+      if (std::find(out, out + i, r) == out + i) {
+        out[i] = r;
         break;
       }
     }
   }
+  return true;
+}
+
+std::optional<std::vector<int>> MathUtil::getRandomNums(int min, int max, int count) {
+  if (count < 1 || static_cast<int64_t>(max) - min < count) return std::nullopt;
+  std::vector<int> nums(static_cast<size_t>(count));
+  getRandomNums(min, max, count, nums.data());
   return nums;
 }
 

@@ -36,6 +36,9 @@ class MathUtil {
   // count < 1 or the range holds fewer than `count` integers. Reseeds the shared random
   // generator from the date-time clock first, which affects every later draw too.
   static std::optional<std::vector<int>> getRandomNums(int min, int max, int count);
+  // The same draw into `out` (room for `count`), for callers that must not allocate;
+  // false (and `out` untouched) where the other form gives nothing.
+  static bool getRandomNums(int min, int max, int count, int* out);
 
   // True with probability p: p = 0 never, p >= 1 always, 0.3 for 30 of the 100 draws.
   static bool isProbalilityTrue(float p);

@@ -30,6 +30,10 @@ struct RaceHooks {
     std::function<void(bool)> onShiftUp;  // argument: the gear step is complete
     std::function<void()> onAccelerateRoadEnter;
     std::function<void()> onAccelerateRoadExit;
+    std::function<void()> showHongKuang;  // red edge frame on
+    std::function<void()> hideHongKuang;  // red edge frame off
+    std::function<void()> ShowRepair;     // shield countdown on
+    std::function<void()> HideRepair;     // shield countdown off
   } ui;
 
   // RoadController
@@ -63,9 +67,7 @@ struct RaceHooks {
   struct CarParts {
     std::function<void()> resetCam;               // CameraMode.resetCam
     std::function<void(Car&)> resetHeadLights;    // PlayerCarHeadLights.reset; absent: the object is hidden
-    std::function<void(Car&)> hideProtect;        // shield off
-    std::function<void(Car&)> hideRepairRightNow; // grace period off
-    std::function<void(Car&)> resetBody;          // rigid body: no gravity, at rest, y and x-rotation frozen; solid collider
+    std::function<void()> StopShakeCam;           // CameraMode.StopShakeCam
   } car;
 
   // AllSpawnPoolRoot.retry fan-out, called in this order

@@ -28,6 +28,7 @@ float at(const RoadController::LevelTable& t, int level) {
 
 void RoadController::start() {
   registerInstance();
+  fullAmbientLight = engine::RenderSettings::ambientLight;
   tunnelObject = gameObject().findDeep("Tunnel");
   tunnel_ = tunnelObject ? tunnelObject->getComponent<Tunnel>() : nullptr;
   roadObjects.clear();
@@ -41,8 +42,6 @@ void RoadController::start() {
 }
 
 void RoadController::onDestroy() {
-  // Leaving the race in a tunnel must not leave the next scene in the dark.
-  engine::RenderSettings::ambientLight = fullAmbientLight;
   // Leave no hook behind that would reach a controller of an unloaded scene; another
   // scene's controller may have taken the hooks over meanwhile.
   if (instance != this) return;

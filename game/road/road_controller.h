@@ -83,10 +83,14 @@ class RoadController : public engine::Component, public engine::Singleton<RoadCo
   float lightValue = 1.0f;
   // Materials whose colour becomes (v, v, v, 1) at light level v (set in the scene).
   std::vector<engine::Material*> roadMats;
-  // The scene's ambient light at full light; level v gives v times this. (A full white
-  // ambient over the sun's light would wash the flat shading out, so the level scales the
-  // scene's own ambient instead of replacing it.)
-  engine::Vec4 fullAmbientLight{0.45f, 0.45f, 0.5f, 1.0f};
+  // The scene's ambient light at full light, taken when the controller starts from what the
+  // scene's lighting rig set; level v gives v times this. Our surfaces are lit by a sun and
+  // the ambient together, so a white (1, 1, 1) ambient at full light would wash the sun's
+  // shading flat and over-bright; scaling the scene's own ambient keeps its look on open
+  // road and dims it by the same factor as the road materials in a tunnel. The rig stays
+  // the one source: the controller never writes an ambient of its own choosing, and leaves
+  // the ambient alone when it goes (the next scene sets its own when it is built).
+  engine::Vec4 fullAmbientLight{1.0f};
 
   // --- race controller calls ---
   void play() { reset(); }

@@ -8,6 +8,7 @@
 #include "engine/ui/sprite_atlas.h"
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
+#include "game/scenes/loading_panel.h"
 
 namespace scenes {
 
@@ -107,11 +108,13 @@ void shades(Builder& b, GameObject* win, float topHeight, float bottomHeight) {
   if (bottomHeight > 0) b.image(win, "ShadeBottom", sp::kShadeBottom, Vec2(360, bottomHeight * 0.5f), Vec2(720, bottomHeight));
 }
 
-// A square menu button with its caption underneath.
+// A square menu button with its caption underneath; five fit across with margins.
+constexpr float kTile = 120.0f, kTileStep = 138.0f;
 void menuTile(Builder& b, GameObject* menu, std::string_view name, std::string_view style, std::string_view icon,
-              std::string_view caption, float x) {
-  b.button(menu, name, style, Vec2(x, 176), Vec2(136, 136), icon);
-  b.label(menu, std::string(name) + "Caption", caption, Vec2(x, 88), Vec2(170, 40), 28);
+              std::string_view caption, int slot) {
+  const float x = 360.0f + (static_cast<float>(slot) - 2.0f) * kTileStep;
+  b.button(menu, name, style, Vec2(x, 184), Vec2(kTile, kTile), icon);
+  b.label(menu, std::string(name) + "Caption", caption, Vec2(x, 98), Vec2(kTileStep - 4.0f, 36), 24);
 }
 
 void buildMainMenu(Builder& b, GameObject* canvas) {
@@ -124,10 +127,11 @@ void buildMainMenu(Builder& b, GameObject* canvas) {
   b.label(menu, "Tagline", "ENDLESS TRAFFIC RACER", Vec2(360, 1026), Vec2(600, 44), 32);
 
   b.button(menu, "PlayBtn", sp::kBtnGreen, Vec2(360, 366), Vec2(460, 156), sp::kIconPlay, "PLAY", 80);
-  menuTile(b, menu, "CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS", 112);
-  menuTile(b, menu, "SetBtn", sp::kBtnBlue, sp::kIconGear, "SETTINGS", 277);
-  menuTile(b, menu, "RateBtn", sp::kBtnBlue, sp::kIconStar, "RATE", 443);
-  menuTile(b, menu, "MoreGameBtn", sp::kBtnPurple, sp::kIconMore, "MORE", 608);
+  menuTile(b, menu, "CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS", 0);
+  menuTile(b, menu, "RecordsBtn", sp::kBtnOrange, sp::kIconTrophy, "RECORDS", 1);
+  menuTile(b, menu, "SetBtn", sp::kBtnBlue, sp::kIconGear, "SETTINGS", 2);
+  menuTile(b, menu, "RateBtn", sp::kBtnBlue, sp::kIconStar, "RATE", 3);
+  menuTile(b, menu, "MoreGameBtn", sp::kBtnPurple, sp::kIconMore, "MORE", 4);
 }
 
 void buildBackdrop(Builder& b, GameObject* canvas) {
@@ -148,12 +152,16 @@ void settingRow(Builder& b, GameObject* panel, std::string_view caption, std::st
   off->setActive(false);
 }
 
+// A window's back button: its size and the distance of its centre from the panel's corner.
+constexpr float kBackSize = 96.0f, kBackInset = 34.0f + kBackSize * 0.5f;
+
 void buildSettings(Builder& b, GameObject* canvas) {
   GameObject* set = b.window(canvas, "GameWindow_Set", false);
   GameObject* panel = b.node(set, "Panel", Vec2(360, 650), Vec2(640, 900));
   b.sprite(panel, sp::kPanel, true);
   b.label(panel, "Title", "SETTINGS", Vec2(320, 820), Vec2(500, 90), 66, kGold);
-  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(62, 836), Vec2(104, 104), sp::kIconBack);
+  // Inside the frame with a margin: the panel's gold border stays whole around it.
+  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(kBackInset, 900 - kBackInset), Vec2(kBackSize), sp::kIconBack);
 
   settingRow(b, panel, "MUSIC", "MusicBtn", "MusicEnableBtn", sp::kIconMusic, 680);
   settingRow(b, panel, "SOUND", "SoundBtn", "SoundEnableBtn", sp::kIconSound, 550);
@@ -182,16 +190,7 @@ void buildLoading(Builder& b, GameObject* canvas) {
   GameObject* win = b.window(canvas, "GameWindow_Loading", false);
   b.sprite(win, sp::kLoadingBg);
   win->getComponent<engine::Widget>()->raycastTarget = true;
-  engine::Label* title = b.label(win, "Title", "HIGHWAY", Vec2(360, 1090), Vec2(700, 130), 110, kGold);
-  title->outlineWidth = 5.0f;
-  b.image(win, "Rotate", sp::kLoadingRing, Vec2(360, 800), Vec2(190));
-  b.label(win, "LoadingText", "LOADING...", Vec2(360, 640), Vec2(500, 60), 48);
-  b.image(win, "ProgressBack", sp::kBarBack, Vec2(360, 560), Vec2(560, 52), Vec4(1.0f), true);
-  engine::Sprite* front = b.sprite(b.node(win, "ProgressFront", Vec2(360, 560), Vec2(540, 34)), sp::kBarFill);
-  front->fillMethod = engine::FillMethod::Horizontal;
-  front->fillAmount = 0.0f;
-  b.label(win, "Tip", "Tilt the phone or tap the arrows to change lanes.\nDodge the traffic and grab the coins!",
-          Vec2(360, 160), Vec2(680, 100), 28, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+  buildLoadingPanel(canvas->world(), win);
 }
 
 // One parameter bar of the car on show: caption, trough, the fill named for the field.
@@ -203,16 +202,18 @@ void statBar(Builder& b, GameObject* panel, std::string_view caption, std::strin
   s->fillAmount = 0.2f;
 }
 
-// One item card: icon, owned count, description and the buy button with its price.
+// One item card: icon, owned count, description and the buy button with its price. The
+// description keeps clear of the card's gold frame (about 20 units wide on each side).
+constexpr float kCardWidth = 228.0f, kCardTextMargin = 24.0f, kCardTextSize = 17.0f;
 void itemCard(Builder& b, GameObject* win, float x, std::string_view icon, std::string_view countName,
               std::string_view infoName, std::string_view info, std::string_view buyName, std::string_view price) {
-  GameObject* card = b.node(win, std::string(buyName) + "Card", Vec2(x, 196), Vec2(220, 300));
+  GameObject* card = b.node(win, std::string(buyName) + "Card", Vec2(x, 196), Vec2(kCardWidth, 300));
   b.sprite(card, sp::kPanel, true);
-  b.image(card, "Icon", icon, Vec2(80, 234), Vec2(84));
-  b.label(card, countName, "0", Vec2(170, 238), Vec2(90, 50), 36, kGold);
-  b.label(card, infoName, info, Vec2(110, 150), Vec2(200, 70), 20);
-  GameObject* buy = b.button(card, buyName, sp::kBtnGreen, Vec2(110, 58), Vec2(180, 76), sp::kIconCoin, price, 30);
-  (void)buy;
+  const float mid = kCardWidth * 0.5f;
+  b.image(card, "Icon", icon, Vec2(mid - 30, 234), Vec2(84));
+  b.label(card, countName, "0", Vec2(mid + 60, 238), Vec2(80, 50), 36, kGold);
+  b.label(card, infoName, info, Vec2(mid, 150), Vec2(kCardWidth - 2 * kCardTextMargin, 70), kCardTextSize);
+  b.button(card, buyName, sp::kBtnGreen, Vec2(mid, 58), Vec2(180, 76), sp::kIconCoin, price, 30);
 }
 
 void buildChoose(Builder& b, GameObject* canvas) {
@@ -227,7 +228,8 @@ void buildChoose(Builder& b, GameObject* canvas) {
   b.label(win, "carName", "Dreamer", Vec2(360, 1088), Vec2(600, 90), 72, kInk);
   b.button(win, "LeftBtn", sp::kBtnBlue, Vec2(70, 820), Vec2(110, 130), sp::kIconLeft);
   b.button(win, "RightBtn", sp::kBtnBlue, Vec2(650, 820), Vec2(110, 130), sp::kIconRight);
-  b.image(win, "Lock", sp::kIconLock, Vec2(360, 1000), Vec2(80))->setActive(false);
+  // Beside the name, clear of the car on show below it.
+  b.image(win, "Lock", sp::kIconLock, Vec2(96, 1088), Vec2(72))->setActive(false);
 
   GameObject* stats = b.node(win, "Stats", Vec2(360, 612), Vec2(660, 170));
   b.sprite(stats, sp::kChip, true);
@@ -244,10 +246,10 @@ void buildChoose(Builder& b, GameObject* canvas) {
   video->child("Text")->name = "carPrice";
   video->setActive(false);
 
-  itemCard(b, win, 125, sp::kIconFog, "wudengCount", "jieshao01", "Clear up one fog.", "BuyBtnFog", "1000");
+  itemCard(b, win, 123, sp::kIconFog, "wudengCount", "jieshao01", "Clear up one fog.", "BuyBtnFog", "1000");
   itemCard(b, win, 360, sp::kIconShield, "protectCount", "jieshao02", "Protect the car from\ncrash for 10 seconds.",
            "BuyBtnProtect", "1500");
-  itemCard(b, win, 595, sp::kIconWrench, "repaireCount", "jieshao03", "Repair your car and\nlet you go on.",
+  itemCard(b, win, 597, sp::kIconWrench, "repaireCount", "jieshao03", "Repair your car and\nlet you go on.",
            "BuyBtnRepair", "2000");
 }
 
@@ -263,6 +265,34 @@ void buildRateDialoge(Builder& b, GameObject* canvas) {
       ->gameObject().setActive(false);
   b.button(panel, "CancelBtn", sp::kBtnGrey, Vec2(160, 100), Vec2(240, 104), {}, "LATER", 44);
   b.button(panel, "ConfirmBtn", sp::kBtnGreen, Vec2(460, 100), Vec2(240, 104), sp::kIconStar, "RATE", 44);
+}
+
+// Our own window: the stored runs (score and car, best first) and the best coin count.
+// Rows "Record0" .. "Record9" each hold "Rank", "Score" and "CarName"; "NoRecords" shows
+// while the history is empty.
+void buildRecords(Builder& b, GameObject* canvas) {
+  GameObject* win = b.window(canvas, "GameWindow_Records", false);
+  GameObject* panel = b.node(win, "Panel", Vec2(360, 650), Vec2(640, 900));
+  b.sprite(panel, sp::kPanel, true);
+  b.label(panel, "Title", "RECORDS", Vec2(330, 866 - kBackInset + 34), Vec2(420, 90), 66, kGold);
+  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(kBackInset, 900 - kBackInset), Vec2(kBackSize), sp::kIconBack);
+
+  GameObject* best = b.image(panel, "Best", sp::kChip, Vec2(320, 714), Vec2(540, 76), Vec4(1.0f), true);
+  b.label(best, "BestCaption", "BEST RUN", Vec2(150, 38), Vec2(240, 50), 36, kInk, engine::HAlign::Left);
+  b.image(best, "Coin", sp::kIconCoin, Vec2(330, 38), Vec2(50));
+  b.label(best, "BestCount", "0", Vec2(430, 38), Vec2(170, 50), 38, kGold, engine::HAlign::Right);
+
+  constexpr float kTop = 624.0f, kStep = 56.0f;
+  for (int i = 0; i < 10; ++i) {
+    const float y = kTop - static_cast<float>(i) * kStep;
+    GameObject* row = b.node(panel, "Record" + std::to_string(i), Vec2(320, y), Vec2(540, kStep - 6));
+    if (i % 2 == 0) b.sprite(row, "", false, Vec4(1.0f, 1.0f, 1.0f, 0.06f));
+    b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(40, 23), Vec2(60, 40), 30, kInk, engine::HAlign::Right);
+    b.label(row, "Score", "-", Vec2(160, 23), Vec2(160, 40), 32, kGold, engine::HAlign::Right);
+    b.label(row, "CarName", "", Vec2(410, 23), Vec2(240, 40), 30, kInk, engine::HAlign::Left);
+  }
+  b.label(panel, "NoRecords", "No runs yet.\nDrive one to set a record!", Vec2(320, 420), Vec2(520, 100), 34, kInk)
+      ->gameObject().setActive(false);
 }
 
 void buildAdNotice(Builder& b, GameObject* canvas) {
@@ -289,6 +319,7 @@ GameObject* buildHallCanvas(engine::World& world, GameObject* parent) {
   buildBackdrop(b, canvas);
   buildSettings(b, canvas);
   buildRateDialoge(b, canvas);
+  buildRecords(b, canvas);
   buildAdNotice(b, canvas);
   buildLoading(b, canvas);
   return canvas;

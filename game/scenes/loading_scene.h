@@ -23,7 +23,8 @@ struct LoadingSceneTemplates {
   LoadingController::ObjectTemplate sceneFadeIn;
   // [] { return AudioController::instance != nullptr; }
   std::function<bool()> hasAudioController;
-  // Platform screen-sleep setting, where there is one.
+  // Platform screen-sleep setting. Default: the running engine's platform keeps the
+  // screen on until the game ends.
   std::function<void()> keepScreenOn;
 };
 
@@ -31,8 +32,9 @@ struct LoadingSceneTemplates {
 // above every other overlay. Registers the fade image "100" if needed.
 engine::GameObject* makeSceneFadeIn(engine::World& world);
 
-// The splash canvas "LoadingCanvas" and the object "LoadingController" (its controller
-// starts the hand-over on its first frame). Returns the controller.
+// The splash canvas "LoadingCanvas" (the loading picture of game/scenes/loading_panel.h,
+// whose ring and bar the controller drives) and the object "LoadingController" (its
+// controller starts the hand-over on its first frame). Returns the controller.
 LoadingController* buildLoadingScene(engine::World& world, const LoadingSceneTemplates& templates);
 
 }  // namespace scenes

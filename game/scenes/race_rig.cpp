@@ -78,7 +78,7 @@ RaceRig buildRaceRig(engine::World& w, bool withStandInGround) {
   light->color = Vec4(1.0f, 0.96f, 0.88f, 1.0f);
   light->intensity = 0.8f;
   rig.light->transform().setRotation(engine::eulerDegrees(50.0f, -30.0f, 0.0f));
-  engine::RenderSettings::ambientLight = Vec4(0.52f, 0.55f, 0.62f, 1.0f);
+  engine::RenderSettings::ambientLight = kRaceAmbientLight;
   engine::RenderSettings::fog = false;
 
   // The physics ground at the road's top: a thrown car lands on it. Without a physics

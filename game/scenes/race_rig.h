@@ -8,11 +8,17 @@
 //                   road's height (y = -0.02), for driving until the road is in the scene
 //                   (drop this object then). The physics ground (BulletPhysics::addGround)
 //                   is put at the road's top, y = 0, where a thrown car lands; it stays.
-// Also sets the ambient light and switches the fog off (the road controller sets fog).
+// Also sets the race's ambient light, kRaceAmbientLight (the road controller takes it as its
+// full light and dims it in tunnels), and switches the fog off (the road controller sets fog).
+#include "engine/core/math.h"
+
 namespace engine {
 class GameObject;
 class World;
 }  // namespace engine
+
+// A cool sky fill under the warm sun.
+inline const engine::Vec4 kRaceAmbientLight{0.52f, 0.55f, 0.62f, 1.0f};
 
 struct RaceRig {
   engine::GameObject* camera = nullptr;

@@ -17,6 +17,7 @@
 #include "game/road/road.h"
 #include "game/road/road_controller.h"
 #include "game/road/scenery.h"
+#include "game/scenes/pickup_data.h"
 
 using engine::GameObject;
 using engine::Material;
@@ -169,13 +170,13 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
   for (int i = 0; i < Road::kPartCount; ++i) {
     GameObject* part = w.create(Road::kTunnelPartNames[i], tunnelObj);
     part->transform().setLocalPosition(Vec3(0, 0, 1000.0f + Road::kPartLength * i));
-    draw(part, m.tunnel[i], {mats.tunnel, mats.lamp, mats.land});
+    draw(part, m.tunnel[i], {mats.tunnel, mats.lamp, mats.land, mats.road});
   }
   GameObject* rukou = w.create("RuKou", tunnelObj);
-  draw(rukou, m.rukou, {mats.tunnel, mats.lamp, mats.land});
+  draw(rukou, m.rukou, {mats.tunnel, mats.lamp, mats.land, mats.road});
   rukou->setActive(false);
   GameObject* chukou = w.create("ChuKou", tunnelObj);
-  draw(chukou, m.chukou, {mats.tunnel, mats.lamp, mats.land});
+  draw(chukou, m.chukou, {mats.tunnel, mats.lamp, mats.land, mats.road});
   chukou->setActive(false);
   GameObject* depth = w.create("TunnelDepth", tunnelObj);
   draw(depth, m.depth, {mats.depth});
@@ -194,6 +195,7 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
 
   out.controller = root->addComponent<RoadController>();
   out.controller->roadMats = mats.roadMats();
+  buildRoadPickupsAndEvents(w, *root);
 
   // The world around the road.
   GameObject* scenery = w.create("Scenery", parent);

@@ -5,6 +5,7 @@
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
+#include "game/native/android_manager.h"
 #include "game/native/native_host.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
@@ -13,9 +14,13 @@
 #include "game/race/race_hooks.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
+#include "game/scenes/native_wiring.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
+#include "game/scenes/traffic_data.h"
+#include "game/ui/desktop_back_key.h"
 #include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -23,11 +28,6 @@
 namespace scenes {
 
 namespace {
-
-engine::GameObject* buildAndroidManager(engine::World& world) {
-  // The receiver of the native host's callbacks, found by this name.
-  return world.create(std::string(NativeHost::kReceiver));
-}
 
 void buildLoading(engine::World& world) {
   LoadingSceneTemplates t;
@@ -42,17 +42,20 @@ void buildHall(engine::World& world) {
   buildHallShowcase(world, nullptr);
   engine::GameObject* canvas = buildHallCanvas(world, nullptr);
   canvas->addComponent<UI_playing>();
+  canvas->addComponent<DesktopBackKey>();
 }
 
 
 }  // namespace
 
 void wireHooks() {
+  wireRaceUiHooks();
   auto& race = RaceHooks::get();
   // Until the race interface is in the scene, its reset is only the state write it owns:
   // Tutorial and time scale 1, at every start and restart.
   if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
   if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
+  wireTrafficHooks();
 
   auto& hall = HallHooks::get();
   hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };
@@ -64,6 +67,7 @@ void wireHooks() {
   hall.audio.stopClip = [](int id) {
     if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
   };
+  wireNativeHooks();
 }
 
 void registerGameScenes(engine::World& world) {
@@ -76,7 +80,9 @@ void registerGameScenes(engine::World& world) {
     b.step([](engine::World& w) {
       w.create("GameController")->addComponent<GameController>();
       w.create("CarController")->addComponent<CarController>();
+      buildTrafficRegistry(w);
     });
+    b.step([](engine::World& w) { buildRaceCanvas(w); });
   });
 }
 

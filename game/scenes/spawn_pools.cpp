@@ -11,6 +11,8 @@
 #include "game/race/all_spawn_pool_root.h"
 #include "game/race/player_pool_controller.h"
 #include "game/scenes/car_tuning.h"
+#include "game/scenes/traffic_data.h"
+#include "game/scenes/pickup_data.h"
 
 namespace scenes {
 
@@ -36,6 +38,8 @@ engine::GameObject* buildPooledPlayerCar(engine::World& world, int index, engine
   body->setUseGravity(false);
   body->setKinematic(true);
   car->addComponent<Car>()->applyTuning(playerCarTuning(index));
+  addPlayerCarContactParts(*car);
+  addNitro(*car);
   return car;
 }
 
@@ -51,6 +55,8 @@ engine::GameObject* buildSpawnPoolRoot(engine::World& world) {
     }, 1);
   pool->prepare();
   playerPoolObj->addComponent<PlayerPoolController>();
+  buildTrafficPools(world, *root);
+  buildPickupPools(world, *root);
   return root;
 }
 

@@ -14,6 +14,7 @@
 #include <stb_image.h>
 
 #include "support/run_binary.h"
+#include "engine/store/settings_store.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST_F(CommandLine, SummaryIsOneJsonObjectWithEveryField) {
   auto r = run("--headless --seconds 10 --summary " + save());
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* f : {"\"frames\":600", "\"sim_seconds\":10", "\"wall_seconds\":", "\"runs\":", "\"crashes\":",
-                        "\"max_level\":", "\"max_distance\":", "\"coins_collected\":", "\"gold\":", "\"exit\":\"ok\""})
+                        "\"max_level\":", "\"max_distance\":", "\"coins_collected\":", "\"gold\":", "\"unlocked\":[0]",
+                        "\"items\":[4,4,3]", "\"exit\":\"ok\""})
     EXPECT_NE(r.out.find(f), std::string::npos) << f << " in " << r.out;
   EXPECT_EQ(r.out.front(), '{');
 }
@@ -54,6 +56,7 @@ TEST_F(CommandLine, WrongFlagsAndScriptsExitWithTwoAndSayWhy) {
   const Case cases[] = {
       {"--no-such-flag", "no-such-flag"},
       {"--headless --fps 0", "fps"},
+      {"--fps-cap -5", "fps-cap"},
       {"--headless --frames -3", "frames"},
       {"--headless --scene Scene_Nowhere", "Scene_Nowhere"},
       {"--headless --screenshot x.png", "at"},
@@ -197,6 +200,72 @@ TEST_F(CommandLine, ScriptQuitEndsTheRun) {
   auto r = run("--headless --seconds 100 --summary --script " + script.string() + " " + save());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\"frames\":90,"), std::string::npos) << r.out;
+}
+
+// What a new player does with a fresh save: rates the game and collects the reward, buys
+// one of each item, browses to car 1, unlocks it with coins and drives it. The save file
+// and the summary both show the purchases.
+TEST_F(CommandLine, HallEconomyFromAFreshSave) {
+  fs::path script = file("hall.txt",
+                         "# the hall is up after about 3.2 s\n"
+                         "4 click RateBtn\n"
+                         "4.5 click ConfirmBtn\n"
+                         "# the reward arrives 5 s after the confirmation\n"
+                         "10 click CarBtn\n"
+                         "10.5 click BuyBtnFog\n"
+                         "10.7 click BuyBtnProtect\n"
+                         "10.9 click BuyBtnRepair\n"
+                         "11.5 click RightBtn\n"
+                         "12 click UnlockNormalBtn\n"
+                         "12.5 click DialogOkBtn\n"
+                         "13 click BackBtn\n"
+                         "13.5 click PlayBtn\n");
+  auto r = run("--headless --seconds 24 --summary --script " + script.string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 10000 - 1000 - 1500 - 2000 - 5000
+  for (const char* f : {"\"gold\":500", "\"unlocked\":[0,1]", "\"items\":[5,5,4]", "\"runs\":1", "\"exit\":\"ok\""})
+    EXPECT_NE(r.out.find(f), std::string::npos) << f << " in " << r.out;
+  engine::SettingsStore saved;
+  ASSERT_TRUE(saved.open((dir_ / "prefs.sqlite3").string()));
+  EXPECT_EQ(saved.getInt("Trivox_gold", -1), 500);
+  EXPECT_EQ(saved.getInt("Trivox_lock1", -1), 0);
+  EXPECT_EQ(saved.getInt("Trivox_carEquipped", -1), 1);
+  EXPECT_EQ(saved.getInt("Trivox_wudengCount", -1), 5);
+  EXPECT_EQ(saved.getInt("Trivox_protectCount", -1), 5);
+  EXPECT_EQ(saved.getInt("Trivox_repairCount", -1), 4);
+  EXPECT_EQ(saved.getInt("Trivox_rateAppAddGold", -1), 1);
+  EXPECT_EQ(saved.getInt("Trivox_rateRewardOwed", -1), 0);
+}
+
+// Five rewarded videos watched to the end unlock car 1 (each: 1 s notice, 3 s video).
+TEST_F(CommandLine, FiveVideosUnlockCarOne) {
+  std::string text = "4 click CarBtn\n4.5 click RightBtn\n5 ads ok\n";
+  for (int i = 0; i < 5; ++i) text += std::to_string(5.5 + 4.5 * i) + " click UnlockFreeBtn\n";
+  fs::path script = file("videos.txt", text);
+  auto r = run("--headless --seconds 29 --summary --script " + script.string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"unlocked\":[0,1]"), std::string::npos) << r.out;
+  engine::SettingsStore saved;
+  ASSERT_TRUE(saved.open((dir_ / "prefs.sqlite3").string()));
+  EXPECT_EQ(saved.getInt("Trivox_watchadscounthasdonecurrentcar_1", -1), 5);
+  EXPECT_EQ(saved.getInt("Trivox_carEquipped", -1), 1);
+  EXPECT_EQ(saved.getInt("Trivox_gold", -1), 0);
+}
+
+TEST_F(CommandLine, ARaceCollectsCoinsAndDrivesOverStrips) {
+  // The scene's coins, pools and road events are wired: driving straight down the centre
+  // lane for 90 s meets coins and strips (the road block needs traffic to choose a lane).
+  fs::path trace = dir_ / "t.jsonl";
+  auto r = run("--headless --scene Scene_Game --seconds 90 --summary --trace-every 6 --trace " + trace.string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto at = r.out.find("\"coins_collected\":");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_GT(std::atoi(r.out.c_str() + at + 18), 0) << r.out;
+  const std::string t = slurp(trace);
+  EXPECT_NE(t.find("\"roadEx\":\"none\""), std::string::npos);
+  EXPECT_TRUE(t.find("\"roadEx\":\"accelerate\"") != std::string::npos || t.find("\"roadEx\":\"decelerate\"") != std::string::npos);
+  EXPECT_NE(t.find("\"coins\":"), std::string::npos);
+  EXPECT_NE(t.find("\"magnet\":"), std::string::npos);
 }
 
 }  // namespace

@@ -27,15 +27,20 @@ namespace {
 
 constexpr int kFps = 60;
 
+// Clips hold 16-bit samples: a float comes back within half of this step.
+constexpr float kPcmStep = 1.0f / AudioClip::kFullScale;
+
 // A clip holding one value throughout makes every mixed sample predictable.
 AudioClipPtr flatClip(const char* name, float seconds, float value) {
   return AudioClip::mono(name, std::vector<float>(sy::framesFor(seconds), value));
 }
 
-// Sample i holds i: the output shows exactly which clip position was played.
+// Sample i holds i / kRampStep, exactly in 16 bits: the output shows which clip position
+// was played.
+constexpr float kRampStep = 1024.0f;
 AudioClipPtr rampClip(const char* name, size_t frames) {
   std::vector<float> s(frames);
-  for (size_t i = 0; i < frames; ++i) s[i] = static_cast<float>(i);
+  for (size_t i = 0; i < frames; ++i) s[i] = static_cast<float>(i) / kRampStep;
   return AudioClip::mono(name, std::move(s));
 }
 
@@ -72,6 +77,28 @@ TEST(AudioClipTest, LengthAndCountsFollowTheBuffer) {
   EXPECT_FLOAT_EQ(st->length(), 1.0f);
   EXPECT_THROW(AudioClip("bad", 3, std::vector<float>(6)), std::invalid_argument);
   EXPECT_THROW(AudioClip("odd", 2, std::vector<float>(5)), std::invalid_argument);
+}
+
+TEST(AudioClipTest, HoldsSixteenBitSamplesClippedAtFullScale) {
+  struct Case { float in; int16_t pcm; };
+  const Case cases[] = {{0.0f, 0}, {0.5f, 16384}, {-0.25f, -8192}, {1.0f, 32767}, {-1.0f, -32768},
+                        {3.0f, 32767}, {-7.5f, -32768}, {std::nanf(""), 0}, {1e-6f, 0}};
+  std::vector<float> in;
+  for (const Case& c : cases) in.push_back(c.in);
+  auto clip = AudioClip::mono("q", in);
+  EXPECT_EQ(clip->bytes(), in.size() * sizeof(int16_t));
+  for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(clip->data()[i], cases[i].pcm) << "from " << cases[i].in;
+  // Any value within full scale comes back within half a step.
+  std::vector<float> ramp;
+  for (int i = -1000; i <= 1000; ++i) ramp.push_back(static_cast<float>(i) * 0.000997f);
+  auto r = AudioClip::mono("r", ramp);
+  for (size_t i = 0; i < ramp.size(); ++i) ASSERT_NEAR(r->sample(i), ramp[i], 0.5f * kPcmStep) << i;
+  // Two channels of different lengths: the shorter one ends in silence.
+  auto st = AudioClip::stereo("lr", std::vector<float>{0.5f, 0.5f, 0.5f}, std::vector<float>{-0.5f});
+  ASSERT_EQ(st->sampleCount(), 3u);
+  EXPECT_EQ(st->sample(0, 1), -0.5f);
+  EXPECT_EQ(st->sample(2, 0), 0.5f);
+  EXPECT_EQ(st->sample(2, 1), 0.0f);
 }
 
 // ---------------------------------------------------------------- sources: time
@@ -258,7 +285,7 @@ TEST_F(AudioTest, MoreLayersThanTheLimitReplaceTheOldest) {
   s->playOneShot(flatClip("new", 0.1f, 0.1f));
   EXPECT_EQ(s->oneShotCount(), AudioSource::kMaxOneShots);
   frames(1);
-  EXPECT_NEAR(render(1)[0], 0.1f * AudioSource::kMaxOneShots, 1e-5);
+  EXPECT_NEAR(render(1)[0], 0.1f * AudioSource::kMaxOneShots, AudioSource::kMaxOneShots * kPcmStep);
   // The oldest (played longest) was replaced, so only the remaining old ones outlast it.
   // Frame 61: the first old one would end now, the second one frame later.
   frames(60 - AudioSource::kMaxOneShots);
@@ -311,7 +338,7 @@ TEST_F(AudioTest, SetClipStopsTheOwnClipOnly) {
   EXPECT_TRUE(s->isPlaying());
   EXPECT_EQ(s->oneShotCount(), 1);
   frames(1);
-  EXPECT_FLOAT_EQ(render(1)[0], 0.1f);
+  EXPECT_NEAR(render(1)[0], 0.1f, kPcmStep);
 }
 
 // ---------------------------------------------------------------- listener
@@ -374,7 +401,7 @@ TEST_P(MixOutputTest, SumsScalesAndLimits) {
   mixer->setMasterVolume(c.master);
   frames(1);
   auto out = render(64);
-  for (float v : out) ASSERT_FLOAT_EQ(v, c.expected) << c.what;
+  for (float v : out) ASSERT_NEAR(v, c.expected, 2 * kPcmStep) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixOutputTest,
@@ -392,11 +419,8 @@ TEST_F(AudioTest, RenderedVoiceEndsOrWrapsAtTheClipEnd) {
   once->setClip(rampClip("ramp", 100));
   once->play();
   frames(1);
-  // The ramp runs far past full scale: read it through a small master volume.
-  constexpr float kScale = 1.0f / 128.0f;
-  mixer->setMasterVolume(kScale);
   auto out = render(150);
-  for (int i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[2 * i] / kScale, static_cast<float>(i)) << i;
+  for (int i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[2 * i] * kRampStep, static_cast<float>(i)) << i;
   for (int i = 100; i < 150; ++i) ASSERT_FLOAT_EQ(out[2 * i], 0.0f) << i;
   EXPECT_EQ(mixer->activeVoices(), 0);
 
@@ -406,7 +430,7 @@ TEST_F(AudioTest, RenderedVoiceEndsOrWrapsAtTheClipEnd) {
   frames(1);
   // Wrapping interpolates from the last sample back to the first; whole steps land on samples.
   out = render(250);
-  for (int i = 0; i < 250; ++i) ASSERT_FLOAT_EQ(out[2 * i] / kScale, static_cast<float>(i % 100)) << i;
+  for (int i = 0; i < 250; ++i) ASSERT_FLOAT_EQ(out[2 * i] * kRampStep, static_cast<float>(i % 100)) << i;
 }
 
 TEST_F(AudioTest, PitchStepsThroughTheClipFaster) {
@@ -415,11 +439,8 @@ TEST_F(AudioTest, PitchStepsThroughTheClipFaster) {
   s->setPitch(1.5f);
   s->play();
   frames(1);
-  // Values above 1 are limited at the output, so read the positions through a scale.
-  constexpr float kScale = 1.0f / 128.0f;
-  mixer->setMasterVolume(kScale);
   auto out = render(8);
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * i] / kScale, 1.5f * i, 1e-4) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * i] * kRampStep, 1.5f * i, 1e-4) << i;
 }
 
 TEST_F(AudioTest, StereoClipKeepsItsChannelsApart) {

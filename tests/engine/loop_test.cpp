@@ -106,6 +106,33 @@ TEST(FrameOrder, PhasesRunInTheLoopOrder) {
                           "ui.draw", "afterDraw", "routine.endOfFrame", "frameEnd"}));
 }
 
+// A headless run nobody watches draws only the frames that ask, such as a screenshot's.
+TEST(FrameOrder, DrawingOnRequestDrawsOnlyTheFramesThatAsk) {
+  HookLog log;
+  auto eng = testsupport::makeEngine();
+  eng->setUi(std::make_unique<FakeUi>(&log));
+  eng->setRenderer(std::make_unique<FakeRenderer>(&log));
+  eng->afterDrawHook = [&] { log.push_back("afterDraw"); };
+  eng->frame();
+  EXPECT_EQ(log, (HookLog{"ui.input", "draw", "ui.draw", "afterDraw"}));  // drawing every frame by default
+
+  eng->setDrawOnRequest(true);
+  bool ask = false;
+  eng->inputHook = [&](InputState&) { if (ask) eng->requestDraw(); };
+  log.clear();
+  eng->frame();
+  EXPECT_EQ(log, (HookLog{"ui.input", "afterDraw"}));
+  ask = true;
+  log.clear();
+  eng->frame();
+  EXPECT_EQ(log, (HookLog{"ui.input", "draw", "ui.draw", "afterDraw"}));
+  // A request holds for its own frame only.
+  ask = false;
+  log.clear();
+  eng->frame();
+  EXPECT_EQ(log, (HookLog{"ui.input", "afterDraw"}));
+}
+
 struct StepCase {
   const char* name;
   double frameSeconds;

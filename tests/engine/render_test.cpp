@@ -266,6 +266,14 @@ TEST_F(SceneFixture, SkinnedVerticesFollowTheirBones) {
   Bounds b = skin->bounds();
   expectVec(b.min, Vec3(0, 0, 0));
   expectVec(b.max, Vec3(1, 1, 0));
+  // The bird flies on: the bones' parent moves, the skin and its bounds go with it.
+  bird->transform().setPosition(Vec3(0, 10, 50));
+  skin->skin(out);
+  expectVec(out[0].position, Vec3(0, 10, 50));
+  expectVec(out[2].position, Vec3(1, 11, 50));
+  b = skin->bounds();
+  expectVec(b.min, Vec3(0, 10, 50));
+  expectVec(b.max, Vec3(1, 11, 50));
 }
 
 TEST(RenderSettingsTest, FogFactorPerMode) {
@@ -613,6 +621,29 @@ TEST(GlRendererTest, CreateWithoutAContextReportsWhy) {
 }
 
 // ---------------------------------------------------------------- desktop platform
+
+// The desktop sleeps as usual until the game keeps it awake, and sleeps again once the
+// game's window is gone.
+TEST(DesktopPlatformTest, TheScreenSaverIsHeldOffOnlyWhileTheGameAsks) {
+  if (SDL_getenv("SDL_VIDEO_ALLOW_SCREENSAVER")) GTEST_SKIP() << "the environment decides the screen saver";
+  std::string why;
+  DesktopOptions o;
+  o.hidden = true;
+  auto p = DesktopPlatform::create(o, &why);
+  if (!p) GTEST_SKIP() << "no window: " << why;
+  // A reference of the test's own keeps SDL video up after the platform is gone.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(true);
+  EXPECT_TRUE(p->keepsScreenOn());
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  p->setKeepScreenOn(true);
+  p.reset();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 TEST(DesktopPlatformTest, EventsBecomeInput) {
   std::string why;

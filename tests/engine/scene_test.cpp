@@ -1,6 +1,8 @@
 // Object and component lifecycle, scene loading, messages and hierarchy lookups.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/scene/world.h"
 #include "support/engine_fixture.h"
 
@@ -420,6 +422,96 @@ TEST_F(LifecycleTest, ReparentingKeepsTheWorldPoseOrTheLocalValues) {
   // A cycle is refused.
   a->setParent(c);
   EXPECT_EQ(a->parent(), nullptr);
+}
+
+// ---------------------------------------------------------------- cached world values
+
+// The world matrix worked out from the local values up the chain, with no cache.
+Mat4 uncachedLocalToWorld(const GameObject* o) {
+  const Transform& t = o->transform();
+  Mat4 m = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1.0f), t.localScale());
+  return o->parent() ? uncachedLocalToWorld(o->parent()) * m : m;
+}
+
+Quat uncachedRotation(const GameObject* o) {
+  return o->parent() ? uncachedRotation(o->parent()) * o->transform().localRotation() : o->transform().localRotation();
+}
+
+Vec3 uncachedScale(const GameObject* o) {
+  return o->parent() ? uncachedScale(o->parent()) * o->transform().localScale() : o->transform().localScale();
+}
+
+void expectSameWorld(const GameObject* o) {
+  const Mat4 want = uncachedLocalToWorld(o);
+  const Mat4 got = o->transform().localToWorld();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) ASSERT_NEAR(got[c][r], want[c][r], 1e-3f) << o->path() << " column " << c << " row " << r;
+  ASSERT_NEAR(glm::distance(o->transform().position(), Vec3(want[3])), 0.0f, 1e-3f) << o->path();
+  ASSERT_NEAR(std::fabs(glm::dot(o->transform().rotation(), uncachedRotation(o))), 1.0f, 1e-4f) << o->path();
+  ASSERT_NEAR(glm::distance(o->transform().lossyScale(), uncachedScale(o)), 0.0f, 1e-4f) << o->path();
+}
+
+// Every write, wherever it happens in the hierarchy and whatever was read before it, is
+// seen by every world value below it: random writes, reads and re-parentings over a small
+// tree, checked against the matrices worked out afresh after each step.
+TEST_F(LifecycleTest, WorldValuesFollowEveryWriteAboveThemWhateverWasReadBefore) {
+  GameObject* root = world().create("root");
+  GameObject* a = world().create("a", root);
+  GameObject* b = world().create("b", a);
+  GameObject* c = world().create("c", b);
+  GameObject* d = world().create("d", root);
+  GameObject* e = world().create("e", d);
+  GameObject* loose = world().create("loose");
+  std::vector<GameObject*> all = {root, a, b, c, d, e, loose};
+  std::mt19937 gen(7);
+  auto pick = [&] { return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(gen)]; };
+  auto num = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  for (int step = 0; step < 400; ++step) {
+    GameObject* o = pick();
+    Transform& t = o->transform();
+    switch (std::uniform_int_distribution<int>(0, 7)(gen)) {
+      case 0: t.setLocalPosition(Vec3(num(-5, 5), num(-5, 5), num(-5, 5))); break;
+      case 1: t.setLocalEulerAngles(Vec3(num(-90, 90), num(-180, 180), num(-90, 90))); break;
+      case 2: t.setLocalScale(Vec3(num(0.5f, 2), num(0.5f, 2), num(0.5f, 2))); break;
+      case 3: t.setPosition(Vec3(num(-5, 5), num(-5, 5), num(-5, 5))); break;
+      case 4: t.setRotation(eulerDegrees(Vec3(0, num(-180, 180), 0))); break;
+      case 5: o->setParent(pick(), std::uniform_int_distribution<int>(0, 1)(gen) == 1); break;  // cycles are refused
+      default: (void)pick()->transform().localToWorld(); break;  // a read caches values in the middle of the tree
+    }
+    for (GameObject* x : all) {
+      expectSameWorld(x);
+      if (HasFatalFailure()) FAIL() << "after step " << step;
+    }
+  }
+}
+
+TEST_F(LifecycleTest, MovingOrReparentingAnAncestorMovesTheWholeSubtree) {
+  GameObject* car = world().create("car");
+  GameObject* body = world().create("body", car);
+  GameObject* wheel = world().create("wheel", body);
+  wheel->transform().setLocalPosition(Vec3(1, 0, 2));
+  EXPECT_EQ(wheel->transform().position(), Vec3(1, 0, 2));  // read: every level is cached now
+
+  car->transform().setPosition(Vec3(0, 0, 100));
+  EXPECT_EQ(wheel->transform().position(), Vec3(1, 0, 102));
+  car->transform().setEulerAngles(Vec3(0, 90, 0));  // +z turns to +x
+  EXPECT_NEAR(glm::distance(wheel->transform().position(), Vec3(2, 0, 99)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(wheel->transform().forward(), Vec3(1, 0, 0)), 0.0f, 1e-4f);
+
+  // Under another parent, keeping the local values: the subtree follows the new parent.
+  GameObject* trailer = world().create("trailer");
+  trailer->transform().setPosition(Vec3(-50, 0, 0));
+  body->setParent(trailer, false);
+  EXPECT_EQ(wheel->transform().position(), Vec3(-49, 0, 2));
+  EXPECT_EQ(wheel->transform().lossyScale(), Vec3(1.0f));
+  trailer->transform().setLocalScale(Vec3(2.0f));
+  EXPECT_EQ(wheel->transform().position(), Vec3(-48, 0, 4));
+  EXPECT_EQ(wheel->transform().lossyScale(), Vec3(2.0f));
+  // To the top level, keeping the world pose; the old parent no longer moves it.
+  body->setParent(nullptr, true);
+  trailer->transform().setPosition(Vec3(500, 0, 0));
+  EXPECT_EQ(wheel->transform().position(), Vec3(-48, 0, 4));
+  EXPECT_NEAR(body->transform().lossyScale().x, 2.0f, 1e-5f);
 }
 
 }  // namespace

@@ -602,6 +602,39 @@ TEST(UiAtlas, PacksManySpritesWithoutOverlapAndRejectsBadOnes) {
   EXPECT_EQ(*atlas.sizeOf("s1"), Vec2(77, 83));
 }
 
+// The GPU keeps a copy of every page: a page is no larger than its sprites need, and a
+// sprite wider than a small page pushes the page wider instead of running off its edge.
+TEST(UiAtlas, PagesAreOnlyAsLargeAsTheirSpritesNeed) {
+  struct Case { const char* what; std::vector<Vec2> sprites; int maxWidth, maxHeight; };
+  const Case cases[] = {
+      {"a few small sprites", {{40, 30}, {50, 20}, {30, 30}}, 256, 40},
+      {"one wide banner among small ones", {{600, 12}, {20, 20}, {20, 20}}, 1024, 40},
+      {"a tall column", {{30, 1500}}, 256, 1504},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteAtlas atlas;
+    for (size_t i = 0; i < c.sprites.size(); ++i) {
+      const uint8_t shade = static_cast<uint8_t>(100 + 40 * i);
+      atlas.add(std::string("s").append(std::to_string(i)), static_cast<int>(c.sprites[i].x), static_cast<int>(c.sprites[i].y),
+                [shade](SpriteBitmap& b) { paint::clear(b, Vec4(shade / 255.0f, 0, 0, 1)); });
+    }
+    atlas.build();
+    ASSERT_EQ(atlas.pageCount(), 1);
+    const SpriteBitmap& pg = atlas.page(0);
+    EXPECT_LE(pg.width, c.maxWidth);
+    EXPECT_LE(pg.height, c.maxHeight);
+    for (size_t i = 0; i < c.sprites.size(); ++i) {
+      const SpriteFrame& f = atlas.frame(atlas.index(std::string("s").append(std::to_string(i))));
+      EXPECT_LE(f.uvMax.x, 1.0f);
+      EXPECT_LE(f.uvMax.y, 1.0f);
+      // The sprite's far corner holds its own colour: nothing was cut or wrapped.
+      const int x = static_cast<int>(std::lround(f.uvMax.x * pg.width)) - 1, y = static_cast<int>(std::lround(f.uvMax.y * pg.height)) - 1;
+      EXPECT_EQ(pg.at(x, y)[0], static_cast<uint8_t>(100 + 40 * i)) << "sprite " << i;
+    }
+  }
+}
+
 // ------------------------------------------------------------------------ GL drawing
 
 namespace {

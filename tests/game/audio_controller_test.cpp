@@ -219,10 +219,11 @@ TEST_F(AudioControllerTest, CarStartLayersTheDrivenCarsClipOnce) {
   EXPECT_EQ(s.oneShotCount(), 1);  // unless playing
   frames(32);
   EXPECT_FALSE(s.isPlaying());
-  // A car index outside the table plays nothing.
+  // Mended: a stored index outside the table used to play nothing; the race drives car 0
+  // then, and its start sounds.
   GameDate::EquippedCar = 8;
   ctrl->playClip(A::carStart);
-  EXPECT_FALSE(s.isPlaying());
+  EXPECT_TRUE(s.isPlaying());
 }
 
 TEST_F(AudioControllerTest, SpeedUpLoadsTheDrivenCarsEngineAndLoopsIt) {
@@ -243,9 +244,15 @@ TEST_F(AudioControllerTest, SpeedUpLoadsTheDrivenCarsEngineAndLoopsIt) {
   ctrl->playClip(A::speedUp);
   EXPECT_EQ(s.clip(), ctrl->engineClips[6]);
   ctrl->stopClip(A::speedUp);
-  GameDate::EquippedCar = -1;
-  ctrl->playClip(A::speedUp);
-  EXPECT_FALSE(s.isPlaying());
+  // Mended: a stored index of 9 (or -1) used to silence the engine for the whole race;
+  // it hums with car 0's engine, the car the race drives then.
+  for (int stored : {9, -1}) {
+    GameDate::EquippedCar = stored;
+    ctrl->playClip(A::speedUp);
+    EXPECT_TRUE(s.isPlaying()) << stored;
+    EXPECT_EQ(s.clip(), ctrl->engineClips[0]) << stored;
+    ctrl->stopClip(A::speedUp);
+  }
 }
 
 TEST_F(AudioControllerTest, CrashPlaysTheChosenHitAndIgnoresASecondWhileSounding) {
@@ -538,15 +545,17 @@ TEST_F(AudioControllerTest, RaceHooksReachTheControllerWhileItLives) {
 class GameSoundsTest : public ::testing::Test {
  protected:
   static const GameSounds& sounds() { return gameSounds(); }
+  // The k-th interleaved sample as a float.
+  static float at(const AudioClip& c, size_t k) { return static_cast<float>(c.data()[k]) / AudioClip::kFullScale; }
   static float peakOf(const AudioClip& c) {
     float m = 0;
-    for (size_t i = 0; i < c.sampleCount() * static_cast<size_t>(c.channels()); ++i) m = std::max(m, std::abs(c.data()[i]));
+    for (size_t i = 0; i < c.sampleCount() * static_cast<size_t>(c.channels()); ++i) m = std::max(m, std::abs(at(c, i)));
     return m;
   }
   static float rmsOf(const AudioClip& c) {
     double acc = 0;
     const size_t n = c.sampleCount() * static_cast<size_t>(c.channels());
-    for (size_t i = 0; i < n; ++i) acc += static_cast<double>(c.data()[i]) * c.data()[i];
+    for (size_t i = 0; i < n; ++i) acc += static_cast<double>(at(c, i)) * at(c, i);
     return n ? static_cast<float>(std::sqrt(acc / static_cast<double>(n))) : 0.0f;
   }
   // The jump from the last frame to the first, against the clip's typical step.
@@ -588,11 +597,10 @@ TEST_F(GameSoundsTest, EveryClipSoundsAndStaysWithinFullScale) {
   for (const AudioClipPtr& c : sounds().all()) {
     SCOPED_TRACE(c->name());
     EXPECT_GT(c->length(), 0.04f);
-    EXPECT_LE(peakOf(*c), 1.0f);
+    // 16-bit clips cannot hold more than full scale: a sound that reached it was clipped.
+    EXPECT_LT(peakOf(*c), 0.999f);
     EXPECT_GT(peakOf(*c), 0.3f);
     EXPECT_GT(rmsOf(*c), 0.02f);
-    for (size_t i = 0; i < c->sampleCount() * static_cast<size_t>(c->channels()); ++i)
-      ASSERT_TRUE(std::isfinite(c->data()[i]));
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 
 #include "engine/store/settings_store.h"
@@ -192,6 +194,95 @@ TEST_F(GameDateTest, CarLocksAndVideoCounts) {
   EXPECT_EQ(GameDate::watchAdsCountHasDoneCurrentCar, 0);
   GameDate::saveWatchAdsCountHasDoneCurrentCar(12);
   EXPECT_FALSE(store().hasKey("Trivox_watchadscounthasdonecurrentcar_12"));
+}
+
+// Mended: saving used to add 1 to whatever car's count was read last, so car 2's count
+// could land under car 3's key. Each car's own stored count is the one that grows.
+TEST_F(GameDateTest, SavingAVideoCountAddsToThatCarsOwnCount) {
+  store().setInt("Trivox_watchadscounthasdonecurrentcar_2", 8);
+  store().setInt("Trivox_watchadscounthasdonecurrentcar_3", 1);
+  EXPECT_EQ(GameDate::readWatchAdsCountHasDoneCurrentCar(2), 8);
+  GameDate::saveWatchAdsCountHasDoneCurrentCar(3);
+  EXPECT_EQ(store().getInt("Trivox_watchadscounthasdonecurrentcar_3", -1), 2);
+  EXPECT_EQ(store().getInt("Trivox_watchadscounthasdonecurrentcar_2", -1), 8);
+  EXPECT_EQ(GameDate::watchAdsCountHasDoneCurrentCar, 2);
+}
+
+TEST_F(GameDateTest, VideoUnlockCountsToTheNumberNeededThenUnlocksAndEquips) {
+  GameDate::init();
+  store().setInt("Trivox_watchadscounthasdonecurrentcar_1", 3);
+  auto r = GameDate::addUnlockVideo(1);
+  EXPECT_EQ(r.count, 4);
+  EXPECT_EQ(r.needed, 5);
+  EXPECT_FALSE(r.unlocked);
+  EXPECT_TRUE(GameDate::carLocks[1]);
+  r = GameDate::addUnlockVideo(1);
+  EXPECT_TRUE(r.unlocked);
+  EXPECT_FALSE(GameDate::carLocks[1]);
+  EXPECT_EQ(store().getInt("Trivox_lock1", -1), 0);
+  EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), 1);
+  // A car already unlocked is not unlocked (or equipped) again.
+  GameDate::saveEquippedCar(0);
+  EXPECT_FALSE(GameDate::addUnlockVideo(1).unlocked);
+  EXPECT_EQ(GameDate::EquippedCar, 0);
+  EXPECT_EQ(GameDate::addUnlockVideo(-1).count, 0);
+  EXPECT_EQ(GameDate::addUnlockVideo(8).count, 0);
+}
+
+TEST_F(GameDateTest, SpendingIsGuardedAndEarningSaturates) {
+  GameDate::init();
+  struct Case { int coins, price; bool ok; int after; };
+  const Case cases[] = {{999, 1000, false, 999}, {1000, 1000, true, 0}, {5000, 4999, true, 1}, {10, -5, false, 10}};
+  for (const Case& c : cases) {
+    GameDate::saveGoldAmounts(c.coins);
+    EXPECT_EQ(GameDate::spendGold(c.price), c.ok) << c.coins << " " << c.price;
+    EXPECT_EQ(store().getInt("Trivox_gold", -1), c.after);
+  }
+  GameDate::saveGoldAmounts(std::numeric_limits<int>::max() - 5);
+  EXPECT_EQ(GameDate::addGold(10000), std::numeric_limits<int>::max());
+  GameDate::saverepairCount(std::numeric_limits<int>::max());
+  EXPECT_EQ(GameDate::addRepairFromVideo(), std::numeric_limits<int>::max());
+  // Coins short: neither the item nor the coins change.
+  GameDate::saveGoldAmounts(1499);
+  EXPECT_FALSE(GameDate::buyItem(GameDate::Item::Protect, 1500));
+  EXPECT_EQ(GameDate::protectCount, 4);
+  EXPECT_TRUE(GameDate::buyItem(GameDate::Item::Fog, 1000));
+  EXPECT_EQ(store().getInt("Trivox_wudengCount", -1), 5);
+  EXPECT_EQ(GameDate::goldAmounts, 499);
+  // The coin unlock needs a locked car and the whole price.
+  GameDate::saveGoldAmounts(20000);
+  EXPECT_FALSE(GameDate::unlockCarWithCoins(0, 0));  // never locked
+  EXPECT_TRUE(GameDate::unlockCarWithCoins(4, 20000));
+  EXPECT_FALSE(GameDate::unlockCarWithCoins(4, 0));  // already unlocked
+  EXPECT_EQ(GameDate::goldAmounts, 0);
+  EXPECT_EQ(GameDate::EquippedCar, 4);
+}
+
+// The reward is paid once per installation, whichever rate dialog is confirmed first, and
+// an owed reward survives the end of the process.
+TEST_F(GameDateTest, RateRewardIsOwedOnceAndPaidOnce) {
+  GameDate::init();
+  ASSERT_TRUE(GameDate::grantRateReward());
+  EXPECT_FALSE(GameDate::grantRateReward());  // the second confirmation earns nothing
+  EXPECT_EQ(store().getInt("Trivox_rateAppAddGold", -1), 1);
+  EXPECT_EQ(store().getInt("Trivox_rateRewardOwed", -1), 1);
+  EXPECT_EQ(GameDate::goldAmounts, 0);
+  // The process ends before the delay: the next start pays.
+  relaunch();
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
+  EXPECT_EQ(store().getInt("Trivox_rateRewardOwed", -1), 0);
+  EXPECT_FALSE(GameDate::payRateReward());
+  relaunch();
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
+  EXPECT_FALSE(GameDate::grantRateReward());
+}
+
+TEST_F(GameDateTest, DrivenCarIndexIsTheStoredCarOrCarZero) {
+  for (auto [stored, driven] : {std::pair{3, 3}, {7, 7}, {0, 0}, {8, 0}, {9, 0}, {-1, 0}}) {
+    GameDate::saveEquippedCar(stored);
+    EXPECT_EQ(GameDate::drivenCarIndex(), driven) << stored;
+  }
+  EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), -1);  // the store keeps what it holds
 }
 
 TEST_F(GameDateTest, HistoryKeepsTenHighestFirstWithTheExchangeOrder) {

@@ -30,93 +30,14 @@
 #include "game/ui/hall/ui_playing.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/hall_fixture.h"
 #include "support/temp_store.h"
 
 namespace {
 
 using engine::GameObject;
+using testsupport::HallTest;
 
-// The hall scene on a headless engine, with a temporary store, a recording host, the
-// long-lived fade, a race scene that counts how often it was asked for, and the hall's
-// audio and car-choice hooks recording their calls.
-class HallTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(data_.open("hall"));
-    NativeHost::setCurrent(&host);
-    UI_playing::currentScene = CurrentSceneName::Main;
-    engine::Time::resetAll();
-    HallHooks::clear();
-    auto& h = HallHooks::get();
-    h.audio.CheckMusicState = [this] { log("CheckMusicState"); };
-    h.audio.musicPlay = [this] { log("musicPlay"); };
-    h.audio.musicStop = [this] { log("musicStop"); };
-    h.audio.playClip = [this](int id) { log("play:" + std::to_string(id)); };
-    h.audio.stopClip = [this](int id) { log("stop:" + std::to_string(id)); };
-    h.RefreshChooseInfo = [this](UI_playing&) { log("RefreshChooseInfo"); };
-    eng = testsupport::makeEngine();
-    world().registerScene("Scene_UI", [](engine::SceneBuild& b) {
-      b.step([](engine::World& w) {
-        GameObject* root = w.create("UIRoot");
-        scenes::buildHallCanvas(w, root);
-        root->addComponent<UI_playing>();
-      });
-    });
-    // A race scene that loads fast: three build steps.
-    world().registerScene("Scene_Game", [this](engine::SceneBuild& b) {
-      ++raceLoads;
-      for (int i = 0; i < 3; ++i) b.step([](engine::World& w) { w.create("RaceObject"); });
-    });
-    GameDate::init();
-    host.clear();
-  }
-  void TearDown() override {
-    eng.reset();
-    HallHooks::clear();
-    NativeHost::setCurrent(nullptr);
-    data_.close();
-    UI_playing::currentScene = CurrentSceneName::Main;
-    engine::Time::resetAll();
-  }
-
-  static engine::SettingsStore& store() { return testsupport::FreshGameData::store(); }
-  engine::World& world() { return eng->world(); }
-  void log(std::string s) { calls.push_back(std::move(s)); }
-  int count(const std::string& s) const {
-    int k = 0;
-    for (auto& c : calls) k += c == s;
-    return k;
-  }
-
-  // The fade as the loading scene leaves it, then the hall and its first frame.
-  void openHall() {
-    scenes::makeSceneFadeIn(world())->setDontDestroyOnLoad();
-    world().loadSceneNow("Scene_UI");
-    eng->frame();
-    hall = UI_playing::instance;
-    ASSERT_NE(hall, nullptr);
-  }
-  GameObject* find(const char* name) { return world().find(name, true); }
-  bool shown(const char* name) {
-    GameObject* o = find(name);
-    return o && o->activeInHierarchy();
-  }
-  void click(const char* name) { ASSERT_TRUE(engine::clickByName(world(), name)) << name; }
-  std::string lastEscape() const {
-    const HostCall* c = host.last("internalEscapseCanWork");
-    return c ? c->arg : "-";
-  }
-  void frames(int k) {
-    for (int i = 0; i < k; ++i) eng->frame();
-  }
-
-  testsupport::FreshGameData data_;
-  RecordingHost host;
-  std::unique_ptr<engine::Engine> eng;
-  UI_playing* hall = nullptr;
-  std::vector<std::string> calls;
-  int raceLoads = 0;
-};
 
 // ------------------------------------------------------------------ start
 
@@ -132,7 +53,7 @@ TEST_F(HallTest, OpensOnTheMainMenuWithEveryOtherWindowHidden) {
   EXPECT_NE(find("VibrationBtn")->activeSelf(), find("VibrationEnableBtn")->activeSelf());
   EXPECT_EQ(lastEscape(), "True");
   EXPECT_EQ(count("CheckMusicState"), 1);
-  EXPECT_EQ(count("RefreshChooseInfo"), 0);
+  EXPECT_FALSE(shown("GameWindow_Choose"));
   EXPECT_EQ(UI_playing::currentScene, CurrentSceneName::Main);
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
   // The rate dialog's English text is the one shown.
@@ -152,7 +73,7 @@ TEST_F(HallTest, ArrivingWithCurrentSceneChooseOpensTheCarChoice) {
   EXPECT_TRUE(shown("GameWindow_Choose"));
   EXPECT_FALSE(shown("GameWindow_MainMenu"));
   EXPECT_EQ(lastEscape(), "False");
-  EXPECT_EQ(count("RefreshChooseInfo"), 1);
+  EXPECT_EQ(find("carName")->getComponent<engine::Label>()->text, "Dreamer");
   EXPECT_EQ(UI_playing::currentScene, CurrentSceneName::Choose);
   // The car-choice window's own back button leads to the main menu.
   click("BackBtn");
@@ -222,7 +143,6 @@ TEST_F(HallTest, WindowSwitchingSetsCurrentSceneTheEscapeFlagAndFades) {
     EXPECT_EQ(SceneFadeIn::instance->alpha, 1.0f);
     EXPECT_FLOAT_EQ(SceneFadeIn::instance->decreaseValue, 0.3f);
   }
-  EXPECT_EQ(count("RefreshChooseInfo"), 1);
 }
 
 TEST_F(HallTest, MoreGamesAsksTheHost) {
@@ -275,11 +195,22 @@ TEST_F(HallTest, SettingsTogglesSaveAndSwapTheirButtons) {
   EXPECT_EQ(UI_playing::currentScene, CurrentSceneName::Set);
 }
 
-TEST_F(HallTest, VibrationButtonsOpenAsBuiltWhateverWasSaved) {
-  GameDate::saveVibrate(false);
-  openHall();
-  EXPECT_TRUE(find("VibrationBtn")->activeSelf());
-  EXPECT_FALSE(find("VibrationEnableBtn")->activeSelf());
+// Mended: the pair shows the stored flag (it used to open as built, ON, after a restart
+// that had saved OFF), at the hall's start and whenever the window opens.
+TEST_F(HallTest, VibrationPairFollowsTheStoredFlag) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    GameDate::saveVibrate(on);
+    GameDate::resetProcessState();
+    GameDate::init();  // a restart: the flag comes from the store
+    openHall();
+    EXPECT_EQ(find("VibrationBtn")->activeSelf(), on);
+    EXPECT_EQ(find("VibrationEnableBtn")->activeSelf(), !on);
+    click("SetBtn");
+    EXPECT_EQ(shown("VibrationBtn"), on);
+    EXPECT_EQ(shown("VibrationEnableBtn"), !on);
+    click("BackBtn");
+  }
 }
 
 // ------------------------------------------------------------------ starting the race
@@ -333,9 +264,10 @@ TEST_F(HallTest, TheRaceLoadCountsToNinetyNineWithTheBarAndTheSpinningMark) {
   EXPECT_FLOAT_EQ(lastFill, 0.98f);
   EXPECT_FLOAT_EQ(prevDisplay, 99.0f);
   // The count goes up one per frame from 0 even though the load was at 0.9 within four
-  // frames, and the race shows right after it reached 99.
+  // frames (a frame that reads the target again does not count), and the race shows
+  // right after it reached 99.
   EXPECT_GE(framesToSwitch, 99);
-  EXPECT_LE(framesToSwitch, 102);
+  EXPECT_LE(framesToSwitch, 104);
   EXPECT_EQ(UI_playing::instance, nullptr);
   EXPECT_NE(world().find("RaceObject"), nullptr);
   // The long-lived fade came along.
@@ -429,15 +361,39 @@ TEST_F(HallTest, FirstRateConfirmationPaysOnceFiveSecondsLater) {
   EXPECT_EQ(find("jinbiCount")->getComponent<engine::Label>()->text, "10500");
 }
 
-TEST_F(HallTest, LeavingForTheRaceBeforeTheRewardCancelsItButKeepsTheFlag) {
+// The reward is paid once per installation: a confirmation in the race's dialog earlier
+// leaves nothing for the hall's, and a debt the race left is paid when the hall starts.
+TEST_F(HallTest, TheRaceAndTheHallShareOneRateReward) {
+  GameDate::saveRateApp(true);  // the race's dialog was confirmed and has paid
   openHall();
   click("RateBtn");
   click("ConfirmBtn");
-  click("PlayBtn");
   frames(60 * 6);
-  ASSERT_EQ(world().activeScene(), "Scene_Game");
   EXPECT_EQ(GameDate::goldAmounts, 0);
+  EXPECT_EQ(host.count("internalShowApp"), 1);
+  // The race's dialog stored a debt, then the process ended: the next start pays it once.
+  store().setInt("Trivox_rateRewardOwed", 1);
+  GameDate::resetProcessState();
+  GameDate::init();
+  GameDate::init();
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
+}
+
+// Mended: the race replacing the hall within the 5 s used to lose the reward for good
+// (the flag was already stored). The owed reward is paid when its wait is cut short.
+TEST_F(HallTest, LeavingForTheRaceBeforeTheRewardStillPaysItOnce) {
+  openHall();
+  click("RateBtn");
+  click("ConfirmBtn");
+  EXPECT_EQ(store().getInt("Trivox_rateRewardOwed", -1), 1);
+  click("PlayBtn");
+  frames(60 * 2);
+  ASSERT_EQ(world().activeScene(), "Scene_Game");
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
   EXPECT_EQ(store().getInt("Trivox_rateAppAddGold", -1), 1);
+  EXPECT_EQ(store().getInt("Trivox_rateRewardOwed", -1), 0);
+  frames(60 * 5);
+  EXPECT_EQ(GameDate::goldAmounts, 10000);
 }
 
 // ------------------------------------------------------------------ art
@@ -514,6 +470,8 @@ TEST_F(HallPictureTest, EveryWindowDrawsWithoutPlaceholders) {
       {"hall_settings", {"SetBtn"}, 5, "BackBtn"},
       {"hall_settings_off", {"SetBtn", "MusicBtn", "SoundBtn", "Control_01EnableBtn"}, 5, "BackBtn"},
       {"hall_choose", {"CarBtn"}, 5, "BackBtn"},
+      {"hall_choose_locked", {"CarBtn", "RightBtn"}, 5, "BackBtn"},
+      {"hall_records", {"RecordsBtn"}, 5, "BackBtn"},
       {"hall_rate", {"RateBtn"}, 5, "CancelBtn"},
       {"hall_loading", {"PlayBtn"}, 40, nullptr},
   };

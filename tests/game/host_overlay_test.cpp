@@ -488,6 +488,6 @@ TEST_F(HostOverlayDrawTest, EachPanelDrawsOverTheGame) {
   frames(1);
   render(540, 960, "host_notice.png");
   EXPECT_TRUE(greenGame(at(20, 640)));              // the game shows around the toast
-  engine::Vec4 toast = at(360 - 250, 130 + 20);
+  engine::Vec4 toast = at(360 - 250, 480 + 20);
   EXPECT_LT(toast.r + toast.g + toast.b, 0.8f);     // the dark toast
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,9 +17,11 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/sprite_atlas.h"
+#include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
 #include "game/native/recording_host.h"
 #include "game/race/all_spawn_pool_root.h"
+#include "game/race/load_count.h"
 #include "game/race/loading_controller.h"
 #include "game/race/scene_fade_in.h"
 #include "game/scenes/loading_scene.h"
@@ -163,6 +167,52 @@ TEST_F(FadeTest, CoversTheWholeScreenAndARepeatedResetStartsOver) {
   expectSteps(all, {1.0f, 0.7f, 1.0f, 0.7f, 0.4f, 0.1f, -1});
 }
 
+// ------------------------------------------------------------------ load count
+
+// The counted progress against loads of different speeds: a frame either reads the target
+// again or counts one step towards it, never both, and the count never overtakes the target.
+TEST(LoadCountTest, AFrameEitherRereadsTheTargetOrCountsOne) {
+  struct Case {
+    const char* name;
+    float progressPerFrame;  // the load's progress added each frame, capped at 0.9
+    bool done;               // the load is done from the start (an unknown scene)
+  };
+  const Case cases[] = {
+      {"instant load", 0.9f, false},
+      {"fast load", 0.25f, false},
+      {"load slower than the count", 0.003f, false},
+      {"unknown scene", 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::AsyncLoad load;
+    load.isDone = c.done;
+    int target = LoadCount::target(load);
+    float shown = 0.0f;
+    int frames = 0;
+    bool finished = false;
+    while (!finished && frames < 2000) {
+      ++frames;
+      load.progress = std::min(0.9f, load.progress + c.progressPerFrame);
+      const int targetBefore = target;
+      const float shownBefore = shown;
+      finished = LoadCount::step(load, target, shown);
+      const bool reread = target != targetBefore;
+      const bool counted = shown != shownBefore;
+      EXPECT_FALSE(reread && counted) << "frame " << frames;
+      EXPECT_LE(shown, static_cast<float>(target)) << "frame " << frames;
+      if (counted) {
+        EXPECT_EQ(shown, shownBefore + 1.0f) << "frame " << frames;
+      }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(target, 99);
+    EXPECT_EQ(shown, 99.0f);
+    // 99 counting frames at the very least, plus the frames that re-read the target.
+    EXPECT_GE(frames, 100);
+  }
+}
+
 // ------------------------------------------------------------------ loading controller
 
 class LoadingTest : public ::testing::Test {
@@ -243,6 +293,8 @@ TEST_F(LoadingTest, CreatesTheLongLivedObjectsLoadsTheSavedDataAndHandsOver) {
   // (90 frames at 60 fps).
   EXPECT_GE(f, 99 + 90);
   EXPECT_LE(f, 99 + 90 + 3);
+  // The screen was kept from sleeping on the first frame, and stays so after the hand-over.
+  EXPECT_TRUE(eng->platform().keepsScreenOn());
 }
 
 TEST_F(LoadingTest, ExistingInstancesAreNotMadeAgainButTheReceiverIs) {
@@ -297,6 +349,37 @@ TEST_F(LoadingTest, CountsOneAFrameWhileTheLoadIsHeld) {
   auto async = c->async;
   c->ShowLoading();
   EXPECT_EQ(c->async, async);
+}
+
+TEST_F(LoadingTest, TheSplashShowsTheCountOnItsBarAndTurnsItsRing) {
+  world().loadSceneNow("Scene_Loading");
+  GameObject* splash = world().find("LoadingCanvas");
+  ASSERT_NE(splash, nullptr);
+  GameObject* ring = splash->findDeep("Rotate");
+  GameObject* bar = splash->findDeep("ProgressFront");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(bar, nullptr);
+  auto* fill = bar->getComponent<engine::Sprite>();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(splash->findDeep("Tip"), nullptr);
+  float lastFill = 0.0f;
+  engine::Quat lastTurn = ring->transform().localRotation();
+  int frames = 0;
+  while (world().activeScene() == "Scene_Loading" && frames < 400) {
+    eng->frame();
+    ++frames;
+    LoadingController* c = LoadingController::instance;
+    if (!c) break;
+    // The bar never falls and never runs ahead of the count.
+    EXPECT_GE(fill->fillAmount, lastFill) << frames;
+    EXPECT_LE(fill->fillAmount, c->flag_displayjindu / 100.0f + 1e-6f) << frames;
+    lastFill = fill->fillAmount;
+    // The ring turns every frame, the hold included.
+    EXPECT_LT(std::fabs(glm::dot(lastTurn, ring->transform().localRotation())), 0.99999f) << frames;
+    lastTurn = ring->transform().localRotation();
+  }
+  EXPECT_FLOAT_EQ(lastFill, 0.99f) << "full count before the hall";
+  EXPECT_GE(frames, 99 + 90);
 }
 
 TEST_F(LoadingTest, TheAppCanAskForAnotherScene) {

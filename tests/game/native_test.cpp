@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "engine/core/clock.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/scene/component.h"
@@ -12,7 +15,9 @@
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
 #include "game/native/callback_args.h"
+#include "game/native/android_manager.h"
 #include "game/native/desktop_host.h"
+#include "game/native/native_hooks.h"
 #include "game/native/recording_host.h"
 #include "support/engine_fixture.h"
 #include "support/temp_store.h"
@@ -236,6 +241,44 @@ TEST_F(DesktopHostTest, LeaderboardKeepsTheBestSubmittedScoreAndIgnoresMalformed
   EXPECT_EQ(board_.score(0), 2000);
 }
 
+TEST_F(DesktopHostTest, TheBoardKeepsTheDateOfTheScoreItKeeps) {
+  // 2026-12-23 14:05:09 in ticks since 0001-01-01.
+  constexpr int64_t kDay = 864'000'000'000;
+  const int64_t when = 739'972 * kDay + (14 * 3600 + 5 * 60 + 9) * int64_t{10'000'000};
+  EXPECT_EQ(DesktopHost::dateText(when), "2026-12-23 14:05:09");
+  EXPECT_EQ(DesktopHost::dateText(0), "0001-01-01 00:00:00");
+  engine::DateTimeClock::setSource([&] { return when; });
+  GameDate::internalUpdateLeaderBoard({0, 300});
+  engine::DateTimeClock::setSource([&] { return when + kDay; });
+  GameDate::internalUpdateLeaderBoard({0, 200});  // lower: neither score nor date changes
+  EXPECT_EQ(board_.submitted(0), "2026-12-23 14:05:09");
+  GameDate::internalUpdateLeaderBoard({0, 400});
+  EXPECT_EQ(board_.submitted(0), "2026-12-24 14:05:09");
+  engine::DateTimeClock::setSource({});
+  EXPECT_FALSE(board_.submitted(3));
+}
+
+// A board file from before scores carried a date is read and extended, not replaced.
+TEST(LeaderboardStoreTest, OlderBoardGainsTheDateColumn) {
+  testsupport::TempDir dir;
+  dir.make("oldboard");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.prefsFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE leaderboard(board INTEGER PRIMARY KEY, score INTEGER NOT NULL);"
+                               "INSERT INTO leaderboard VALUES(0, 777);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  engine::LeaderboardStore board;
+  ASSERT_TRUE(board.open(dir.prefsFile()));
+  EXPECT_EQ(board.score(0), 777);
+  EXPECT_EQ(board.submitted(0), "");
+  EXPECT_TRUE(board.submit(0, 800, "2027-01-01 00:00:00"));
+  EXPECT_EQ(board.submitted(0), "2027-01-01 00:00:00");
+  board.close();
+  dir.remove();
+}
+
 TEST_F(DesktopHostTest, StoredBoardScoreIsReportedAtStartOnceTheReceiverExists) {
   board_.submit(0, 4321);
   // A later process: the board is read from the file.
@@ -318,6 +361,116 @@ TEST(CallbackArgsTest, BoardScore) {
   };
   for (const auto& c : cases) EXPECT_EQ(callback_args::parseBoardScore(c.text), c.want) << c.text;
   EXPECT_FALSE(callback_args::parseBoardScore(std::string(1000, '1')));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the game's receiver
+
+namespace {
+
+class AndroidManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(data_.open("receiver"));
+    NativeHost::setCurrent(&host_);
+    eng_ = testsupport::makeEngine();
+    GameDate::init();
+    buildAndroidManager(eng_->world());
+    eng_->frame();
+    host_.clear();
+  }
+  void TearDown() override {
+    eng_.reset();
+    NativeHooks::clear();
+    NativeHost::setCurrent(nullptr);
+    data_.close();
+  }
+  void answer(std::string_view method, std::string_view arg = {}) {
+    NativeHost::answer(method, arg);
+    eng_->frame();
+  }
+  testsupport::FreshGameData data_;
+  RecordingHost host_;
+  std::unique_ptr<engine::Engine> eng_;
+};
+
+TEST_F(AndroidManagerTest, LivesUnderTheNameTheHostAddressesAcrossSceneLoads) {
+  ASSERT_NE(AndroidManager::instance, nullptr);
+  EXPECT_EQ(AndroidManager::instance->gameObject().name, "AndroidManager");
+  eng_->world().registerScene("Next", [](engine::SceneBuild& b) { b.step([](engine::World& w) { w.create("X"); }); });
+  eng_->world().loadSceneNow("Next");
+  eng_->frame();
+  EXPECT_NE(AndroidManager::instance, nullptr);
+  answer("receiveAdsSuccess", "whatever");
+  EXPECT_EQ(AndroidManager::instance->received(), 1);
+}
+
+TEST_F(AndroidManagerTest, LeaderboardSynchronisesTheBestScore) {
+  struct Case { const char* name; int best; const char* text; int bestAfter; std::string submitted; };
+  const Case cases[] = {
+      {"board higher, with a comma", 1000, "1,234", 1234, ""},
+      {"minus sign ignored", 0, "-5", 5, ""},
+      {"letters: failed parse", 1000, "12ab", 1000, ""},
+      {"empty", 1000, "", 1000, ""},
+      {"equal: the local best again", 700, "700", 700, "0,700"},
+      {"local higher", 900, "12", 900, "0,900"},
+      {"beyond 32 bits: failed parse", 50, "99999999999", 50, ""},
+      {"beyond 32 bits with commas", 50, "9,999,999,999", 50, ""},
+      {"a damaged negative best gives way to the board", -3, "0", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDate::saveBestScore(c.best);
+    host_.clear();
+    answer("didPopLeaderBoardClassicSuccess", c.text);
+    EXPECT_EQ(GameDate::bestScore, c.bestAfter);
+    EXPECT_EQ(engine::SettingsStore::shared().getInt("Trivox_bestScore", -99), c.bestAfter);
+    const HostCall* sub = host_.last("internalUpdateLeaderBoard");
+    EXPECT_EQ(sub ? sub->arg : "", c.submitted);
+  }
+}
+
+TEST_F(AndroidManagerTest, VideoAnswersClearEveryPendingFlag) {
+  struct Case { const char* method; int dialogs; };
+  for (Case c : {Case{"didVedioAdsClosed", 0}, Case{"receiveAdsFailed", 1}, Case{"receiveAdsSuccess", 0}}) {
+    SCOPED_TRACE(c.method);
+    host_.clear();
+    GameDate::requestRepairVideo();
+    answer(c.method, "reason");
+    EXPECT_EQ(host_.count("internalShowDialoge"), c.dialogs);
+    EXPECT_FALSE(GameDate::whetherReAlive || GameDate::whetherShowDialogeIfLoadFailed);
+    EXPECT_EQ(GameDate::repairCount, 3);
+  }
+  // A failure with no video pending shows nothing.
+  host_.clear();
+  answer("receiveAdsFailed", "x");
+  EXPECT_EQ(host_.count("internalShowDialoge"), 0);
+}
+
+TEST_F(AndroidManagerTest, RepairVideoAddsTheItemOnceAndLetsTheRaceInterfaceShowIt) {
+  int shown = 0;
+  NativeHooks::get().repairVideoRewarded = [&] {
+    ++shown;
+    EXPECT_EQ(GameDate::repairCount, 4);  // already stored when the window shows it
+  };
+  GameDate::requestRepairVideo();
+  answer("receiveVedioAdsSuccess", "1");
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(engine::SettingsStore::shared().getInt("Trivox_repairCount", -1), 4);
+  // A second success with nothing pending grants nothing.
+  answer("receiveVedioAdsSuccess", "1");
+  EXPECT_EQ(GameDate::repairCount, 4);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(AndroidManagerTest, BoardMessagesAreShownAndQuitEndsTheApplication) {
+  answer("disPoPLeaderBoardResult", "Signed in as Player");
+  ASSERT_NE(host_.last("internalShowDialoge"), nullptr);
+  EXPECT_EQ(host_.last("internalShowDialoge")->arg, "Signed in as Player");
+  EXPECT_FALSE(eng_->quitting());
+  answer("quitApp");
+  EXPECT_TRUE(eng_->quitting());
 }
 
 }  // namespace

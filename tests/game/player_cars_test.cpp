@@ -5,6 +5,7 @@
 // HIGHWAY_ART_DIR to keep the pictures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +172,36 @@ TEST_F(PlayerCars, ColliderWrapsTheBodyOnTheRoad) {
     EXPECT_GE(body.size().z, 3.8f);  // and no car is much shorter than its box
     EXPECT_NEAR(body.max.y, hi.y, 0.01f);
     EXPECT_GE(body.min.y, kRoadY);
+  }
+}
+
+TEST_F(PlayerCars, HeadLightsLieOnTheRoadFromTheNoseAndFadeAhead) {
+  for (int i = 0; i < kPlayerCarModels; ++i) {
+    SCOPED_TRACE(playerCarName(i));
+    GameObject* car = buildPlayerCar(world(), i, nullptr);
+    const auto& mesh = *car->findDeep("lights_headlights")->getComponent<MeshRenderer>()->mesh;
+    const auto body = car->findDeep("cheshen")->getComponent<MeshRenderer>()->bounds();
+    float nearest = 1e9f, farthest = -1e9f;
+    for (const auto& v : mesh.vertices) {
+      EXPECT_NEAR(v.position.y, kRoadY, 0.05f) << "on the road";
+      nearest = std::min(nearest, v.position.z);
+      farthest = std::max(farthest, v.position.z);
+    }
+    // The pools leave the road under the car's nose, not somewhere over the roof.
+    EXPECT_GT(nearest, body.max.z - 0.6f);
+    EXPECT_LT(nearest, body.max.z + 0.3f);
+    // The brightest light is in the first few units ahead of the lamps; the far end is dark.
+    float brightestZ = 0.0f, brightest = -1.0f, atFarEnd = 0.0f;
+    for (const auto& v : mesh.vertices) {
+      if (v.color.r > brightest) {
+        brightest = v.color.r;
+        brightestZ = v.position.z;
+      }
+      if (v.position.z > farthest - 1e-3f) atFarEnd = std::max(atFarEnd, v.color.r);
+    }
+    EXPECT_LT(brightestZ - nearest, 3.0f);
+    EXPECT_GT(farthest - nearest, 10.0f);
+    EXPECT_LT(atFarEnd, 0.02f);
   }
 }
 

@@ -48,6 +48,7 @@ class RoadCtrl : public ::testing::Test {
   CarController* carCtrl = nullptr;
   GameObject* headLights = nullptr;
 
+  static inline const Vec4 kSceneAmbient{0.5f, 0.4f, 0.3f, 1.0f};
   std::vector<std::string> calls;
   engine::Material roadMat{"SeaRoad"}, tunnelMat{"Tunnel"};
   // The light now: the road material's colour, checked against the ambient light.
@@ -95,7 +96,8 @@ class RoadCtrl : public ::testing::Test {
     tunnel = t->addComponent<Tunnel>();
     rc = root->addComponent<RoadController>();
     rc->roadMats = {&roadMat, &tunnelMat};
-    rc->fullAmbientLight = Vec4(0.5f, 0.4f, 0.3f, 1.0f);
+    // The scene's own ambient, as its lighting rig sets it when the scene is built.
+    engine::RenderSettings::ambientLight = kSceneAmbient;
 
     auto& h = RoadHooks::get();
     h.createGold = [this](int type, const Vec3& p) {
@@ -482,19 +484,32 @@ TEST_F(RoadCtrl, WithoutAnyHookWiredTheCourseRunsAsBefore) {
   EXPECT_NEAR(inside, 780.0f, 10.0f);
 }
 
-TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndNoDarkness) {
+TEST_F(RoadCtrl, TheScenesOwnAmbientIsTheFullLightAtEveryReset) {
+  EXPECT_EQ(rc->fullAmbientLight, kSceneAmbient);
+  EXPECT_EQ(engine::RenderSettings::ambientLight, kSceneAmbient);
   driveUntil([&] { return rc->isInTunnel; });
   ASSERT_LT(rc->lightValue, 0.8f);
+  RaceHooks::get().road.retry();
+  EXPECT_EQ(engine::RenderSettings::ambientLight, kSceneAmbient);
+}
+
+TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndTheNextScenesAmbient) {
+  driveUntil([&] { return rc->isInTunnel; });
+  ASSERT_LT(rc->lightValue, 0.8f);
+  // The next scene was built (and set its own ambient) before this one goes.
+  const Vec4 next(0.6f, 0.6f, 0.7f, 1.0f);
+  engine::RenderSettings::ambientLight = next;
   eng->world().destroy(&rc->gameObject());
   eng->frame();
   EXPECT_EQ(RoadController::instance, nullptr);
-  EXPECT_EQ(engine::RenderSettings::ambientLight, Vec4(0.5f, 0.4f, 0.3f, 1.0f)) << "full light for the next scene";
+  EXPECT_EQ(engine::RenderSettings::ambientLight, next);
   EXPECT_FALSE(RaceHooks::get().road.play);
   EXPECT_FALSE(RaceHooks::get().road.retry);
 }
 
 // ------------------------------------------------------------------ in the race
 
+#include "game/scenes/race_rig.h"
 #include "game/scenes/road_data.h"
 
 namespace {
@@ -505,6 +520,7 @@ class RoadInRace : public racetest::RaceFixture {
     RoadHooks::clear();
     RoadController::currentLevel = 0;
     buildPoolRoot();
+    buildRaceRig(world(), false);
     road = scenes::buildRoad(world(), nullptr);
     buildRace();
   }
@@ -562,4 +578,28 @@ TEST_F(RoadInRace, FiveMinutesWithNoInputDriveThreeTunnelsOnCourseEachExitAGearS
     }
   }
   EXPECT_EQ(gears.size(), crossings.size() / 2);
+}
+
+TEST_F(RoadInRace, TheRigsAmbientLightsTheRaceDimsInTheTunnelAndStaysBehindWithIt) {
+  EXPECT_EQ(engine::RenderSettings::ambientLight, kRaceAmbientLight) << "after the run's reset";
+  RoadController* rc = RoadController::instance;
+  ASSERT_NE(rc, nullptr);
+  for (int f = 0; f < 120 * 60 && !(rc->isInTunnel && rc->lightValue <= RoadController::kTunnelLight); ++f)
+    eng->frame();
+  ASSERT_TRUE(rc->isInTunnel);
+  const Vec4 dimmed(Vec3(kRaceAmbientLight) * RoadController::kTunnelLight, 1.0f);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(engine::RenderSettings::ambientLight[i], dimmed[i], 1e-5f) << i;
+
+  // Leaving for a scene that lights itself: its ambient, set while it was being built,
+  // is the one it shows.
+  const Vec4 hallAmbient(0.5f, 0.52f, 0.6f, 1.0f);
+  world().registerScene("Scene_Next", [&](engine::SceneBuild& b) {
+    b.step([&](engine::World&) { engine::RenderSettings::ambientLight = hallAmbient; });
+  });
+  world().loadSceneAsync("Scene_Next");
+  for (int f = 0; f < 20 && world().activeScene() != "Scene_Next"; ++f) eng->frame();
+  ASSERT_EQ(world().activeScene(), "Scene_Next");
+  eng->frame();
+  EXPECT_EQ(RoadController::instance, nullptr);
+  EXPECT_EQ(engine::RenderSettings::ambientLight, hallAmbient);
 }

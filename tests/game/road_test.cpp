@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/time.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
+#include "game/art/road_meshes.h"
 #include "game/road/road.h"
 #include "support/engine_fixture.h"
 #include "support/race_fixture.h"
@@ -473,6 +475,51 @@ TEST_F(RoadScene, TheSceneryMergesIntoOneMeshPerGroupAndOneSkinForTheFlock) {
   const engine::Quat q0 = wing->transform().localRotation();
   drive(10);
   EXPECT_GT(std::fabs(glm::dot(q0, wing->transform().localRotation()) - 1.0f), 1e-5f);
+}
+
+namespace {
+// The colour of the road's asphalt at depth z in sub-mesh `sub` of a part's model: of the
+// vertices on the road's top (y = 0) at the paved edge, the darkest (the shoulder or the
+// walkway beside it is lighter).
+std::optional<engine::Vec4> asphaltAt(const engine::MeshRenderer& r, int sub, float z) {
+  const engine::SubMesh sm = r.mesh->subMesh(sub);
+  std::optional<engine::Vec4> darkest;
+  for (uint32_t k = 0; k < sm.indexCount; ++k) {
+    const engine::Vertex& v = r.mesh->vertices[r.mesh->indices[sm.indexStart + k]];
+    if (std::fabs(v.position.y) < 1e-4f && std::fabs(v.position.x + art::road::kPavedHalfWidth) < 1e-3f &&
+        std::fabs(v.position.z - z) < 1e-3f && (!darkest || v.color.r < darkest->r))
+      darkest = v.color;
+  }
+  return darkest;
+}
+}  // namespace
+
+TEST_F(RoadScene, TheTunnelsRoadIsTheOpenRoadsSurfaceWhereTheyMeetDarkAtTheMouthBrightAtTheExit) {
+  RoadController* rc = road.controller;
+  auto* open = road.road->roadParts[0]->getComponent<engine::MeshRenderer>();
+  auto* rukou = road.tunnel->rukou->getComponent<engine::MeshRenderer>();
+  auto* chukou = road.tunnel->chukou->getComponent<engine::MeshRenderer>();
+  auto* plain = road.tunnel->roadParts[0]->getComponent<engine::MeshRenderer>();
+  constexpr int kRoadSubMesh = 3;
+  for (auto* r : {rukou, chukou, plain}) {
+    ASSERT_EQ(r->materials.size(), 4u) << r->gameObject().name;
+    EXPECT_EQ(r->materials[kRoadSubMesh].get(), rc->roadMats[0]) << "drawn as the open road: " << r->gameObject().name;
+  }
+  const auto outside = asphaltAt(*open, 0, 50.0f);
+  const auto mouth = asphaltAt(*rukou, kRoadSubMesh, -50.0f);
+  const auto shadow = asphaltAt(*rukou, kRoadSubMesh, -40.0f);
+  const auto inside = asphaltAt(*plain, kRoadSubMesh, 0.0f);
+  const auto nearExit = asphaltAt(*chukou, kRoadSubMesh, 45.0f);
+  const auto exit = asphaltAt(*chukou, kRoadSubMesh, 50.0f);
+  ASSERT_TRUE(outside && mouth && shadow && inside && nearExit && exit);
+  // No colour step where the tunnel's road meets the open road, at either end.
+  EXPECT_EQ(*mouth, *outside);
+  EXPECT_EQ(*exit, *outside);
+  // Inside darker than the open road; in the portal's shadow darker still; brighter again
+  // as the exit comes near.
+  EXPECT_LT(inside->r, outside->r);
+  EXPECT_LT(shadow->r, inside->r * 0.6f);
+  EXPECT_GT(nearExit->r, inside->r);
 }
 
 TEST_F(RoadScene, OpenRoadTunnelAndExitAsTheCameraSeesThem) {

@@ -1,11 +1,9 @@
 #pragma once
-// Calls from the hall into controllers that other subsystems own: the audio controller
-// and the car-choice window's filling. Each hook stays empty until that controller is
+// Calls from the hall into controllers that other subsystems own: the audio controller.
+// Each hook stays empty until that controller is
 // wired in; an empty hook is skipped, exactly as a call to an absent controller is. The
 // wiring code checks the target's `instance` inside the hook.
 #include <functional>
-
-class UI_playing;
 
 // AudioName values of the sounds the hall plays.
 namespace HallAudioId {
@@ -24,10 +22,6 @@ struct HallHooks {
     std::function<void(int)> playClip;  // the int is an AudioName value
     std::function<void(int)> stopClip;
   } audio;
-
-  // The car-choice window: fills it (labels, shown car, lock state) when it opens. The
-  // hall does the fade and shows the window itself around this call.
-  std::function<void(UI_playing&)> RefreshChooseInfo;
 
   static HallHooks& get() {
     static HallHooks hooks;

@@ -24,7 +24,7 @@ void UI_CarController::start() {
   registerInstance();
   turntable = gameObject().findDeep("Turntable");
   for (int i = 0; i < kCarCount; ++i) carsList[i] = gameObject().findDeep("Car" + std::to_string(i + 1));
-  showOnly(GameDate::EquippedCar);
+  showOnly(GameDate::drivenCarIndex());
 }
 
 void UI_CarController::showOnly(int index) {

@@ -60,7 +60,8 @@ void UI_playing::lookUp() {
 
   SetPanel_control01Btn = findIn(GameWindow_Set, "Control_01Btn");
   SetPanel_control02Btn = findIn(GameWindow_Set, "Control_02Btn");
-  if (engine::GameObject* j = findIn(GameWindow_Choose, "jinbiCount")) Choose_jinbiCount = j->getComponent<engine::Label>();
+  lookUpChoose();
+  GameWindow_Records = findIn(self, "GameWindow_Records");
   RateDialoge_E = findIn(GameWindow_RateDialoge, "E");
   RateDialoge_C = findIn(GameWindow_RateDialoge, "C");
 }
@@ -72,6 +73,8 @@ void UI_playing::bindButtons() {
   bindClick(menu, "SetBtn", [this] { MainMenuSetBtn(); });
   bindClick(menu, "RateBtn", [this] { MainMenuRateBtn(); });
   bindClick(menu, "MoreGameBtn", [this] { MainMenuMoreGames(); });
+  bindClick(menu, "RecordsBtn", [this] { MainMenuRecordsBtn(); });
+  bindClick(GameWindow_Records, "BackBtn", [this] { HideRecords(); });
 
   engine::GameObject* set = GameWindow_Set;
   bindClick(set, "BackBtn", [this] { SetBackBtn(); });
@@ -84,7 +87,7 @@ void UI_playing::bindButtons() {
   SetPanel_control01EnableBtn = bindClick(set, "Control_01EnableBtn", [this] { SetControl01EnableBtn(); });
   SetPanel_control02EnableBtn = bindClick(set, "Control_02EnableBtn", [this] { SetControl02EnableBtn(); });
 
-  Choose_backBtn = bindClick(GameWindow_Choose, "BackBtn", [this] { ChooseBackBtn(); });
+  bindChooseButtons();
 
   RateDialoge_CancelBtn = bindClick(GameWindow_RateDialoge, "CancelBtn", [this] { RateDialoge_CancelBtnClick(); });
   RateDialoge_ConfirmBtn = bindClick(GameWindow_RateDialoge, "ConfirmBtn", [this] { RateDialoge_ConfirmBtnClick(); });
@@ -100,7 +103,8 @@ void UI_playing::start() {
   callHook(HallHooks::get().audio.CheckMusicState);
   engine::Time::timeScale = 1.0f;
   GameDate::internalEscapseCanWork("True");
-  currentCarIndex = GameDate::EquippedCar;
+  // The car the race would drive: a damaged stored index shows car 0, as the race drives it.
+  currentCarIndex = GameDate::drivenCarIndex();
   // The English text of the rate dialog; the second variant stays hidden.
   show(RateDialoge_E);
   hide(RateDialoge_C);
@@ -131,7 +135,7 @@ void UI_playing::start() {
     show(SetPanel_control01EnableBtn);
     show(SetPanel_control02Btn);
   }
-  // The vibration pair stays as the scene built it.
+  showVibratePair();
 
   sceneToload = false;
   sceneLoadOnce = true;
@@ -217,9 +221,21 @@ engine::Routine UI_playing::LoadGameScene() {
 
 // ------------------------------------------------------------------ windows
 
+// The pair shows the stored setting, so that a switch turned off stays off after a restart.
+void UI_playing::showVibratePair() {
+  if (GameDate::isVibrate) {
+    show(SetPanel_vibrateBtn);
+    hide(SetPanel_vibrateEnableBtn);
+  } else {
+    hide(SetPanel_vibrateBtn);
+    show(SetPanel_vibrateEnableBtn);
+  }
+}
+
 void UI_playing::ShowSet() {
   GameDate::internalEscapseCanWork("False");
   fade();
+  showVibratePair();
   hide(GameWindow_MainMenu);
   show(GameWindow_Black);
   show(GameWindow_Set);
@@ -238,7 +254,7 @@ void UI_playing::HideSet() {
 void UI_playing::ShowChoose() {
   GameDate::internalEscapseCanWork("False");
   fade();
-  callHook(HallHooks::get().RefreshChooseInfo, *this);
+  RefreshChooseInfo();
   hide(GameWindow_MainMenu);
   show(GameWindow_Choose);
   currentScene = CurrentSceneName::Choose;
@@ -336,16 +352,68 @@ void UI_playing::RateDialoge_CancelBtnClick() { HideRateDialoge(); }
 
 void UI_playing::RateDialoge_ConfirmBtnClick() {
   GameDate::internalShowApp();
-  if (!GameDate::WhetherHasRateApp) {
-    startRoutine(WaitToAddRateReward(), "WaitToAddRateReward");
-    GameDate::saveRateApp(true);
-  }
+  // The flag and the debt are stored at once; the coins follow after the delay.
+  if (GameDate::grantRateReward()) startRoutine(WaitToAddRateReward(), "WaitToAddRateReward");
   HideRateDialoge();
 }
 
 engine::Routine UI_playing::WaitToAddRateReward() {
   co_await engine::wait_seconds(kRateRewardDelay);
-  GameDate::saveGoldAmounts(GameDate::goldAmounts + kRateReward);
+  GameDate::payRateReward();
+}
+
+void UI_playing::onDestroy() {
+  // The hall ends (the race replaces it): a rate reward still waiting is paid now rather
+  // than lost with its routine.
+  GameDate::payRateReward();
+  // A video notice cut short never asked for its video: nothing is pending any more.
+  if (adWarningWaiting_ && GameDate::whetherAddFreeUnlockCount && !GameDate::whetherReAlive)
+    GameDate::clearPendingVideoFlags();
+}
+
+// ------------------------------------------------------------------ records window
+
+void UI_playing::MainMenuRecordsBtn() { ShowRecords(); }
+
+void UI_playing::ShowRecords() {
+  GameDate::internalEscapseCanWork("False");
+  fade();
+  fillRecords();
+  hide(GameWindow_MainMenu);
+  show(GameWindow_Black);
+  show(GameWindow_Records);
+  currentScene = CurrentSceneName::Records;
+}
+
+void UI_playing::HideRecords() {
+  GameDate::internalEscapseCanWork("True");
+  fade();
+  hide(GameWindow_Black);
+  hide(GameWindow_Records);
+  show(GameWindow_MainMenu);
+  currentScene = CurrentSceneName::Main;
+}
+
+void UI_playing::fillRecords() {
+  engine::GameObject* win = GameWindow_Records;
+  if (!win) return;
+  const auto& list = GameDate::scoreHistroy;
+  for (int i = 0; i < GameDate::HistoryMax; ++i) {
+    engine::GameObject* row = win->findDeep("Record" + std::to_string(i));
+    if (!row) continue;
+    engine::GameObject* score = row->findDeep("Score");
+    engine::GameObject* car = row->findDeep("CarName");
+    const bool has = i < static_cast<int>(list.size());
+    row->setActive(has);
+    auto* scoreLabel = score ? score->getComponent<engine::Label>() : nullptr;
+    auto* carLabel = car ? car->getComponent<engine::Label>() : nullptr;
+    if (scoreLabel) scoreLabel->text = has ? std::to_string(list[i].Score) : "-";
+    // A run driven before any car was shown in the garage has no name on record.
+    if (carLabel) carLabel->text = has ? (list[i].CarName.empty() ? std::string("-") : list[i].CarName) : "";
+  }
+  if (engine::GameObject* best = win->findDeep("BestCount"))
+    if (auto* l = best->getComponent<engine::Label>()) l->text = std::to_string(GameDate::bestScore);
+  if (engine::GameObject* empty = win->findDeep("NoRecords")) empty->setActive(list.empty());
 }
 
 void UI_playing::describe(engine::JsonWriter& out) const {

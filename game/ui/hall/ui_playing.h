@@ -10,6 +10,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "game/data/game_date.h"
 
 namespace engine {
 class GameObject;
@@ -18,8 +19,13 @@ class Label;
 struct AsyncLoad;
 }  // namespace engine
 
+namespace car_table {
+struct ItemInfo;
+}
+
 // The hall's open window.
-enum class CurrentSceneName : int32_t { Main = 0, Set = 1, Choose = 2, RateDialoge = 6 };
+// Records is our own window (the stored runs); the others are the hall's classic four.
+enum class CurrentSceneName : int32_t { Main = 0, Set = 1, Choose = 2, RateDialoge = 6, Records = 7 };
 
 class UI_playing : public engine::Component, public engine::Singleton<UI_playing> {
  public:
@@ -28,7 +34,7 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   // The race scene the play button loads.
   static constexpr std::string_view kRaceScene = "Scene_Game";
   // Reward for the first rate confirmation, and its delay in scaled seconds.
-  static constexpr int kRateReward = 10000;
+  static constexpr int kRateReward = GameDate::kRateReward;
   static constexpr float kRateRewardDelay = 5.0f;
 
   // --- windows (looked up by name below this object when it starts) ---
@@ -54,10 +60,35 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   engine::GameObject* SetPanel_control02Btn = nullptr;      // "Control_02Btn": buttons selected (a mark)
   engine::GameObject* SetPanel_control02EnableBtn = nullptr;// "Control_02EnableBtn"
 
-  // --- car-choice window (its own handlers come with the car choice) ---
-  engine::GameObject* Choose_backBtn = nullptr;  // "BackBtn" inside "GameWindow_Choose"
-  engine::Label* Choose_jinbiCount = nullptr;    // "jinbiCount": the coin counter
-  int currentCarIndex = 0;                       // the car on show
+  // --- car-choice window (looked up inside "GameWindow_Choose") ---
+  engine::GameObject* Choose_leftBtn = nullptr;       // "LeftBtn"
+  engine::GameObject* Choose_rightBtn = nullptr;      // "RightBtn"
+  engine::GameObject* Choose_backBtn = nullptr;       // "BackBtn"
+  engine::GameObject* Choose_driveBtn = nullptr;      // "DriveBtn"
+  engine::GameObject* Choose_drived = nullptr;        // "Drived": the car on show is the driven one
+  engine::GameObject* Choose_lock = nullptr;          // "Lock": the car on show is locked
+  engine::Label* Choose_carName = nullptr;            // "carName"
+  engine::Label* Choose_carPrice = nullptr;           // "carPrice": the coin price (the window-wide lookup)
+  engine::GameObject* Choose_UnlockNormalBtn = nullptr;  // "UnlockNormalBtn": unlock with coins
+  engine::GameObject* Choose_WatchAdsBtn = nullptr;      // "UnlockFreeBtn": unlock with videos
+  engine::Label* Choose_WatchAdsInfo = nullptr;       // "carPrice" inside "UnlockFreeBtn": videos watched/needed
+  engine::Sprite* lifeBar = nullptr;
+  engine::Sprite* carBar = nullptr;
+  engine::Sprite* biaoBar = nullptr;
+  engine::Label* Choose_jinbiCount = nullptr;         // "jinbiCount": the coin counter
+  engine::Label* Choose_wudengCount = nullptr;        // "wudengCount"
+  engine::Label* Choose_protectCount = nullptr;       // "protectCount"
+  engine::Label* Choose_repairCount = nullptr;        // "repaireCount"
+  engine::GameObject* Choose_buyFogBtn = nullptr;     // "BuyBtnFog"
+  engine::GameObject* Choose_buyProtectBtn = nullptr; // "BuyBtnProtect"
+  engine::GameObject* Choose_buyRepaireBtn = nullptr; // "BuyBtnRepair"
+  engine::Label* Choose_jieshao01 = nullptr;          // item descriptions
+  engine::Label* Choose_jieshao02 = nullptr;
+  engine::Label* Choose_jieshao03 = nullptr;
+  int currentCarIndex = 0;                            // the car on show, 0..7
+
+  // --- records window (main menu "RecordsBtn") ---
+  engine::GameObject* GameWindow_Records = nullptr;
 
   // --- rate dialog ---
   engine::GameObject* RateDialoge_CancelBtn = nullptr;
@@ -106,10 +137,36 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   void SetControl01EnableBtn();
   void SetControl02EnableBtn();
 
-  // --- car choice / rate dialog buttons handled here ---
+  // --- car choice ---
+  void ChooseLeftBtn();
+  void ChooseRightBtn();
   void ChooseBackBtn();
+  void ChooseDriveBtnClick();
+  void Choose_UnlockNormalBtnClick();
+  void Choose_WatchAdsBtnClick();
+  void ChooseBuyWudeng();
+  void ChooseBuyProtect();
+  void ChooseBuyRepair();
+  // Fills the window: coins, item counts and descriptions, the car on show.
+  void RefreshChooseInfo();
+  // Shows the car `currentCarIndex` in one of its three looks: locked, driven, unlocked.
+  void swtichShowCar();
+  // The three parameter bars of car `index` (all 0 outside the table).
+  void Choose_CarCanShu(int index);
+  // The video notice for 1 s (scaled), then the video request.
+  void ShowAdWarning(int _adType);
+  // A video asked for here was watched to the end (called by the receiver). Counts it for
+  // the car remembered at the request and unlocks that car at the number needed.
+  void Choose_WatchAdsBtnClickCallBack();
+
+  // --- rate dialog ---
   void RateDialoge_CancelBtnClick();
   void RateDialoge_ConfirmBtnClick();
+
+  // --- records window ---
+  void MainMenuRecordsBtn();
+  void ShowRecords();
+  void HideRecords();
 
   // One step of the coin counter toward GameDate::goldAmounts (called every frame).
   void UpdateGoldCount();
@@ -117,6 +174,7 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   // --- component ---
   void start() override;
   void update() override;
+  void onDestroy() override;
   const char* typeName() const override { return "UI_playing"; }
   void describe(engine::JsonWriter& out) const override;
 
@@ -124,6 +182,16 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   void lookUp();
   void bindButtons();
   void showGold(float value);
+  void showVibratePair();
+  void bindChooseButtons();
+  void lookUpChoose();
+  void showItemCounts();
+  void buy(const car_table::ItemInfo& item, engine::Label* countLabel);
+  void showUnlockedLook();
+  void showVideoCount(int count, int needed);
+  void fillRecords();
   engine::Routine LoadGameScene();
   engine::Routine WaitToAddRateReward();
+  engine::Routine WaitToHideAdWarning();
+  bool adWarningWaiting_ = false;  // the notice shows and the video is not yet asked for
 };

@@ -1,0 +1,78 @@
+#include "game/road/road_ex_dressing.h"
+
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/pool/pool.h"
+#include "engine/scene/game_object.h"
+#include "game/race/car_controller.h"
+#include "game/race/game_state.h"
+
+using engine::Vec3;
+using S = GameState::State;
+
+void RoadBad::start() {
+  registerInstance();
+  pool = gameObject().getComponent<engine::SpawnPool>();
+  // Whatever the state: the road is already patched when the countdown starts.
+  invokeRepeating("spawnPatch", 0.0f, kInterval, [this] { spawnPatch(); });
+}
+
+void RoadBad::spawnPatch() {
+  if (!pool) return;
+  auto& rng = engine::Random::shared();
+  const float x = rng.range(-8.0f, 8.0f);
+  const float z = static_cast<float>(rng.range(40, 100));
+  if (engine::GameObject* patch = pool->spawn("BadRoad", Vec3(0.0f)))
+    patch->transform().setLocalPosition(Vec3(x, 0.08f, z));
+}
+
+void RoadBad::despawn(engine::GameObject* patch) {
+  if (pool) pool->despawn(patch);
+}
+
+void RoadBadItem::fixedUpdate() {
+  if (GameState::state == S::Pause) return;
+  Vec3 p = transform().localPosition();
+  p.z -= CarController::carSpeed * engine::Time::fixedDeltaTime();
+  transform().setLocalPosition(p);
+  if (p.z <= kGoneZ) {
+    if (RoadBad::instance) RoadBad::instance->despawn(&gameObject());
+    else gameObject().setActive(false);
+  }
+}
+
+void RoadEffect::start() {
+  pool = gameObject().getComponent<engine::SpawnPool>();
+  // A light lasts 5 spawns: a few more than that is room enough.
+  out_.reserve(8);
+  returnAt_.reserve(8);
+  invokeRepeating("spawnLight", 0.0f, kInterval, [this] { spawnLight(); });
+}
+
+void RoadEffect::spawnLight() {
+  const S st = GameState::state;
+  if (!pool || st == S::Null || st == S::Pause || st == S::UI) return;
+  engine::GameObject* light = pool->spawn("bullet", Vec3(0.0f));
+  if (!light) return;
+  // Every other light runs along the mirrored side of the road.
+  const float x = index % 2 == 0 ? 0.0f : -2.0f * transform().localPosition().x;
+  light->transform().setLocalPosition(Vec3(x, 0.0f, 0.0f));
+  ++index;
+  out_.push_back(light);
+  returnAt_.push_back(engine::Time::time() + kLifetime);
+}
+
+void RoadEffect::update() {
+  const double now = engine::Time::time();
+  while (!out_.empty() && returnAt_.front() <= now) {
+    engine::GameObject* light = out_.front();
+    out_.erase(out_.begin());
+    returnAt_.erase(returnAt_.begin());
+    light->transform().setLocalPosition(Vec3(0.0f));
+    if (pool) pool->despawn(light);
+  }
+}
+
+void RoadEffectItem::update() {
+  transform().setLocalPosition(transform().localPosition() + Vec3(0.0f, 0.0f, kSpeed * engine::Time::deltaTime()));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The traffic part of the scene data: the traffic pool with its 34 prepared cars, the
+// crash-spark and brake-mark pools (all on the long-lived pool root), the race scene's
+// traffic registry, the player car's recovery clip and head-light fade, and the hooks
+// that join them to the race flow, the road and the camera.
+//
+// Decisions left to the scene data, taken here:
+//  - Layers: the player car is on 8, traffic cars on 9 (the road block, built with the road
+//    events, on 10); the shield and the grace period switch off exactly 8-9 and 8-10.
+//  - A traffic car has a dynamic rigid body without gravity (the car places itself; the
+//    body takes the pushes), mass 1 / 1.5 / 3 by size and some drag so that a push dies
+//    out, and a solid box round its body; tag "AI".
+//  - "Move_left" / "Move_right" take 1 s and ease `steeringVariable` from 0 to -3.9 / +3.9.
+//  - "car_Recover" on the player car takes 1.2 s (the time the car controller takes to
+//    bring the speed back) and eases `recover_Zoffset` from -10 to 0.
+//  - Every traffic car blows its horn when it changes lanes; the ambulance (style 23)
+//    carries the repeating siren, the police car (style 12) the siren that sounds once.
+//  - The pools prepare one car per style and four sparks and four brake marks.
+#include <memory>
+
+namespace engine {
+class AnimationClip;
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace scenes {
+
+constexpr int kTrafficLayer = 9;
+constexpr int kObstacleLayer = 10;
+constexpr float kMoveClipSeconds = 1.0f;
+constexpr float kRecoverClipSeconds = 1.2f;
+
+// One prepared traffic car of style 0..33 (null outside), complete with behaviour.
+engine::GameObject* buildTrafficCar(engine::World& world, int style, engine::GameObject& parent, bool withSounds = true);
+// The traffic, crash-spark and brake-mark pools below the pool root.
+void buildTrafficPools(engine::World& world, engine::GameObject& poolRoot, bool withSounds = true);
+// The race scene's traffic registry "AIController".
+engine::GameObject* buildTrafficRegistry(engine::World& world);
+// What the player car needs for its contacts: the recovery clip and the head-light fade.
+void addPlayerCarContactParts(engine::GameObject& car);
+// Joins the traffic, the car's contacts and the effects to the race flow and the road.
+void wireTrafficHooks();
+
+std::shared_ptr<const engine::AnimationClip> moveClip(bool right);
+std::shared_ptr<const engine::AnimationClip> recoverClip();
+
+}  // namespace scenes

@@ -1,0 +1,67 @@
+#include "game/ui/race/animation_start.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/ui/widgets.h"
+#include "game/race/race_hooks.h"
+#include "game/ui/race/hud_text.h"
+
+namespace {
+void play(AudioName n) {
+  callHook(RaceHooks::get().audio.playClip, audioIndex(n));
+}
+void setShown(engine::GameObject* o, bool shown) {
+  if (o) o->setActive(shown);
+}
+}  // namespace
+
+void AnimationStart::bind() {
+  engine::GameObject& me = gameObject();
+  if (!timeLabel)
+    if (auto* o = me.findDeep("timeToDaoJiShi")) timeLabel = o->getComponent<engine::Label>();
+  if (!go) go = me.findDeep("Go");
+  if (!part_01) part_01 = me.findDeep("01");
+  if (!part_02) part_02 = me.findDeep("02");
+  if (!part_03) part_03 = me.findDeep("03");
+  if (!part_04) part_04 = me.findDeep("04");
+}
+
+void AnimationStart::Begin() {
+  bind();
+  stopRoutine(kHideGoRoutine);
+  for (auto* p : {part_01, part_02, part_03, part_04}) setShown(p, true);
+  if (timeLabel) {
+    hud_text::assign(timeLabel->text, "READY");
+    timeLabel->gameObject().setActive(true);
+  }
+  setShown(go, false);
+}
+
+void AnimationStart::Event01() {
+  setShown(go, false);
+  play(AudioName::readyGo);
+  play(AudioName::daojishi3);
+  if (timeLabel) hud_text::assign(timeLabel->text, "3");
+}
+
+void AnimationStart::Event02() {
+  play(AudioName::daojishi2);
+  if (timeLabel) hud_text::assign(timeLabel->text, "2");
+}
+
+void AnimationStart::Event03() {
+  play(AudioName::daojishi1);
+  if (timeLabel) hud_text::assign(timeLabel->text, "1");
+}
+
+void AnimationStart::Event04() {
+  for (auto* p : {part_01, part_02, part_03, part_04}) setShown(p, false);
+  if (timeLabel) timeLabel->gameObject().setActive(false);
+  setShown(go, true);
+  play(AudioName::go);
+  startRoutine(HideGo(), kHideGoRoutine);
+}
+
+engine::Routine AnimationStart::HideGo() {
+  co_await engine::wait_seconds(kGoSeconds);
+  setShown(go, false);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A headless race without a race controller: the pool root with the eight player cars and
+// the coin, magnet and flash pools, the car controller with its car at rest, and the
+// race state set by the test. The interface hooks record what reaches them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/scene/game_object.h"
+#include "game/car/car.h"
+#include "game/pickups/pool_controllers.h"
+#include "game/race/car_controller.h"
+#include "game/race/game_state.h"
+#include "game/race/race_stats.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_hooks.h"
+#include "game/scenes/pickup_data.h"
+#include "support/race_fixture.h"
+
+namespace pickuptest {
+
+class PickupFixture : public ::testing::Test, public racetest::RaceScene {
+ protected:
+  bool magnetOn = false;
+  int32_t coins = 0;
+  int magnetStarts = 0;
+  int warnings = 0;
+  std::vector<int> limitLanes;  // every write of the traffic's closed lane
+
+  void SetUp() override {
+    open();
+    RoadHooks::clear();
+    RaceStats::coinsCollected = 0;
+    auto& h = RoadHooks::get();
+    h.magnetCanChange = [this] { return magnetOn; };
+    h.showMagnet = [this] { ++magnetStarts; };
+    h.addGoldGetCount = [this] { ++coins; };
+    h.goldGetCount = [this] { return coins; };
+    h.PlayWarning = [this] { ++warnings; };
+    h.setLimitLane = [this](int lane) { limitLanes.push_back(lane); };
+    buildPoolRoot();
+    scenes::buildPickupPools(world(), *poolRoot);
+    carCtrl = world().create("CarController")->addComponent<CarController>();
+    GameState::state = GameState::State::Tutorial;
+    eng->frame();
+  }
+  void TearDown() override {
+    RoadEx::currentRoadEx = nullptr;
+    RoadHooks::clear();
+    close();
+  }
+
+  engine::Vec3 carPos() const { return car()->transform().position(); }
+  static size_t coinsOut() { return GoldPoolController::instance->listCurrent.size(); }
+  engine::GameObject* coinAt(float x, float z) {
+    return GoldPoolController::instance->InitEffect(engine::Vec3(x, 0.75f, z));
+  }
+};
+
+}  // namespace pickuptest
