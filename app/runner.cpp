@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/demo_scene.h"
+#include "app/pool_audit.h"
 #include "app/quote.h"
 #include "app/recorder.h"
 #include "app/replay_platform.h"
@@ -308,6 +309,7 @@ class Runner {
 
   void endOfFrame() {
     game::afterFrame();
+    pools_.afterFrame();
     int64_t frame = engine::Time::frameCount();
     if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
       line_.clear();
@@ -367,6 +369,10 @@ class Runner {
       s.endArray();
       s.field("best_score", stats.bestScore);
       s.field("history", stats.history);
+      s.field("pool_checks", pools_.checks());
+      s.field("pool_unbalanced", pools_.unbalanced());
+      s.field("pool_instances", pools_.instances());
+      if (!pools_.firstImbalance().empty()) s.field("pool_first_imbalance", std::string_view(pools_.firstImbalance()));
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;
@@ -390,6 +396,7 @@ class Runner {
   ReplayPlatform* replay_ = nullptr;
   TappedPlatform* tap_ = nullptr;
   Recorder recorder_;
+  PoolAudit pools_;
   std::vector<std::pair<std::string, std::string>> heldAnswers_;
   std::optional<int64_t> frameLimit_;
   std::unique_ptr<engine::Engine> eng_;
