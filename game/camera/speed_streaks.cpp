@@ -90,6 +90,7 @@ engine::GameObject* buildSpeedStreaks(engine::World& world, engine::GameObject* 
   mat->doubleSided = true;
   mat->mainTexture = streakTexture();
   r->materials = {mat};
+  r->material();  // its own copy now, at load, rather than at the first boost mid-race
   fx->addComponent<SpeedStreaks>();
   fx->setActive(false);
   return fx;
