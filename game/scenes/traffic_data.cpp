@@ -32,7 +32,6 @@
 #include "game/traffic/npc_pool_controller.h"
 #include "game/traffic/traffic_accessories.h"
 #include "game/traffic/traffic_hooks.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
@@ -275,13 +274,6 @@ void wireTrafficHooks() {
   road.showBrake = [](Car& car) { car.showBrake(); };
   road.hideBrake = [](Car& car) { car.hideBrake(); };
   road.setLimitLane = [](int lane) { AiCreator::limitLane = lane >= 0 && lane < Lane::kCount ? lane : -1; };
-
-  auto& ui = RaceUiHooks::get();
-  ui.showProtect = [](Car& car) { car.showProtect(); };
-  ui.hideProtect = [](Car& car) { car.hideProtect(); };
-  ui.rePair = [](Car& car) { car.rePair(); };
-  ui.showMangetEffect = [](Car& car) { car.showMangetEffect(); };
-  ui.hideMangetEffect = [](Car& car) { car.hideMangetEffect(); };
 
   auto& traffic = TrafficHooks::get();
   traffic.currentRoadEx = [](RoadEventView& out) {
