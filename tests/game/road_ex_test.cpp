@@ -3,6 +3,7 @@
 // models and warning, pause, and the flame controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -137,6 +138,11 @@ TEST_F(RoadEvents, BoostHoldsUntilTheStripIsGone) {
   EXPECT_TRUE(carCtrl->isCarInAccelerate);
   EXPECT_TRUE(boost->flagIsCarIn);
   const float v0 = CarController::carSpeed;
+  // The boost rule: 2.5 times the span from base to top + 25 per second, capped there.
+  eng->frame();
+  const float dt = 1.0f / 60.0f;
+  EXPECT_NEAR(CarController::carSpeed, std::min(v0 + 2.5f * dt * (c->extremeHighSpeed - c->currentBaseSpeed), c->extremeHighSpeed), 1e-3f);
+  EXPECT_FLOAT_EQ(c->extremeHighSpeed, c->currentTopSpeed + 25.0f);
 
   carTo(7.8f);  // off the strip, sideways
   for (int i = 0; i < 20; ++i) eng->frame();
@@ -166,6 +172,11 @@ TEST_F(RoadEvents, SlowingHoldsOnlyOnTheStrip) {
   EXPECT_TRUE(carCtrl->isCarInDecelerate);
   EXPECT_TRUE(c->stopLight->activeSelf());
   EXPECT_LT(CarController::carSpeed, 40.0f);
+  // The slow rule: 2.5 times the span from the base (its floor) to the top per second.
+  const float v0 = CarController::carSpeed;
+  eng->frame();
+  EXPECT_NEAR(CarController::carSpeed,
+              std::max(v0 - 2.5f / 60.0f * (c->currentTopSpeed - c->extremeLowSpeed), c->extremeLowSpeed), 1e-3f);
 
   carTo(-7.8f);
   eng->frame();
