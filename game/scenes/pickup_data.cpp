@@ -13,7 +13,7 @@
 #include "game/art/road_event_art.h"
 #include "game/car/car.h"
 #include "game/car/danqi_controller.h"
-#include "game/data/coin_total.h"
+#include "game/data/saturating.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
@@ -153,7 +153,7 @@ void wirePickupHooks() {
   h.hideRoadEx = [](int i) { if (RoadEx* e = roadExAt(i)) e->hide(); };
 
   // The run's coin counter, the magnet gauge and the road-block warning are the interface's.
-  h.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
+  h.addGoldGetCount = [] { UIController::goldGetCount = saturatingAdd(UIController::goldGetCount, 1); };
   h.showMagnet = [] { if (auto* u = UIController::instance) u->showMagnet(); };
   h.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
   h.PlayWarning = [] { if (auto* u = UIController::instance) u->PlayWarning(); };

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/audio/audio_name.h"
+#include "game/data/saturating.h"
 #include "game/native/native_host.h"
 #include "game/native/android_manager.h"
 #include "game/native/native_hooks.h"
@@ -86,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Readout, SpeedGauge,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunLedger, CreditsSaturateInsteadOfWrapping) {
-  EXPECT_EQ(run_ledger::addSaturating(INT_MAX - 5, 10), INT_MAX);
-  EXPECT_EQ(run_ledger::addSaturating(INT_MIN + 1, -10), INT_MIN);
-  EXPECT_EQ(run_ledger::addSaturating(100, 23), 123);
+  EXPECT_EQ(saturatingAdd(INT_MAX - 5, 10), INT_MAX);
+  EXPECT_EQ(saturatingAdd(INT_MIN + 1, -10), INT_MIN);
+  EXPECT_EQ(saturatingAdd(100, 23), 123);
 }
 
 // --- the race scene with the interface ------------------------------------------------------

@@ -7,9 +7,6 @@
 
 namespace run_ledger {
 
-// total + add, held inside the 32-bit range instead of wrapping.
-int addSaturating(int total, int64_t add);
-
 // --- the run's coins ---
 // Coins of the current run already added to the stored total. A repaired run keeps its
 // count, so a later way out must add only what came after the last credit.
