@@ -11,7 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/data/saturating.h"
+#include "game/data/coin_total.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
@@ -51,7 +51,7 @@ struct SatCase {
 };
 class CoinTotal : public ::testing::TestWithParam<SatCase> {};
 TEST_P(CoinTotal, AddsWithoutWrapping) {
-  EXPECT_EQ(saturatingAdd(GetParam().total, GetParam().add), GetParam().want);
+  EXPECT_EQ(coins::addSaturating(GetParam().total, GetParam().add), GetParam().want);
 }
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
