@@ -149,6 +149,10 @@ void wirePickupHooks() {
     return e && e->show(p, lane);
   };
   h.hideRoadEx = [](int i) { if (RoadEx* e = roadExAt(i)) e->hide(); };
+  h.clearRoadDecorations = [] {
+    if (auto* b = RoadBad::instance) b->retry();
+    if (auto* e = RoadEffect::instance) e->retry();
+  };
 
   auto& race = RaceHooks::get();
   race.danqi.reset = [] { if (auto* f = playerFlames()) f->reset(); };

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
+#include "engine/pool/pool.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "game/car/danqi.h"
 #include "game/car/danqi_controller.h"
 #include "game/road/road_ex.h"
+#include "game/road/road_ex_dressing.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;
@@ -205,6 +208,32 @@ TEST_F(RoadEvents, ARunResetWithTheCarOnAStripLetsTheCarGo) {
     eng->frame();
     EXPECT_EQ(danqi::state, danqi::State::show);  // the car controller lights the flames again
   }
+}
+
+TEST_F(RoadEvents, PatchesStayWithinTheirPoolAndARunResetClearsTheRoad) {
+  // The car stands (a game-over window left open): a patch every 5 s, none scrolls away.
+  CarController::carSpeed = 0.0f;
+  auto* patches = RoadBad::instance->pool;
+  const size_t prepared = patches->instanceCount();
+  for (int i = 0; i < 60 * 40; ++i) eng->frame();
+  EXPECT_EQ(patches->spawnedCount(), prepared);
+  EXPECT_EQ(patches->instanceCount(), prepared);
+  for (GameObject* p : patches->spawned(0)) {
+    const Vec3 at = p->transform().localPosition();
+    EXPECT_FLOAT_EQ(at.y, 0.08f);
+    EXPECT_GE(at.z, 40.0f);
+    EXPECT_LT(at.z, 100.0f);
+    EXPECT_LE(std::fabs(at.x), 8.0f);
+  }
+  auto* lights = RoadEffect::instance->pool;
+  EXPECT_GT(lights->spawnedCount(), 0u);
+  RoadHooks::get().clearRoadDecorations();
+  EXPECT_EQ(patches->spawnedCount(), 0u);
+  EXPECT_EQ(lights->spawnedCount(), 0u);
+  // At speed they scroll off and go back by themselves.
+  CarController::carSpeed = 60.0f;
+  for (int i = 0; i < 60 * 12; ++i) eng->frame();
+  EXPECT_LE(patches->spawnedCount(), 1u);
 }
 
 // ------------------------------------------------------------------ nitro
