@@ -9,7 +9,13 @@
 namespace engine {
 
 std::vector<AudioSource*>& AudioSource::live() {
-  static std::vector<AudioSource*> sources;
+  // Room for every source of a race (the sound controller's, the traffic's sirens and
+  // horns), so that a source that starts playing mid-race does not grow the list.
+  static std::vector<AudioSource*> sources = [] {
+    std::vector<AudioSource*> v;
+    v.reserve(256);
+    return v;
+  }();
   return sources;
 }
 
