@@ -9,8 +9,8 @@
 namespace engine {
 
 std::vector<AudioSource*>& AudioSource::live() {
-  // Room for every source of a race (the sound controller's, the traffic's sirens and
-  // horns), so that a source that starts playing mid-race does not grow the list.
+  // Room for every source a race has, up front: a sound played for the first time in a
+  // run (a tunnel's speed-up) must not grow the list mid-race.
   static std::vector<AudioSource*> sources = [] {
     std::vector<AudioSource*> v;
     v.reserve(256);

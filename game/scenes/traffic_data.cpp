@@ -106,17 +106,17 @@ GameObject* buildCarHit(engine::World& w, GameObject& parent) {
 
 GameObject* buildWheelSlip(engine::World& w, GameObject& parent) {
   GameObject* fx = w.create("WheelSlip_Prefab", &parent);
-  // A dark rubber streak on the road; turned round (0, 180, 0) it trails behind the wheel.
+  // A dark rubber streak just above the road and the strips; turned round (0, 180, 0) it
+  // trails behind the wheel. Opaque: over a strip a blended streak is lost.
   auto mesh = std::make_shared<engine::Mesh>("WheelSlip");
   engine::meshes::MeshBuilder mb(*mesh);
-  mb.quad({-0.16f, 0.03f, 0.0f}, {0.16f, 0.03f, 0.0f}, {0.16f, 0.03f, 3.2f}, {-0.16f, 0.03f, 3.2f}, Vec4(0.05f, 0.05f, 0.06f, 0.75f),
+  mb.quad({-0.13f, 0.07f, 0.0f}, {0.13f, 0.07f, 0.0f}, {0.13f, 0.07f, 2.8f}, {-0.13f, 0.07f, 2.8f}, Vec4(0.09f, 0.09f, 0.1f, 1.0f),
           {0, 1, 0});
   mesh->recalculateBounds();
   auto* r = fx->addComponent<engine::MeshRenderer>();
   r->mesh = mesh;
   auto mat = std::make_shared<engine::Material>("WheelSlip", Vec4(1.0f));
   mat->lit = false;
-  mat->transparent = true;
   r->materials = {mat};
   return fx;
 }
