@@ -550,6 +550,21 @@ TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
   EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);  // paid once
 }
 
+TEST_F(RaceUi, RateRewardSurvivesLeavingTheSceneWithinItsFiveSeconds) {
+  build();
+  toPlay();
+  endRun();
+  frames(2);
+  clickIn(ui->GameWindow_RateDialoge, "ConfirmBtn");
+  const int before = GameDate::readGoldAmounts();
+  seconds(2.0f);
+  world().destroy(&ui->gameObject());  // the race scene goes, its routine with it
+  frames(1);
+  EXPECT_EQ(UIController::instance, nullptr);
+  EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
+}
+
 TEST_F(RaceUi, RateRewardOwedFromAnEarlierProcessIsPaidAtTheNextStart) {
   engine::SettingsStore::shared().setInt(GameDate::kRateRewardOwed, 1);
   GameDate::saveGoldAmounts(5);
