@@ -407,6 +407,18 @@ TEST_F(RaceUi, ArrowsAndScreenHalvesSteerOncePerFrame) {
   (void)x0;
 }
 
+TEST_F(RaceUi, InTiltModeTheArrowsHideAndTouchesDoNotSteer) {
+  GameDate::saveControlMode(true);
+  build();
+  toPlay();
+  frames(30);
+  EXPECT_FALSE(shown(obj("leftArrowBtn")));
+  EXPECT_FALSE(shown(obj("rightArrowBtn")));
+  touches = {engine::Vec2(400.0f, 600.0f)};
+  frames(10);
+  EXPECT_FALSE(ui->isRightPress);
+}
+
 TEST_F(RaceUi, NoSteeringWhileTheStartOverlayPlays) {
   build();
   engine::pressByName(world(), "rightArrowBtn");
