@@ -107,10 +107,29 @@ void Autopilot::drive(engine::Engine& eng, engine::InputState& in) {
   else if (scene == "Scene_Game") inRace(eng, in);
 }
 
+namespace {
+// The hall trip: the car window, every item, both ways of unlocking each car (gold, and a
+// rewarded video the desktop host plays through), back to the menu. A button that is not
+// on show (a car already unlocked) is skipped.
+constexpr const char* kHallErrands[] = {
+    "CarBtn",        "BuyBtnFog",     "BuyBtnProtect", "BuyBtnRepair", "RightBtn",      "UnlockNormalBtn",
+    "UnlockFreeBtn", "RightBtn",      "UnlockNormalBtn", "UnlockFreeBtn", "LeftBtn", "LeftBtn", "BackBtn",
+};
+constexpr double kErrandGap = 0.5;  // a video plays 3 s; a press meanwhile is refused
+}  // namespace
+
 void Autopilot::inHall(engine::Engine& eng) {
   // Press Play when the menu offers it; a second press while loading is harmless.
   double now = engine::Time::unscaledTime();
   if (now < nextPress_) return;
+  if (errandsDue_) {
+    if (errand_ < std::size(kHallErrands)) {
+      engine::clickByName(eng.world(), kHallErrands[errand_++]);
+      nextPress_ = now + (errand_ > 5 ? 4.0 : kErrandGap);
+      return;
+    }
+    errandsDue_ = false;
+  }
   if (engine::clickByName(eng.world(), "PlayBtn")) nextPress_ = now + 2.0;
 }
 
@@ -126,6 +145,17 @@ void Autopilot::restartWhenOver(engine::Engine& eng) {
   // window's restart button; without a window, restart directly.
   if (engine::clickByName(eng.world(), "CancelBtn")) return;
   overSince_ = -1.0;
+  // A repair (an item, or a video when none is left) once per run; every tenth run ends
+  // with a trip to the hall.
+  if (!repairedThisRun_ && engine::clickByName(eng.world(), "RepaireBtn")) {
+    repairedThisRun_ = true;
+    return;
+  }
+  if (++runsOver_ % kRunsPerHallTrip == 0 && engine::clickByName(eng.world(), "MenuBtn")) {
+    errandsDue_ = true;
+    errand_ = 0;
+    return;
+  }
   if (engine::clickByName(eng.world(), "RestartBtn")) return;
   if (auto* game = GameController::instance) game->retry();
 }
@@ -155,7 +185,10 @@ void Autopilot::inRace(engine::Engine& eng, engine::InputState& in) {
   in.setKey(static_cast<int>(engine::Key::Right), false);
   restartWhenOver(eng);
   if (GameState::state != S::Play) {
-    if (GameState::state == S::Tutorial) targetLane_ = 2;
+    if (GameState::state == S::Tutorial) {
+      targetLane_ = 2;
+      repairedThisRun_ = false;
+    }
     return;
   }
   Car* car = CarController::playerCar();

@@ -37,6 +37,13 @@ class Autopilot {
   uint32_t rng_ = 0;
   double overSince_ = -1.0;
   int targetLane_ = 2;
+  // Between races: a repair once per run, every tenth run a trip to the hall to unlock and
+  // buy (the hall's buttons, pressed one by one).
+  static constexpr int kRunsPerHallTrip = 10;
+  int runsOver_ = 0;
+  bool repairedThisRun_ = false;
+  size_t errand_ = 0;
+  bool errandsDue_ = false;
 };
 
 }  // namespace app

@@ -97,6 +97,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   auto* shotOpt = cli.add_option("--screenshot", o.screenshotPath, "render the frame at run time --at T to a PNG");
   auto* atOpt = cli.add_option("--at", at, "run time of the screenshot, seconds");
   cli.add_flag("--verbose", o.verbose, "log to stderr");
+  auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)");
+  auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame")->check(CLI::ExistingFile);
+  replayOpt->excludes(recordOpt);
+  replayOpt->excludes(cli.get_option("--script"));
+  replayOpt->excludes(cli.get_option("--autopilot"));
+  recordOpt->excludes(cli.get_option("--autopilot"));
   shotOpt->needs(atOpt);
   atOpt->needs(shotOpt);
   try {
@@ -139,6 +145,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
     return 2;
   }
   o.seedGiven = static_cast<bool>(*seedOpt);
+  // A replay is headless, whatever the recording was.
+  if (!o.replayPath.empty()) o.headless = true;
   if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game" && o.scene != "Scene_Demo") {
     std::cerr << "highway: --scene expects Scene_UI, Scene_Game or Scene_Demo, got " << shortQuote(o.scene) << "\n";
     return 2;

@@ -25,6 +25,8 @@ struct Options {
   std::string screenshotPath;
   std::optional<double> screenshotAt;
   bool verbose = false;
+  std::string recordPath;  // --record: what the player does, as a script for --replay
+  std::string replayPath;  // --replay: plays a recording back headless
 };
 
 // Parses argv. Returns the exit status to end with at once (0 after --help or

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <deque>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,10 @@
 
 #include "app/autopilot.h"
 #include "app/demo_scene.h"
+#include "app/pool_audit.h"
 #include "app/quote.h"
+#include "app/recorder.h"
+#include "app/replay_platform.h"
 #include "app/scene_dump.h"
 #include "app/script.h"
 #include "app/services.h"
@@ -42,17 +46,20 @@ class Runner {
     engine::Log::enabled = opt_.verbose;
     if (!loadScript()) return 2;
 
-    engine::Random::shared().seed(opt_.seed);
-    if (opt_.headless) {
-      // Game logic never reads the wall clock in a headless run: same seed, same run.
-      int32_t seed = opt_.seed;
+    seed_ = replayFrom_ ? replayFrom_->start.seed : opt_.seed;
+    scene_ = replayFrom_ ? replayFrom_->start.scene : opt_.scene;
+    engine::Random::shared().seed(seed_);
+    if (opt_.headless || !opt_.recordPath.empty()) {
+      // Game logic never reads the wall clock in a headless or recorded run: same seed, same run.
+      int32_t seed = seed_;
       engine::DateTimeClock::setSource([seed] {
         return kVirtualEpochTicks + static_cast<int64_t>(seed) * 10000000LL +
                static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7));
       });
     }
 
-    std::string save = opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    // A replay starts from the recorded settings, in memory: the player's save is not touched.
+    std::string save = replayFrom_ ? std::string(":memory:") : opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
     // Whatever keeps progress from being saved is said once, with or without --verbose;
     // the hall shows it to the player as well.
     engine::SaveHealth::reset();
@@ -61,19 +68,21 @@ class Runner {
     });
     engine::SaveHealth::beginStartup();
     engine::SettingsStore::shared().open(save);
+    if (replayFrom_) applyRecordedSettings(*replayFrom_);
 
     // Sounds and interface sprites are made on worker threads while the window opens;
     // headless runs draw nothing, so only the sounds are started (by the game itself).
-    if (opt_.scene != "Scene_Demo" && (!opt_.headless || !opt_.screenshotPath.empty())) game::prepare();
+    if (scene_ != "Scene_Demo" && (!opt_.headless || !opt_.screenshotPath.empty())) game::prepare();
 
     std::string error;
-    eng_ = makeEngine(opt_, error);
+    eng_ = makeEngine(opt_, error, replayPlatform());
     if (!eng_) {
       // The machine cannot give what the options ask (no window, no GL): not a usage error.
       std::cerr << "highway: " << error << "\n";
       return 1;
     }
     targets_ = scriptTargets(*eng_);
+    if (!startRecording()) return 2;
     // After the window: SDL would otherwise turn Ctrl-C into a closed window.
     stopSignals_.install();
 
@@ -91,8 +100,8 @@ class Runner {
     setup.keepLog = opt_.verbose;
     std::string first;
     // The engine's own demo scene needs none of the game.
-    if (opt_.scene != "Scene_Demo" && game::registerScenes(*eng_, setup)) {
-      if (!opt_.scene.empty()) game::setStartScene(opt_.scene);
+    if (scene_ != "Scene_Demo" && game::registerScenes(*eng_, setup)) {
+      if (!scene_.empty()) game::setStartScene(scene_);
       first = game::firstScene();
     } else {
       registerDemoScene(world);
@@ -103,9 +112,11 @@ class Runner {
     // Nobody sees a headless frame: only the screenshot's frame is drawn.
     if (opt_.headless) eng_->setDrawOnRequest(true);
     eng_->inputHook = [this](engine::InputState& in) {
+      deliverHeldAnswers();
       playScript(in);
       if (opt_.autopilot) bot_.drive(*eng_, in);
       if (screenshotDue()) eng_->requestDraw();
+      if (recorder_.isOpen()) recorder_.frame(engine::Time::unscaledTime(), tap_->lastFrameSeconds(), in);
     };
     eng_->afterDrawHook = [this] { maybeScreenshot(); };
     eng_->frameEndHook = [this] { endOfFrame(); };
@@ -133,10 +144,11 @@ class Runner {
   }
 
   bool loadScript() {
-    if (opt_.scriptPath.empty()) return true;
-    std::ifstream in(opt_.scriptPath);
+    const std::string& path = scriptPath();
+    if (path.empty()) return true;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-      std::cerr << "highway: --script: cannot read " << opt_.scriptPath << "\n";
+      std::cerr << "highway: " << (opt_.replayPath.empty() ? "--script" : "--replay") << ": cannot read " << path << "\n";
       return false;
     }
     std::stringstream ss;
@@ -144,15 +156,81 @@ class Runner {
     std::optional<ScriptError> err;
     script_ = parseScript(ss.str(), err);
     if (err) {
-      std::cerr << "highway: " << opt_.scriptPath << ": " << err->message() << "\n";
+      std::cerr << "highway: " << path << ": " << err->message() << "\n";
       return false;
+    }
+    if (!opt_.replayPath.empty()) {
+      replayFrom_.emplace();
+      std::string why;
+      if (!readReplayStart(ss.str(), *replayFrom_, why)) {
+        std::cerr << "highway: " << path << ": " << why << "\n";
+        return false;
+      }
+      for (const auto& l : script_)
+        if (l.verb == Verb::Frame) replayFrames_.push_back(l.seconds);
     }
     return true;
   }
 
+  const std::string& scriptPath() const { return opt_.replayPath.empty() ? opt_.scriptPath : opt_.replayPath; }
+
+  // --- recording and replay ---
+  std::unique_ptr<engine::Platform> replayPlatform() {
+    if (!replayFrom_) return nullptr;
+    auto p = std::make_unique<ReplayPlatform>(std::move(replayFrames_), replayFrom_->start.width, replayFrom_->start.height);
+    replay_ = p.get();
+    return p;
+  }
+
+  void applyRecordedSettings(const ReplayStart& r) {
+    auto& store = engine::SettingsStore::shared();
+    for (const auto& p : r.prefs) {
+      if (p.isInt) store.setInt(p.key, p.i);
+      else store.setString(p.key, p.text);
+    }
+  }
+
+  bool startRecording() {
+    if (replay_) {
+      // The recording holds the host's answers where they arrived; the host's own would
+      // come twice.
+      NativeHost::answerFilter = [](std::string_view, std::string_view) { return true; };
+      return true;
+    }
+    if (opt_.recordPath.empty()) return true;
+    tap_ = dynamic_cast<TappedPlatform*>(&eng_->platform());
+    std::string error;
+    if (!tap_ || !recorder_.open(opt_.recordPath, {seed_, scene_, eng_->platform().width(), eng_->platform().height()}, error)) {
+      std::cerr << "highway: --record: " << error << "\n";
+      return false;
+    }
+    // A host answer reaches the game at the start of the next frame, through the
+    // recording, so that the replay hands it over at the very same moment.
+    NativeHost::answerFilter = [this](std::string_view method, std::string_view arg) {
+      heldAnswers_.emplace_back(std::string(method), std::string(arg));
+      return true;
+    };
+    return true;
+  }
+
+  void deliverHeldAnswers() {
+    for (auto& [method, arg] : heldAnswers_) {
+      recorder_.answer(method, arg);
+      eng_->queueMessage(std::string(NativeHost::kReceiver), method, arg);
+    }
+    heldAnswers_.clear();
+  }
+
+  void record(const ScriptLine& l, const char* verb) {
+    if (!recorder_.isOpen()) return;
+    std::string w = std::string(verb) + " " + (l.verb == Verb::Host ? encodeWord(l.name) : l.name);
+    if (l.verb == Verb::Host && !l.arg.empty()) w += " " + encodeWord(l.arg);
+    recorder_.action(w);
+  }
+
   void fail(const ScriptLine& l, const std::string& reason) {
     if (!exitReason_.empty()) return;
-    std::cerr << "highway: " << opt_.scriptPath << ": line " << l.lineNo << ": " << reason << "\n";
+    std::cerr << "highway: " << scriptPath() << ": line " << l.lineNo << ": " << reason << "\n";
     exitReason_ = "script line " + std::to_string(l.lineNo) + ": " + reason;
     status_ = 2;
     eng_->quit();
@@ -169,14 +247,26 @@ class Runner {
           auto& fn = l.verb == Verb::Click ? targets_.click : l.verb == Verb::Press ? targets_.press : targets_.release;
           if (!fn) { fail(l, "buttons need the interface toolkit, which this build lacks"); break; }
           if (!fn(l.name)) fail(l, "no active button named " + shortQuote(l.name));
+          record(l, l.verb == Verb::Click ? "click" : l.verb == Verb::Press ? "press" : "release");
           break;
         }
         case Verb::Touch:
           // Script pixels count from the window's top-left, as a screenshot shows them.
-          in.touchDown(0, engine::Vec2(l.x, static_cast<float>(in.screenHeight) - l.y));
+          in.touchDown(l.finger, engine::Vec2(l.x, static_cast<float>(in.screenHeight) - l.y));
           break;
         case Verb::Untouch:
-          in.touchUp(0);
+          in.touchUp(l.finger);
+          break;
+        case Verb::Frame:
+          break;  // the replay platform has taken the frame times
+        case Verb::Pad:
+          in.padConnected = l.padConnected;
+          for (size_t i = 0; i < l.padAxes.size(); ++i) in.padAxes[i] = l.padAxes[i];
+          for (size_t b = 0; b < in.padButtons.size(); ++b) {
+            const bool down = l.padButtons >> b & 1u;
+            if (down && !in.padButtons.test(b)) in.padPressed.set(b);
+            in.padButtons.set(b, down);
+          }
           break;
         case Verb::Tilt:
           tilt_ = engine::Vec3(l.x, l.y, l.z);
@@ -187,9 +277,11 @@ class Runner {
           break;
         case Verb::Host:
           eng_->queueMessage(std::string(NativeHost::kReceiver), l.name, l.arg);
+          record(l, "host");
           break;
         case Verb::Ads:
           if (!game::setAdsAnswer(l.name)) fail(l, "ads: the running host takes no video answers");
+          record(l, "ads");
           break;
         case Verb::Quit:
           exitReason_ = "ok";
@@ -217,6 +309,7 @@ class Runner {
 
   void endOfFrame() {
     game::afterFrame();
+    pools_.afterFrame();
     int64_t frame = engine::Time::frameCount();
     if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
       line_.clear();
@@ -230,6 +323,7 @@ class Runner {
       std::fputc('\n', trace_);
     }
     if (frameLimit_ && frame >= *frameLimit_) eng_->quit();
+    if (replay_ && replay_->done()) eng_->quit();
     // Headless the limit is counted in frames (above); a window's frames vary.
     if (!opt_.headless && opt_.seconds && engine::Time::unscaledTime() >= *opt_.seconds) eng_->quit();
     if (int sig = StopSignals::received()) {
@@ -275,6 +369,10 @@ class Runner {
       s.endArray();
       s.field("best_score", stats.bestScore);
       s.field("history", stats.history);
+      s.field("pool_checks", pools_.checks());
+      s.field("pool_unbalanced", pools_.unbalanced());
+      s.field("pool_instances", pools_.instances());
+      if (!pools_.firstImbalance().empty()) s.field("pool_first_imbalance", std::string_view(pools_.firstImbalance()));
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;
@@ -283,12 +381,23 @@ class Runner {
     game::shutdown();
     eng_.reset();
     engine::DateTimeClock::setSource({});
+    NativeHost::answerFilter = nullptr;
+    recorder_.close();
     engine::SettingsStore::shared().close();
     return status_;
   }
 
   const Options& opt_;
   StopSignals stopSignals_;
+  int32_t seed_ = 0;
+  std::string scene_;
+  std::optional<ReplayStart> replayFrom_;
+  std::deque<double> replayFrames_;
+  ReplayPlatform* replay_ = nullptr;
+  TappedPlatform* tap_ = nullptr;
+  Recorder recorder_;
+  PoolAudit pools_;
+  std::vector<std::pair<std::string, std::string>> heldAnswers_;
   std::optional<int64_t> frameLimit_;
   std::unique_ptr<engine::Engine> eng_;
   ScriptTargets targets_;

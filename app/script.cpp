@@ -19,6 +19,12 @@ std::vector<std::string> words(std::string_view line) {
   return out;
 }
 
+bool toFinger(const std::string& s, int& id) {
+  if (s.size() != 1 || s[0] < '0' || s[0] > '9') return false;
+  id = s[0] - '0';
+  return true;
+}
+
 bool toDouble(const std::string& s, double& v) {
   const char* b = s.data();
   const char* e = b + s.size();
@@ -62,13 +68,34 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
       l.name = w[2];
     } else if (verb == "touch") {
       double x, y;
-      if (!want(2, 2) || !toDouble(w[2], x) || !toDouble(w[3], y)) return fail("touch takes two numbers, X Y");
+      if (!want(2, 3) || !toDouble(w[2], x) || !toDouble(w[3], y) || (argc == 3 && !toFinger(w[4], l.finger)))
+        return fail("touch takes two numbers, X Y, and a finger 0-9");
       l.verb = Verb::Touch;
       l.x = static_cast<float>(x);
       l.y = static_cast<float>(y);
     } else if (verb == "untouch") {
-      if (!want(0, 0)) return fail("untouch takes nothing");
+      if (!want(0, 1) || (argc == 1 && !toFinger(w[2], l.finger))) return fail("untouch takes nothing or a finger 0-9");
       l.verb = Verb::Untouch;
+    } else if (verb == "frame") {
+      if (!want(1, 1) || !toDouble(w[2], l.seconds) || l.seconds < 0) return fail("frame takes the frame's time in seconds");
+      l.verb = Verb::Frame;
+    } else if (verb == "pad") {
+      l.verb = Verb::Pad;
+      if (argc == 1 && w[2] == "none") {
+        l.padConnected = false;
+      } else {
+        unsigned long mask = 0;
+        auto r = argc == 7 ? std::from_chars(w[2].data(), w[2].data() + w[2].size(), mask) : std::from_chars_result{};
+        if (argc != 7 || r.ec != std::errc() || r.ptr != w[2].data() + w[2].size() || mask >= (1u << 15))
+          return fail("pad takes none, or a button mask and six axes");
+        l.padConnected = true;
+        l.padButtons = static_cast<uint32_t>(mask);
+        for (size_t i = 0; i < 6; ++i) {
+          double a;
+          if (!toDouble(w[3 + i], a) || a < -1 || a > 1) return fail("pad: " + shortQuote(w[3 + i]) + " is not an axis from -1 to 1");
+          l.padAxes[i] = static_cast<float>(a);
+        }
+      }
     } else if (verb == "tilt") {
       double v[3] = {0, 0, 0};
       if (!want(1, 3)) return fail("tilt takes X [Y Z]");
@@ -88,7 +115,7 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
       if (!want(1, 2)) return fail("host takes METHOD [ARG]");
       l.verb = Verb::Host;
       l.name = w[2];
-      if (argc == 2) l.arg = w[3];
+      if (argc == 2) l.arg = decodeWord(w[3]);
     } else if (verb == "ads") {
       if (!want(1, 1) || (w[2] != "ok" && w[2] != "close" && w[2] != "fail")) return fail("ads takes ok|close|fail");
       l.verb = Verb::Ads;
@@ -102,6 +129,36 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
     lines.push_back(std::move(l));
   }
   return lines;
+}
+
+std::string encodeWord(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F || c == '#' || c == '%') {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string decodeWord(std::string_view word) {
+  auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  std::string out;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '%' && i + 2 < word.size() && hex(word[i + 1]) >= 0 && hex(word[i + 2]) >= 0) {
+      out += static_cast<char>(hex(word[i + 1]) * 16 + hex(word[i + 2]));
+      i += 2;
+    } else {
+      out += word[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace app

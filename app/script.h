@@ -1,5 +1,7 @@
 #pragma once
 // Timed input scripts: lines of "<t> <verb> [args]", '#' starts a comment.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +9,7 @@
 
 namespace app {
 
-enum class Verb { Click, Press, Release, Touch, Untouch, Tilt, Key, Host, Ads, Quit };
+enum class Verb { Click, Press, Release, Touch, Untouch, Tilt, Key, Host, Ads, Quit, Frame, Pad };
 
 struct ScriptLine {
   int lineNo = 0;
@@ -16,7 +18,12 @@ struct ScriptLine {
   std::string name;           // button, key, host method, ads answer
   std::string arg;            // host argument
   float x = 0, y = 0, z = 0;  // touch position or tilt
+  int finger = 0;             // touch, untouch: 0 the mouse, 1..9 fingers
   bool down = false;          // key down / up
+  double seconds = 0.0;       // frame: how long the frame took (a recording's frame time)
+  bool padConnected = false;  // pad: "none" or the button mask and six axes
+  uint32_t padButtons = 0;
+  std::array<float, 6> padAxes{};
 };
 
 struct ScriptError {
@@ -27,5 +34,10 @@ struct ScriptError {
 
 // Checks the whole text; lines come back in file order (times may repeat, not go back).
 std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptError>& error);
+
+// A host argument as a script word: bytes that would end or break the word (space, '#',
+// '%', control and non-ASCII bytes) as %XX; the host verb reads them back.
+std::string encodeWord(std::string_view text);
+std::string decodeWord(std::string_view word);
 
 }  // namespace app

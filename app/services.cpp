@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/replay_platform.h"
+
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -26,34 +28,38 @@ class OffscreenPlatform : public engine::HeadlessPlatform {
 
 }  // namespace
 
-std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error) {
-  std::unique_ptr<engine::Engine> eng;
+std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error, std::unique_ptr<engine::Platform> given) {
+  std::unique_ptr<engine::Platform> platform;
   bool gl = false;
   engine::DesktopPlatform* desktop = nullptr;
-  if (o.headless) {
+  if (given) {
+    platform = std::move(given);
+  } else if (o.headless) {
     if (!o.screenshotPath.empty()) {
       auto ctx = engine::GlContext::create(540, 960, &error);
       if (!ctx) {
         error = "--screenshot needs OpenGL: " + error;
         return nullptr;
       }
-      eng = std::make_unique<engine::Engine>(std::make_unique<OffscreenPlatform>(o.fps, std::move(ctx)));
+      platform = std::make_unique<OffscreenPlatform>(o.fps, std::move(ctx));
       gl = true;
     } else {
-      eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(o.fps));
+      platform = std::make_unique<engine::HeadlessPlatform>(o.fps);
     }
   } else {
-    engine::DesktopOptions window;
-    window.fpsCap = o.fpsCap;
-    auto platform = engine::DesktopPlatform::create(window, &error);
-    if (!platform) {
+    engine::DesktopOptions options;
+    options.fpsCap = o.fpsCap;
+    auto window = engine::DesktopPlatform::create(options, &error);
+    if (!window) {
       error = "cannot open the window: " + error + " (run with --headless to play without one)";
       return nullptr;
     }
-    desktop = platform.get();
-    eng = std::make_unique<engine::Engine>(std::move(platform));
+    desktop = window.get();
+    platform = std::move(window);
     gl = true;
   }
+  if (!o.recordPath.empty()) platform = std::make_unique<TappedPlatform>(std::move(platform));
+  auto eng = std::make_unique<engine::Engine>(std::move(platform));
 
   eng->setPhysics(std::make_unique<engine::BulletPhysics>());
   // Headless the mixer advances silently, so sounds start and end exactly as with a device.

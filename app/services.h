@@ -8,12 +8,17 @@
 
 #include "app/options.h"
 
-namespace engine { class Engine; }
+namespace engine {
+class Engine;
+class Platform;
+}  // namespace engine
 
 namespace app {
 
-// Null when the options cannot be met (the reason in `error`).
-std::unique_ptr<engine::Engine> makeEngine(const Options& options, std::string& error);
+// Null when the options cannot be met (the reason in `error`). `platform`, when given,
+// replaces the one the options choose (a replay's).
+std::unique_ptr<engine::Engine> makeEngine(const Options& options, std::string& error,
+                                           std::unique_ptr<engine::Platform> platform = nullptr);
 
 struct ScriptTargets {
   std::function<bool(std::string_view)> click, press, release;  // false: no such active button

@@ -30,6 +30,19 @@ int keyCodeFromName(std::string_view name) {
   return -1;
 }
 
+std::string keyNameFromCode(int code) {
+  if (code >= 4 && code <= 29) return std::string(1, static_cast<char>('A' + (code - 4)));
+  if (code >= 30 && code <= 38) return std::string(1, static_cast<char>('1' + (code - 30)));
+  if (code == 39) return "0";
+  for (auto& k : kNamed) {
+    if (k.code != code) continue;
+    std::string n = k.name;
+    n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+    return n;
+  }
+  return {};
+}
+
 void InputState::touchDown(int id, Vec2 pos) {
   for (int i = 0; i < touchCount; ++i) {
     if (touches[i].id != id || touches[i].phase == TouchPhase::Ended) continue;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -28,6 +29,8 @@ enum class Key : uint16_t {
 constexpr int kKeyCount = 512;
 // SDL key name ("Left", "Escape", "A", "Space") to its code; -1 when unknown.
 int keyCodeFromName(std::string_view name);
+// The name keyCodeFromName reads back as `code` ("Left", "A", "7"); empty when it has none.
+std::string keyNameFromCode(int code);
 
 enum class PadButton : uint8_t { A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
                                  DpadUp, DpadDown, DpadLeft, DpadRight, Count };

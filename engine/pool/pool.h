@@ -45,6 +45,8 @@ class SpawnPool : public Component {
 
   // Pools by name, across scenes.
   static SpawnPool* byName(std::string_view name);
+  // Every live pool, across scenes.
+  static const std::vector<SpawnPool*>& all() { return registry(); }
 
   ~SpawnPool() override;
   void awake() override;

@@ -244,6 +244,24 @@ bool SettingsStore::deleteKey(std::string_view key) {
   return ok;
 }
 
+void SettingsStore::forEach(const std::function<void(std::string_view, bool, int64_t, std::string_view)>& fn) const {
+  if (!db_) return;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr) != SQLITE_OK) return;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string_view key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+      fn(key, true, sqlite3_column_int64(st, 1), {});
+    } else if (sqlite3_column_type(st, 1) == SQLITE_TEXT) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      fn(key, false, 0, std::string_view(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+    }
+    // Other types the game never writes, and never reads but as their default.
+  }
+  sqlite3_finalize(st);
+}
+
 bool SettingsStore::deleteAll() { return db_ && exec(db_, "DELETE FROM prefs"); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // copy in memory for the session and tells SaveHealth why. With logging on, each write to
 // the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ class SettingsStore {
   bool setInt(std::string_view key, int64_t value);
   bool setString(std::string_view key, std::string_view value);
   bool deleteKey(std::string_view key);
+  // Calls fn(key, isInteger, integer, text) for every stored integer and text, in key order.
+  void forEach(const std::function<void(std::string_view, bool, int64_t, std::string_view)>& fn) const;
   bool deleteAll();
 
   // The store the game uses (opened by the app at start).

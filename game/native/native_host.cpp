@@ -9,5 +9,6 @@ NativeHost::~NativeHost() {
 }
 
 void NativeHost::answer(std::string_view method, std::string_view arg) {
+  if (answerFilter && answerFilter(method, arg)) return;
   if (auto* eng = engine::Engine::current()) eng->queueMessage(std::string(kReceiver), std::string(method), std::string(arg));
 }

@@ -3,6 +3,7 @@
 // stand-in). Game code never calls it directly: every call goes through the GameDate
 // operation of the same name. The host answers later by method name on the scene object
 // "AndroidManager"; answers are queued and delivered in step 1 of the next frame.
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class NativeHost {
 
   // Queues a callback to "AndroidManager" on the running engine (none: dropped).
   static void answer(std::string_view method, std::string_view arg = {});
+  // Sees every answer before it is queued; true keeps it from the game. A recording notes
+  // the answers here, and a replay, which delivers the recorded ones, drops the host's own.
+  static inline std::function<bool(std::string_view method, std::string_view arg)> answerFilter;
 
  private:
   static inline NativeHost* current_ = nullptr;

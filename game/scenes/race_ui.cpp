@@ -591,7 +591,6 @@ void wireRaceUiHooks() {
   road.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
   // The run's coin counter is a static: a coin collected while no interface is up still counts.
   road.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
-  road.goldGetCount = [] { return UIController::goldGetCount; };
 }
 
 }  // namespace scenes

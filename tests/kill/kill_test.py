@@ -56,7 +56,7 @@ def make_script(prefs, rng):
     """A script whose every click meets an active button, given the save's state."""
     music = flag(prefs, "Trivox_music", 1)
     sound = flag(prefs, "Trivox_sound", 1)
-    vibrate = True  # the hall always opens with the vibration pair as built, whatever is stored
+    vibrate = flag(prefs, "Trivox_vibrate", 1)
     tilt = flag(prefs, "Trivox_controlmode", 0)
     lines = []
     t = 4.0

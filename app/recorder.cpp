@@ -1,0 +1,162 @@
+#include "app/recorder.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <sstream>
+
+#include "app/script.h"
+#include "engine/store/settings_store.h"
+
+namespace app {
+
+namespace {
+// Seventeen digits read back as the same double; nine as the same float.
+std::string exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+std::string exactF(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+}  // namespace
+
+bool Recorder::open(const std::string& path, const RecordStart& start, std::string& error) {
+  close();
+  out_ = std::fopen(path.c_str(), "w");
+  if (!out_) {
+    error = "cannot write " + path;
+    return false;
+  }
+  std::fprintf(out_, "# Highway recording: replay with  highway --replay FILE [--trace T]\n");
+  std::fprintf(out_, "#! seed %" PRId32 "\n", start.seed);
+  if (!start.scene.empty()) std::fprintf(out_, "#! scene %s\n", start.scene.c_str());
+  std::fprintf(out_, "#! screen %d %d\n", start.width, start.height);
+  engine::SettingsStore::shared().forEach([&](std::string_view key, bool isInt, int64_t i, std::string_view text) {
+    if (isInt) std::fprintf(out_, "#! pref %s int %" PRId64 "\n", encodeWord(key).c_str(), i);
+    else std::fprintf(out_, "#! pref %s text %s\n", encodeWord(key).c_str(), encodeWord(text).c_str());
+  });
+  first_ = true;
+  return true;
+}
+
+void Recorder::answer(std::string_view method, std::string_view arg) {
+  std::string w = "host " + encodeWord(method);
+  if (!arg.empty()) w += " " + encodeWord(arg);
+  answers_.push_back(std::move(w));
+}
+
+void Recorder::line(double now, const std::string& words) {
+  std::fprintf(out_, "%s %s\n", exact(now).c_str(), words.c_str());
+}
+
+void Recorder::frame(double now, double seconds, const engine::InputState& in) {
+  if (!out_) return;
+  line(now, "frame " + exact(seconds));
+  for (auto& a : answers_) line(now, a);
+  for (auto& a : actions_) line(now, a);
+  answers_.clear();
+  actions_.clear();
+  const engine::InputState& was = last_;
+
+  // Keys, with both edges when one went down and up within the frame.
+  for (int k = 0; k < engine::kKeyCount; ++k) {
+    const bool before = first_ ? false : was.keys.test(k), after = in.keys.test(k);
+    const bool p = in.keysPressed.test(k), r = in.keysReleased.test(k);
+    if (before == after && !p && !r) continue;
+    const std::string name = engine::keyNameFromCode(k);
+    if (name.empty()) continue;  // no game code reads a key without a name
+    if (p && r) {
+      line(now, "key " + name + (before ? " up" : " down"));
+      line(now, "key " + name + (before ? " down" : " up"));
+    } else if (before != after) {
+      line(now, "key " + name + (after ? " down" : " up"));
+    }
+  }
+
+  // Touches: where each finger is, and when it lifts (both when it began and ended at once).
+  const float h = static_cast<float>(in.screenHeight);
+  for (int i = 0; i < in.touchCount; ++i) {
+    const engine::Touch& t = in.touches[i];
+    if (t.id < 0 || t.id > 9) continue;
+    bool known = false, moved = true;
+    for (int j = 0; j < was.touchCount && !first_; ++j) {
+      if (was.touches[j].id != t.id || was.touches[j].phase == engine::TouchPhase::Ended ||
+          was.touches[j].phase == engine::TouchPhase::Canceled)
+        continue;
+      known = true;
+      moved = was.touches[j].position != t.position;
+    }
+    const bool ends = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
+    if (!known || moved) line(now, "touch " + exactF(t.position.x) + " " + exactF(h - t.position.y) + " " + std::to_string(t.id));
+    if (ends) line(now, "untouch " + std::to_string(t.id));
+  }
+
+  if (first_ || in.acceleration != was.acceleration)
+    line(now, "tilt " + exactF(in.acceleration.x) + " " + exactF(in.acceleration.y) + " " + exactF(in.acceleration.z));
+
+  if (first_ || in.padConnected != was.padConnected || in.padButtons != was.padButtons || in.padAxes != was.padAxes) {
+    if (!in.padConnected) {
+      line(now, "pad none");
+    } else {
+      std::string w = "pad " + std::to_string(in.padButtons.to_ulong());
+      for (float a : in.padAxes) w += " " + exactF(a);
+      line(now, w);
+    }
+  }
+  last_ = in;
+  first_ = false;
+}
+
+void Recorder::close() {
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
+}
+
+bool readReplayStart(std::string_view text, ReplayStart& out, std::string& error) {
+  std::istringstream in{std::string(text)};
+  int lineNo = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++lineNo;
+    if (l.rfind("#! ", 0) != 0) continue;
+    std::istringstream words(l.substr(3));
+    std::string what;
+    words >> what;
+    bool ok = true;
+    if (what == "seed") {
+      ok = static_cast<bool>(words >> out.start.seed);
+    } else if (what == "scene") {
+      ok = static_cast<bool>(words >> out.start.scene) &&
+           (out.start.scene == "Scene_UI" || out.start.scene == "Scene_Game" || out.start.scene == "Scene_Demo");
+    } else if (what == "screen") {
+      ok = static_cast<bool>(words >> out.start.width >> out.start.height) && out.start.width > 0 && out.start.height > 0 &&
+           out.start.width <= 16384 && out.start.height <= 16384;
+    } else if (what == "pref") {
+      ReplayStart::Pref p;
+      std::string key, type, value;
+      ok = static_cast<bool>(words >> key >> type) && (type == "int" || type == "text");
+      words >> value;
+      p.key = decodeWord(key);
+      p.isInt = type == "int";
+      if (ok && p.isInt) {
+        auto r = std::from_chars(value.data(), value.data() + value.size(), p.i);
+        ok = r.ec == std::errc() && r.ptr == value.data() + value.size();
+      } else {
+        p.text = decodeWord(value);
+      }
+      if (ok) out.prefs.push_back(std::move(p));
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = "line " + std::to_string(lineNo) + ": not a recording's start line";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app
