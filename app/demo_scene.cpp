@@ -159,6 +159,14 @@ void registerDemoScene(engine::World& world) {
       bs->spriteName = "demo_badge_unregistered";  // shows the atlas's placeholder
       bs->fillMethod = engine::FillMethod::Radial360;
       bs->fillAmount = 0.75f;
+      // Said on screen, so that nobody takes the checker for a fault.
+      auto* caption = w.create("BadgeCaption", canvasObj);
+      caption->addComponent<engine::Widget>()->place(Vec2(1.0f, 1.0f), Vec2(-170, -375), Vec2(300, 80));
+      auto* cap = caption->addComponent<engine::Label>();
+      cap->text = "MISSING SPRITE\nPLACEHOLDER";
+      cap->fontSize = 30;
+      cap->hAlign = engine::HAlign::Right;
+      cap->outline = true;
     });
   });
 }

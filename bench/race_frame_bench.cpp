@@ -17,7 +17,12 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "game/game.h"
+#include "game/pickups/gold_creater.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/race/game_state.h"
+#include "game/race/race_stats.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_hooks.h"
 #include "game/traffic/ai_controller.h"
 #include "support/alloc_counter.h"
 
@@ -29,7 +34,8 @@ namespace fs = std::filesystem;
 // render queue is built. True builds the queue each frame, as a window does before drawing.
 // `withTraffic` false keeps the road empty (the spawner is switched off); true lets the bot
 // drive through full traffic (eight cars changing lanes, and now and then a contact).
-void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false) {
+// `beforeFrame`, when given, runs before every frame (the pickups case keeps the road full).
+void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false, void (*beforeFrame)() = nullptr) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
@@ -49,6 +55,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     app::Autopilot bot;
     if (withTraffic) eng.inputHook = [&](engine::InputState& in) { bot.drive(eng, in); };
     auto step = [&] {
+      if (beforeFrame) beforeFrame();
       eng.frame();
       if (!withTraffic && AIController::instance && AIController::instance->enabled()) AIController::instance->setEnabled(false);
     };
@@ -57,15 +64,19 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     // The traffic needs a minute to fill the road.
     for (int i = 0; i < 60 * (withTraffic ? 60 : 20); ++i) step();
     uint64_t frames = 0;
+    const int64_t crashesBefore = RaceStats::crashes;
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
     for (auto _ : state) {
+      if (beforeFrame) beforeFrame();
       eng.frame();
       ++frames;
     }
     testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
+    state.counters["crashes"] = static_cast<double>(RaceStats::crashes - crashesBefore);
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
+    if (beforeFrame) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
     if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
     eng.world().destroyAll();
     game::shutdown();
@@ -73,13 +84,28 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
   engine::SettingsStore::shared().close();
   fs::remove_all(dir);
 }
+// The road kept full of pickups: a pattern of twelve coins flying to the car under the
+// magnet (a new one when the last coin is gone) and a strip in the centre lane (boost and
+// slow in turn, a new one when the last has passed).
+void keepRoadFull() {
+  auto& h = RoadHooks::get();
+  if (GoldPoolController::instance && GoldPoolController::instance->listCurrent.empty() && GoldCreater::instance)
+    GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
+  if (h.showMagnet && !(h.magnetCanChange && h.magnetCanChange())) h.showMagnet();
+  static int next = 0;
+  if (!RoadEx::currentRoadEx && h.showRoadEx) h.showRoadEx(next++ % 2, engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+}
+
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
 void BM_RaceFrameWithQueue(benchmark::State& state) { raceFrames(state, true); }
 void BM_RaceFrameWithTraffic(benchmark::State& state) { raceFrames(state, false, true); }
+void BM_RaceFrameWithPickups(benchmark::State& state) { raceFrames(state, false, true, keepRoadFull); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
 BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
 // Four minutes of the bot in full traffic, crashes and restarts included.
 BENCHMARK(BM_RaceFrameWithTraffic)->Iterations(60 * 240);
+// Two minutes of the same with the road full of coins, the magnet and strips.
+BENCHMARK(BM_RaceFrameWithPickups)->Iterations(60 * 120);
 
 }  // namespace

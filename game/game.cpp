@@ -94,7 +94,7 @@ void writeTraceFields(engine::JsonWriter& out) {
     out.field("difficulty", traffic->aiCreator.diffcultyIndex);
   }
   out.field("crashes", RaceStats::crashes);
-  if (const auto& coins = RoadHooks::get().goldGetCount) out.field("coins", coins());
+  if (UIController::instance) out.field("coins", UIController::goldGetCount);
   out.field("roadEx", RoadEx::currentName());
   const auto& magnet = RoadHooks::get().magnetCanChange;
   out.field("magnet", magnet ? magnet() : false);

@@ -9,7 +9,13 @@
 namespace engine {
 
 std::vector<AudioSource*>& AudioSource::live() {
-  static std::vector<AudioSource*> sources;
+  // Room for every source a race has, up front: a sound played for the first time in a
+  // run (a tunnel's speed-up) must not grow the list mid-race.
+  static std::vector<AudioSource*> sources = [] {
+    std::vector<AudioSource*> v;
+    v.reserve(256);
+    return v;
+  }();
   return sources;
 }
 

@@ -11,7 +11,13 @@ template <class T>
 class Registry {
  public:
   static std::vector<T*>& items() {
-    static std::vector<T*> v;
+    // Room for a busy race up front, as the render queue has: more coins or cars in view
+    // than ever before must not grow the list mid-race.
+    static std::vector<T*> v = [] {
+      std::vector<T*> r;
+      r.reserve(2048);
+      return r;
+    }();
     return v;
   }
   static void add(T* t) {

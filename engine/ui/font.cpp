@@ -175,6 +175,11 @@ bool Font::load(const std::string& path) {
     if (ok && count2 > 0) ok = stbtt_PackFontRanges(&pc, ttf2.data(), 0, ranges2, kSizeCount);
     stbtt_PackEnd(&pc);
     if (!ok) continue;
+    // Only the rows the glyphs use: the GPU keeps a copy of the atlas.
+    int used = 1;
+    for (const stbtt_packedchar& c : packed) used = std::max(used, static_cast<int>(c.y1) + 1);
+    h = std::min(h, used);
+    pixels.resize(size_t(w) * h);
     atlasW_ = w;
     atlasH_ = h;
     atlas_ = std::move(pixels);

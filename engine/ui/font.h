@@ -68,6 +68,12 @@ class Font {
   int atlasWidth() const { return atlasW_; }
   int atlasHeight() const { return atlasH_; }
   const std::vector<uint8_t>& atlas() const { return atlas_; }
+  // Frees the atlas pixels once the GPU holds them; metrics and glyphs stay. The next
+  // load() bakes them again.
+  void releaseAtlasPixels() {
+    atlas_.clear();
+    atlas_.shrink_to_fit();
+  }
 
   // Decodes one UTF-8 code point at s[i] and advances i; malformed bytes give U+FFFD.
   static uint32_t nextCodepoint(std::string_view s, size_t& i);

@@ -368,10 +368,10 @@ void SpriteAtlas::build() {
 
 void SpriteAtlas::pack() {
   // Shelf packing, tallest first: rows of cells left to right, a new row when one is full,
-  // a new page when the page is full. Of the power-of-two widths that hold everything on
-  // one page, the one with the smallest page wins; a page is only as tall as its shelves
-  // (the GPU holds a copy of every page, and an empty band is memory for nothing). What
-  // does not fit on one page goes on as many full-width pages as needed.
+  // a new page when the page is full. Of the widths (steps of 64 texels) that hold
+  // everything on one page, the one with the smallest page wins; a page is only as tall
+  // as its shelves (the GPU holds a copy of every page, and an empty band is memory for
+  // nothing). What does not fit on one page goes on as many full-width pages as needed.
   std::vector<int> order(entries_.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -401,7 +401,7 @@ void SpriteAtlas::pack() {
   };
   int width = 0;
   int64_t bestArea = 0;
-  for (int w = 256; w <= kMaxPageSize; w *= 2)
+  for (int w = 256; w <= kMaxPageSize; w += 64)
     if (tryPack(w, false) && (width == 0 || int64_t(w) * heights[0] < bestArea)) {
       width = w;
       bestArea = int64_t(w) * heights[0];

@@ -125,7 +125,7 @@ void UiRenderer::syncAtlas(const SpriteAtlas& atlas) {
 }
 
 void UiRenderer::syncFont(const Font& font) {
-  if (fontUploaded_ || !font.loaded()) return;
+  if (fontUploaded_ || !font.loaded() || font.atlas().empty()) return;
   fontUploaded_ = true;
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -66,6 +66,7 @@ class UiRenderer {
   uint32_t drawCalls() const { return drawCalls_; }
   // The glyph atlas is uploaded again on the next syncFont.
   void resetFont() { fontUploaded_ = false; }
+  bool fontUploaded() const { return fontUploaded_; }
   // Forget the GL names without deleting them (the context is already gone).
   void abandon();
 

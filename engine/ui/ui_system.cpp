@@ -347,7 +347,10 @@ size_t UiSystem::verticesLastFrame() const { return list_->verts.size(); }
 
 void UiSystem::draw(World& world, int w, int h) {
   if (!drawing_ || w <= 0 || h <= 0) return;
-  if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+  if (!renderer_) {
+    renderer_ = std::make_unique<UiRenderer>();
+    fontTried_ = false;  // a new renderer needs the glyph pixels again
+  }
   if (!renderer_->ok()) return;
   // Texts that registered new fallback characters since the last bake get them baked.
   if (fontTried_ && font_->loaded() && font_->fallbackVersion() != FontFallback::version()) {
@@ -365,6 +368,7 @@ void UiSystem::draw(World& world, int w, int h) {
     atlas_.releasePagePixels();
   }
   renderer_->syncFont(*font_);
+  if (renderer_->fontUploaded()) font_->releaseAtlasPixels();
 
   UiDrawList& list = *list_;
   list.clear();

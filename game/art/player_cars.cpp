@@ -13,6 +13,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "game/car/shield_materials.h"
 
 using engine::GameObject;
 using engine::Material;
@@ -727,18 +728,21 @@ void buildShield(World& w, GameObject* car, const Layout& l) {
   GameObject* a = child(w, shield, "protect_shell", Vec3(0.0f));
   a->transform().setLocalScale(Vec3(l.halfWidth + 0.35f, l.height * 0.75f, l.length * 0.5f + 0.4f));
   addRenderer(a, shell, {shellMat});
+  a->addComponent<CarRepair>();
   // ProtectChange scrolls this one's cells.
   auto flowMat = makeMaterial("ShieldFlow", Vec4(0.25f, 0.6f, 1.0f, 0.55f), false, true, true, shieldCells());
   flowMat->mainTextureScale = Vec2(3.0f, 2.0f);
   GameObject* b = child(w, shield, "protect_flow", Vec3(0.0f));
   b->transform().setLocalScale(Vec3(l.halfWidth + 0.45f, l.height * 0.8f, l.length * 0.5f + 0.5f));
   addRenderer(b, shell, {flowMat});
+  b->addComponent<ProtectChange>();
   // ShowTimeProtect flips this ring's texture.
   auto flashMat = makeMaterial("ShieldFlash", Vec4(0.4f, 0.8f, 1.0f, 0.9f), false, true, true, shieldFlipbookTextures()[0]);
   flashMat->doubleSided = true;
   GameObject* c = child(w, shield, "protect_flash", Vec3(0.0f, kGround + 0.03f - l.height * 0.35f, 0.0f));
   auto disc = engine::meshes::plane(2.0f * l.halfWidth + 1.2f, l.length + 1.2f, Vec4(1.0f), Vec2(1.0f), "shieldFlash");
   addRenderer(c, disc, {flashMat});
+  c->addComponent<ShowTimeProtect>()->protect_texs = shieldFlipbookTextures();
 }
 
 }  // namespace

@@ -204,6 +204,9 @@ void flatStrips(MeshBuilder& b, float x0, float x1, float z0, float z1, float y,
   for (float z = z0; z < z1 - 1e-3f; z += step) flat(b, x0, x1, z, std::min(z + step, z1), y, col);
 }
 
+// The inner face of the tunnel's raised kerbs.
+constexpr float kKerbX = kPavedHalfWidth + 0.45f;
+
 // Along-z resolution of the tunnel's surfaces, fine enough for the light at its mouths.
 constexpr float kTunnelStrip = 2.5f;
 
@@ -231,11 +234,11 @@ void roadSurface(MeshBuilder& b, bool tunnel) {
       flat(b, std::min(x0, x1), std::max(x0, x1), -kHalf, kHalf, 0.0f, kShoulder);
     } else {
       // A raised walkway along each wall.
-      const float xc = s * (kPavedHalfWidth + 0.45f);
+      const float xc = s * kKerbX;
       flatStrips(b, std::min(x0, xc), std::max(x0, xc), -kHalf, kHalf, 0.0f, shade(kAsphalt, 1.1f), strip);
-      const float kerbWidth = kShoulderHalfWidth - kPavedHalfWidth - 0.45f;
+      const float kerbWidth = kShoulderHalfWidth - kKerbX;
       for (float z = -kHalf; z < kHalf - 1e-3f; z += 2.0f * strip)
-        box(b, Vec3(s * (kPavedHalfWidth + 0.45f + kerbWidth * 0.5f), 0.15f, z + strip),
+        box(b, Vec3(s * (kKerbX + kerbWidth * 0.5f), 0.15f, z + strip),
             Vec3(kerbWidth, 0.3f, 2.0f * strip), shade(kConcrete, 0.6f));
     }
   }
@@ -443,8 +446,9 @@ void tubeInside(MeshBuilder& b, int variant) {
   }
 }
 
-// The lamps along both slopes of the ceiling, and the amber guide lights low on both
-// walls that lead the eye into the tube.
+// The lamps along both slopes of the ceiling, and the amber guide lights in the faces of
+// both kerbs that lead the eye into the tube (the race camera's view is narrow: the kerbs
+// are in it, the walls mostly are not).
 void tubeLamps(MeshBuilder& b) {
   const float W = kShoulderHalfWidth;
   for (float s : {-1.0f, 1.0f})
@@ -454,7 +458,8 @@ void tubeLamps(MeshBuilder& b) {
     }
   for (float s : {-1.0f, 1.0f})
     for (int k = 0; k < 20; ++k)
-      box(b, Vec3(s * (W - 0.05f), 0.8f, -kHalf + 2.5f + 5.0f * static_cast<float>(k)), Vec3(0.12f, 0.2f, 0.7f), kGuideLight);
+      box(b, Vec3(s * (kKerbX - 0.03f), 0.15f, -kHalf + 2.5f + 5.0f * static_cast<float>(k)), Vec3(0.08f, 0.14f, 0.8f),
+          kGuideLight);
 }
 
 // The hill over the tube, lit by the sun.
@@ -541,6 +546,16 @@ void portal(MeshBuilder& b, float face, float dir, Jitter& j) {
     }
 }
 
+// Yellow and black blocks on the kerbs' first units at a mouth, where the narrow race
+// view sees them before it sees the frame.
+void mouthKerbs(MeshBuilder& b, float face, float dir) {
+  const float kerbWidth = kShoulderHalfWidth - kKerbX;
+  for (float s : {-1.0f, 1.0f})
+    for (int i = 0; i < 6; ++i)
+      box(b, Vec3(s * (kKerbX + kerbWidth * 0.5f), 0.16f, face - dir * (0.5f + static_cast<float>(i))),
+          Vec3(kerbWidth + 0.04f, 0.34f, 1.0f), i % 2 ? kHazardDark : kHazard);
+}
+
 // A row of lamps round the portal's opening, on the frame's face.
 void portalLamps(MeshBuilder& b, float face, float dir) {
   const float W = kShoulderHalfWidth, zl = face + dir * 0.68f;
@@ -595,6 +610,7 @@ std::shared_ptr<Mesh> tubePart(std::string name, int variant, TubeKind kind) {
   if (kind != TubeKind::Plain) {
     Jitter j(dir < 0 ? 7u : 11u);
     portal(b, dir * kHalf, dir, j);
+    mouthKerbs(b, dir * kHalf, dir);
   }
 
   m->beginSubMesh();

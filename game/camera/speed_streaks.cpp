@@ -90,6 +90,9 @@ engine::GameObject* buildSpeedStreaks(engine::World& world, engine::GameObject* 
   mat->doubleSided = true;
   mat->mainTexture = streakTexture();
   r->materials = {mat};
+  // The renderer's own instance is made here, at load: the streaks first start mid-race,
+  // where a steady frame allocates nothing.
+  r->material();
   fx->addComponent<SpeedStreaks>();
   fx->setActive(false);
   return fx;

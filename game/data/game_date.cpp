@@ -5,7 +5,7 @@
 
 #include "engine/platform/engine.h"
 #include "engine/store/settings_store.h"
-#include "game/data/saturating.h"
+#include "game/data/coin_total.h"
 #include "game/native/callback_args.h"
 #include "game/native/native_host.h"
 
@@ -144,7 +144,7 @@ int GameDate::readWatchAdsCountHasDoneCurrentCar(int index) {
 
 void GameDate::saveWatchAdsCountHasDoneCurrentCar(int index) {
   if (!validCar(index)) return;
-  watchAdsCountHasDoneCurrentCar = saturatingAdd(readInt(watchAdsKey(index), 0), 1);
+  watchAdsCountHasDoneCurrentCar = coins::addSaturating(readInt(watchAdsKey(index), 0), 1);
   writeInt(watchAdsKey(index), watchAdsCountHasDoneCurrentCar);
 }
 
@@ -269,7 +269,7 @@ void GameDate::requestRepairVideo() {
   whetherShowDialogeIfLoadFailed = true;
 }
 
-int GameDate::addRepairFromVideo() { return saverepairCount(saturatingAdd(repairCount, 1)); }
+int GameDate::addRepairFromVideo() { return saverepairCount(coins::addSaturating(repairCount, 1)); }
 
 // --- the car the race drives ---
 
@@ -277,7 +277,7 @@ int GameDate::drivenCarIndex() { return validCar(EquippedCar) ? EquippedCar : 0;
 
 // --- guarded changes of the saved counters ---
 
-int GameDate::addGold(int amount) { return saveGoldAmounts(saturatingAdd(goldAmounts, amount)); }
+int GameDate::addGold(int amount) { return saveGoldAmounts(coins::addSaturating(goldAmounts, amount)); }
 
 bool GameDate::spendGold(int price) {
   if (price < 0 || goldAmounts < price) return false;
@@ -323,7 +323,7 @@ int GameDate::itemCount(Item item) {
 
 bool GameDate::buyItem(Item item, int price) {
   if (price < 0 || goldAmounts < price) return false;
-  const int next = saturatingAdd(itemCount(item), 1);
+  const int next = coins::addSaturating(itemCount(item), 1);
   switch (item) {
     case Item::Fog: savewudengCount(next); break;
     case Item::Protect: saveprotectCount(next); break;
@@ -336,11 +336,12 @@ bool GameDate::buyItem(Item item, int price) {
 // --- the rate reward ---
 
 bool GameDate::readRateRewardOwed() { return rateRewardOwed = readFlag(kRateRewardOwed, 0); }
+bool GameDate::saveRateRewardOwed(bool owed) { writeFlag(kRateRewardOwed, rateRewardOwed = owed); return rateRewardOwed; }
 
 bool GameDate::grantRateReward() {
   if (WhetherHasRateApp || readRateApp()) return false;
   // Owed first: a process that ends between the two writes still pays at its next start.
-  writeFlag(kRateRewardOwed, rateRewardOwed = true);
+  saveRateRewardOwed(true);
   saveRateApp(true);
   return true;
 }
@@ -350,6 +351,6 @@ bool GameDate::payRateReward() {
   if (!readRateRewardOwed()) return false;
   // Coins first, then the debt: an end between the two writes pays twice rather than never.
   addGold(kRateReward);
-  writeFlag(kRateRewardOwed, rateRewardOwed = false);
+  saveRateRewardOwed(false);
   return true;
 }

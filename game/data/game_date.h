@@ -200,6 +200,7 @@ class GameDate {
   // delay has passed, when the routine waiting for it is cancelled, and at every start.
   static bool payRateReward();
   static bool readRateRewardOwed();
+  static bool saveRateRewardOwed(bool owed);
 
   // --- pending video ---
   // The car-choice window's video: counts toward unlocking car `car`.

@@ -92,8 +92,8 @@ void MagnetPoolController::describe(engine::JsonWriter& out) const { out.field("
 // ------------------------------------------------------------------ pick-up flashes
 
 void PickupFlashController::takeOwnPool() {
-  takePool(gameObject());
-  returnAt_.reserve(listCurrent.capacity());
+  pool = gameObject().getComponent<engine::SpawnPool>();
+  if (pool) effects.reserve(pool->instanceCount() + 16);
 }
 
 void GoldEffectController::awake() {
@@ -115,31 +115,21 @@ GameObject* PickupFlashController::InitEffect(const Vec3& p) {
   if (GameObject* front = car ? car->initPoint_front : nullptr) flash->setParent(front, true);
   flash->transform().setPosition(p);
   flash->transform().setLocalRotation(engine::eulerDegrees(-30.0f, 180.0f, 180.0f));
-  listCurrent.push_back(flash);
-  returnAt_.push_back(engine::Time::time() + kLifetime);
+  effects.add(flash, kLifetime);
   return flash;
 }
 
-void PickupFlashController::giveBack(size_t i) {
-  GameObject* flash = listCurrent[i];
-  listCurrent.erase(listCurrent.begin() + static_cast<std::ptrdiff_t>(i));
-  returnAt_.erase(returnAt_.begin() + static_cast<std::ptrdiff_t>(i));
+void PickupFlashController::giveBack(GameObject* flash) {
   flash->setParent(&gameObject(), true);
   if (pool) pool->despawn(flash);
 }
 
 void PickupFlashController::update() {
-  // In spawn order, so the oldest are first; their times stand still while paused.
-  const double now = engine::Time::time();
-  while (!listCurrent.empty() && returnAt_.front() <= now) giveBack(0);
+  effects.tick(engine::Time::deltaTime(), [this](GameObject* flash) { giveBack(flash); });
 }
 
 void PickupFlashController::retry() {
   // The timers go with the list: none can act on a flash already taken back.
-  returnAt_.clear();
-  for (GameObject* flash : listCurrent) {
-    flash->setParent(&gameObject(), true);
-    if (pool) pool->despawn(flash);
-  }
-  listCurrent.clear();
+  for (GameObject* flash : effects.listCurrent) giveBack(flash);
+  effects.clear();
 }

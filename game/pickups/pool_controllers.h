@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/pool/pool.h"
 #include "engine/scene/component.h"
+#include "game/pickups/timed_effect_list.h"
 
 // Shared by the four: the pool on the same object and the list of objects out.
 class PooledObjectList {
@@ -50,9 +51,12 @@ class MagnetPoolController : public engine::Component, public engine::Singleton<
 };
 
 // A short flash at the front of the player car, riding along with it, gone after a second.
-class PickupFlashController : public engine::Component, public PooledObjectList {
+class PickupFlashController : public engine::Component {
  public:
   static constexpr float kLifetime = 1.0f;
+  engine::SpawnPool* pool = nullptr;  // on the same object
+  TimedEffectList effects;            // the flashes out, with their time left
+
   // Shown at world position p, parented to the player car's "InitPoint_Front".
   engine::GameObject* InitEffect(const engine::Vec3& p);
   // Cancels the pending timers, then takes every flash back.
@@ -65,11 +69,7 @@ class PickupFlashController : public engine::Component, public PooledObjectList 
   void takeOwnPool();
 
  private:
-  void giveBack(size_t i);
-  // The timers: when each flash of listCurrent goes back, in scaled game time. Kept beside
-  // the list rather than as one routine per flash, so that a burst of pick-ups starts no
-  // new coroutine frames.
-  std::vector<double> returnAt_;
+  void giveBack(engine::GameObject* flash);
   std::string_view entry_;
 };
 

@@ -16,6 +16,12 @@ class TimedEffectList {
   }
   std::vector<engine::GameObject*> listCurrent;  // in spawn order
 
+  // Room for n effects out at once.
+  void reserve(size_t n) {
+    listCurrent.reserve(n);
+    timeLeft_.reserve(n);
+  }
+
   void add(engine::GameObject* o, float seconds) {
     listCurrent.push_back(o);
     timeLeft_.push_back(seconds);

@@ -43,9 +43,7 @@ void RoadBadItem::fixedUpdate() {
 
 void RoadEffect::start() {
   pool = gameObject().getComponent<engine::SpawnPool>();
-  // A light lasts 5 spawns: a few more than that is room enough.
-  out_.reserve(8);
-  returnAt_.reserve(8);
+
   invokeRepeating("spawnLight", 0.0f, kInterval, [this] { spawnLight(); });
 }
 
@@ -58,19 +56,14 @@ void RoadEffect::spawnLight() {
   const float x = index % 2 == 0 ? 0.0f : -2.0f * transform().localPosition().x;
   light->transform().setLocalPosition(Vec3(x, 0.0f, 0.0f));
   ++index;
-  out_.push_back(light);
-  returnAt_.push_back(engine::Time::time() + kLifetime);
+  lights_.add(light, kLifetime);
 }
 
 void RoadEffect::update() {
-  const double now = engine::Time::time();
-  while (!out_.empty() && returnAt_.front() <= now) {
-    engine::GameObject* light = out_.front();
-    out_.erase(out_.begin());
-    returnAt_.erase(returnAt_.begin());
+  lights_.tick(engine::Time::deltaTime(), [this](engine::GameObject* light) {
     light->transform().setLocalPosition(Vec3(0.0f));
     if (pool) pool->despawn(light);
-  }
+  });
 }
 
 void RoadEffectItem::update() {

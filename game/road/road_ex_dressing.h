@@ -2,9 +2,8 @@
 // Two decorations of the road surface that nothing reacts to: bad-road patches that come
 // by every 5 seconds, and a light that runs ahead along alternate sides of the road every
 // second.
-#include <vector>
-
 #include "engine/scene/component.h"
+#include "game/pickups/timed_effect_list.h"
 
 namespace engine {
 class GameObject;
@@ -45,9 +44,7 @@ class RoadEffect : public engine::Component {
 
  private:
   void spawnLight();
-  // The lights out, oldest first, and when each goes back.
-  std::vector<engine::GameObject*> out_;
-  std::vector<double> returnAt_;
+  TimedEffectList lights_;  // the lights out, with their time left
 };
 
 class RoadEffectItem : public engine::Component {

@@ -5,7 +5,6 @@
 // and an empty hook is skipped, exactly as a call to an absent controller is. The wiring
 // code checks the target's `instance` inside the hook, so a controller that goes away is
 // skipped too.
-#include <cstdint>
 #include <functional>
 
 #include "engine/core/math.h"
@@ -46,7 +45,6 @@ struct RoadHooks {
   std::function<void()> showMagnet;            // UI_Magnet.show: the magnet power-up starts
   std::function<bool()> magnetCanChange;       // UI_Magnet.canChange: the power-up runs; absent: false
   std::function<void()> addGoldGetCount;       // UIController.goldGetCount += 1, saturating
-  std::function<int32_t()> goldGetCount;       // UIController.goldGetCount, for the trace
   // Car.showBrake / hideBrake. Absent: the car's "lights_stop" is shown and hidden directly.
   std::function<void(Car&)> showBrake;
   std::function<void(Car&)> hideBrake;

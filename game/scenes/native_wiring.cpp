@@ -14,8 +14,7 @@ void wireNativeHooks() {
   auto& hooks = NativeHooks::get();
   // The receiver has stored the item; the game-over window, when it is open, shows it.
   hooks.repairVideoRewarded = [] {
-    if (auto* ui = UIController::instance; ui && ui->GameOver_RepaireDaoJuCount)
-      ui->GameOver_RepaireDaoJuCount->text = std::to_string(GameDate::repairCount);
+    if (auto* ui = UIController::instance) ui->GameOver_RepairCallBack();
   };
   hooks.playClip = [](int id) {
     if (auto* a = AudioController::instance; a && isAudioName(id)) a->playClip(static_cast<AudioName>(id));

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/time.h"
 #include "engine/physics/box_collider.h"
 #include "engine/pool/pool.h"
 #include "engine/render/mesh_renderer.h"
@@ -22,11 +21,11 @@
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_stats.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
 #include "game/road/road_hooks.h"
+#include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -128,58 +127,6 @@ GameObject* buildBlockRow(World& w, GameObject& rock, const char* name, float x,
   return o;
 }
 
-// ------------------------------------------------------------------ interface stand-ins
-
-// The run's coin counter while no interface counts it: back to 0 at each run start.
-struct StandInCoinCounter {
-  static inline int32_t count = 0;
-  static inline int64_t run = -1;
-  static int32_t& current() {
-    if (run != RaceStats::runs) {
-      run = RaceStats::runs;
-      count = 0;
-    }
-    return count;
-  }
-};
-
-// The magnet gauge while no interface runs it: 5 seconds of play, off at a crash.
-class MagnetGaugeStandIn : public engine::Component, public engine::Singleton<MagnetGaugeStandIn> {
- public:
-  static constexpr float kSeconds = 5.0f;
-  bool canChange = false;
-  float yProgress = kSeconds;
-
-  void show() {
-    yProgress = kSeconds;
-    canChange = true;
-    effect(true);
-  }
-  void hide() {
-    yProgress = kSeconds;
-    canChange = false;
-    effect(false);
-  }
-  void awake() override { registerInstance(); }
-  void update() override {
-    using S = GameState::State;
-    if (GameState::state == S::Crash || GameState::state == S::Over) {
-      if (canChange) hide();
-      return;
-    }
-    if (GameState::state != S::Play || !canChange) return;
-    yProgress -= engine::Time::deltaTime();
-    if (yProgress < 0.0f) hide();
-  }
-  const char* typeName() const override { return "MagnetGaugeStandIn"; }
-
- private:
-  static void effect(bool on) {
-    Car* car = CarController::playerCar();
-    if (car && car->magnetEffect) car->magnetEffect->setActive(on);
-  }
-};
-
 RoadEx* roadExAt(int index) {
   static constexpr const char* kNames[RoadController::kRoadExCount] = {"AccelerateRoad", "DecelerateRoad", "Rock"};
   if (!RoadController::instance || index < 0 || index >= RoadController::kRoadExCount) return nullptr;
@@ -205,18 +152,11 @@ void wirePickupHooks() {
   };
   h.hideRoadEx = [](int i) { if (RoadEx* e = roadExAt(i)) e->hide(); };
 
-  if (!h.addGoldGetCount) {
-    h.addGoldGetCount = [] {
-      int32_t& c = StandInCoinCounter::current();
-      c = coins::addSaturating(c, 1);
-    };
-    h.goldGetCount = [] { return StandInCoinCounter::current(); };
-  }
-  if (!h.showMagnet) {
-    h.showMagnet = [] { if (auto* g = MagnetGaugeStandIn::instance) g->show(); };
-    h.magnetCanChange = [] { return MagnetGaugeStandIn::instance && MagnetGaugeStandIn::instance->canChange; };
-    h.hideMagnet = [] { if (auto* g = MagnetGaugeStandIn::instance) g->hide(); };
-  }
+  // The run's coin counter, the magnet gauge and the road-block warning are the interface's.
+  h.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
+  h.showMagnet = [] { if (auto* u = UIController::instance) u->showMagnet(); };
+  h.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
+  h.PlayWarning = [] { if (auto* u = UIController::instance) u->PlayWarning(); };
 
   auto& race = RaceHooks::get();
   race.danqi.reset = [] { if (auto* f = playerFlames()) f->reset(); };
@@ -271,8 +211,6 @@ void buildPickupPools(World& w, GameObject& root) {
         }
     }
 
-  root.addComponent<MagnetGaugeStandIn>();
-  wirePickupHooks();
 }
 
 void buildRoadPickupsAndEvents(World& w, GameObject& rc) {
@@ -315,7 +253,6 @@ void buildRoadPickupsAndEvents(World& w, GameObject& rc) {
   lights->addComponent<RoadEffect>();
 
   w.create("GoldCreater", &rc)->addComponent<GoldCreater>();
-  wirePickupHooks();
 }
 
 void addNitro(GameObject& car) {

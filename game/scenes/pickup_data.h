@@ -13,11 +13,9 @@
 //    x = 10.6 (pool "bullet"), and "GoldCreater".
 //  - The nitro: DanqiController on each player car's "danqiController", danqiScaleChange
 //    on its flames "danqi".
-//  - Until the race interface is in the scene, its coin counter and magnet gauge have
-//    stand-ins behind the same hooks (RoadHooks addGoldGetCount, goldGetCount, showMagnet,
-//    magnetCanChange, hideMagnet): the counter starts again at each run, the gauge runs
-//    5 seconds of play and shows the car's "magnetEffect". The interface takes the hooks
-//    over when it wires them.
+//  - The coins count into UIController::goldGetCount (saturating at the 32-bit limit),
+//    the magnet starts the interface's magnet gauge and reads its flag, and the road block
+//    asks the interface for its warning, all through RoadHooks.
 namespace engine {
 class GameObject;
 class World;
@@ -33,7 +31,8 @@ void buildPickupPools(engine::World& world, engine::GameObject& poolRoot);
 void buildRoadPickupsAndEvents(engine::World& world, engine::GameObject& roadController);
 // The nitro components on a player car model.
 void addNitro(engine::GameObject& car);
-// The hooks from the road controller, the race flow and the pool root into these parts.
+// The hooks from the road controller, the race flow and the pool root into these parts,
+// and from these parts into the interface (coin counter, magnet gauge, warning).
 void wirePickupHooks();
 
 }  // namespace scenes

@@ -15,6 +15,7 @@
 #include "engine/ui/widgets.h"
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
+#include "game/data/coin_total.h"
 #include "game/race/race_hooks.h"
 #include "game/road/road_hooks.h"
 #include "game/ui/race/animation_start.h"
@@ -579,11 +580,17 @@ void wireRaceUiHooks() {
   race.ui.ShowRepair = ui(&UIController::ShowRepair);
   race.ui.HideRepair = ui(&UIController::HideRepair);
 
+
   auto& road = RoadHooks::get();
   road.PlaySpeedUpAnimation = ui(&UIController::PlaySpeedUpAnimation);
   road.showFog = ui(&UIController::showFog);
   road.hideFog = ui(&UIController::hideFog);
   road.hideMagnet = ui(&UIController::hideMagnet);
+  road.PlayWarning = ui(&UIController::PlayWarning);
+  road.showMagnet = ui(&UIController::showMagnet);
+  road.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
+  // The run's coin counter is a static: a coin collected while no interface is up still counts.
+  road.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
 }
 
 }  // namespace scenes

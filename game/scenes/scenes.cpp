@@ -16,6 +16,7 @@
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/native_wiring.h"
 #include "game/scenes/race_rig.h"
+#include "game/scenes/pickup_data.h"
 #include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
@@ -56,6 +57,7 @@ void wireHooks() {
   if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
   if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
   wireTrafficHooks();
+  wirePickupHooks();
 
   auto& hall = HallHooks::get();
   hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };

@@ -32,7 +32,6 @@
 #include "game/traffic/npc_pool_controller.h"
 #include "game/traffic/traffic_accessories.h"
 #include "game/traffic/traffic_hooks.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
@@ -107,17 +106,17 @@ GameObject* buildCarHit(engine::World& w, GameObject& parent) {
 
 GameObject* buildWheelSlip(engine::World& w, GameObject& parent) {
   GameObject* fx = w.create("WheelSlip_Prefab", &parent);
-  // A dark rubber streak on the road; turned round (0, 180, 0) it trails behind the wheel.
+  // A dark rubber streak just above the road and the strips; turned round (0, 180, 0) it
+  // trails behind the wheel. Opaque: over a strip a blended streak is lost.
   auto mesh = std::make_shared<engine::Mesh>("WheelSlip");
   engine::meshes::MeshBuilder mb(*mesh);
-  mb.quad({-0.16f, 0.03f, 0.0f}, {0.16f, 0.03f, 0.0f}, {0.16f, 0.03f, 3.2f}, {-0.16f, 0.03f, 3.2f}, Vec4(0.05f, 0.05f, 0.06f, 0.75f),
+  mb.quad({-0.13f, 0.07f, 0.0f}, {0.13f, 0.07f, 0.0f}, {0.13f, 0.07f, 2.8f}, {-0.13f, 0.07f, 2.8f}, Vec4(0.09f, 0.09f, 0.1f, 1.0f),
           {0, 1, 0});
   mesh->recalculateBounds();
   auto* r = fx->addComponent<engine::MeshRenderer>();
   r->mesh = mesh;
   auto mat = std::make_shared<engine::Material>("WheelSlip", Vec4(1.0f));
   mat->lit = false;
-  mat->transparent = true;
   r->materials = {mat};
   return fx;
 }
@@ -275,13 +274,6 @@ void wireTrafficHooks() {
   road.showBrake = [](Car& car) { car.showBrake(); };
   road.hideBrake = [](Car& car) { car.hideBrake(); };
   road.setLimitLane = [](int lane) { AiCreator::limitLane = lane >= 0 && lane < Lane::kCount ? lane : -1; };
-
-  auto& ui = RaceUiHooks::get();
-  ui.showProtect = [](Car& car) { car.showProtect(); };
-  ui.hideProtect = [](Car& car) { car.hideProtect(); };
-  ui.rePair = [](Car& car) { car.rePair(); };
-  ui.showMangetEffect = [](Car& car) { car.showMangetEffect(); };
-  ui.hideMangetEffect = [](Car& car) { car.hideMangetEffect(); };
 
   auto& traffic = TrafficHooks::get();
   traffic.currentRoadEx = [](RoadEventView& out) {

@@ -41,6 +41,8 @@ class AIController : public engine::Component, public engine::Singleton<AIContro
   void awake() override;
   void start() override;
   void fixedUpdate() override;
+  // The race scene is going away: its cars go back to the long-lived pool.
+  void onDestroy() override { destoryAllAis(); }
   const char* typeName() const override { return "AIController"; }
   void describe(engine::JsonWriter& out) const override;
 

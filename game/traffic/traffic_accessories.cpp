@@ -8,20 +8,31 @@
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/race/race_hooks.h"
+#include "game/ui/race/ui_controller.h"
 
 engine::AudioSource* Car_120::source() { return gameObject().getComponent<engine::AudioSource>(); }
 
 void Car_120::onEnable() {
   repeateTime = repeateTimeValue;
   if (auto* s = source(); s && !s->isPlaying()) s->play();
+  if (UIController* ui = UIController::instance) {
+    subscribedTo_ = ui;
+    pauseId_ = ui->subscribePause([this] {
+      if (auto* s = source()) s->mute = true;
+    });
+    resumeId_ = ui->subscribeHidePause([this] {
+      if (auto* s = source()) s->mute = false;
+    });
+  }
 }
 
-void Car_120::update() {
-  // The siren holds its breath while the race is paused (no physics steps run then to
-  // unmute it): the pause window's notice and this are the same rule.
-  if (auto* s = source()) {
-    if (GameState::state == GameState::State::Pause) s->mute = true;
+void Car_120::onDisable() {
+  // Only the interface still there: a destroyed one has cleared its instance.
+  if (subscribedTo_ && subscribedTo_ == UIController::instance) {
+    subscribedTo_->unsubscribePause(pauseId_);
+    subscribedTo_->unsubscribeHidePause(resumeId_);
   }
+  subscribedTo_ = nullptr;
 }
 
 void Car_120::fixedUpdate() {

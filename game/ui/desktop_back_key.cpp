@@ -7,7 +7,8 @@
 
 namespace {
 // The hall's windows with a back button, in the order they lie over one another.
-constexpr const char* kWindows[] = {"GameWindow_Set", "GameWindow_Choose"};
+// (Records is the hall's own window of stored runs.)
+constexpr const char* kWindows[] = {"GameWindow_Set", "GameWindow_Records", "GameWindow_Choose"};
 }  // namespace
 
 bool DesktopBackKey::back() {

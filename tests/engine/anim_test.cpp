@@ -26,6 +26,7 @@ struct CurveCase {
   Curve curve;
   std::vector<double> offsets;  // at whole-number times 0, 1, 2, ...
 };
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 
 class CoinCurves : public ::testing::TestWithParam<CurveCase> {};
 

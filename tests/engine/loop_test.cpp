@@ -142,6 +142,7 @@ struct StepCase {
   double scaledTime;
   double unscaledTime;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class FixedSteps : public ::testing::TestWithParam<StepCase> {};
 

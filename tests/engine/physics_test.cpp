@@ -71,6 +71,7 @@ struct SweepCase {
   float volumeYaw = 0.0f;   // degrees
   float overlapEdge = 1.5f; // |x| below which the boxes overlap
 };
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 class TriggerSweep : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 
@@ -252,10 +253,12 @@ TEST_F(PhysicsTest, FrozenInXAndYMovesOnlyAlongZ) {
 }
 
 struct PushCase {
+  const char* name;
   ForceMode mode;
   float mass;
   float expectedSpeed;
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 class Push : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(Push, VelocityChangeIgnoresMassImpulseDoesNot) {
@@ -271,10 +274,11 @@ TEST_P(Push, VelocityChangeIgnoresMassImpulseDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, Push,
-                         ::testing::Values(PushCase{ForceMode::VelocityChange, 1.0f, 6.0f},
-                                           PushCase{ForceMode::VelocityChange, 4.0f, 6.0f},
-                                           PushCase{ForceMode::Impulse, 1.0f, 6.0f},
-                                           PushCase{ForceMode::Impulse, 4.0f, 1.5f}));
+                         ::testing::Values(PushCase{"velocityChangeOneKilo", ForceMode::VelocityChange, 1.0f, 6.0f},
+                                           PushCase{"velocityChangeFourKilos", ForceMode::VelocityChange, 4.0f, 6.0f},
+                                           PushCase{"impulseOneKilo", ForceMode::Impulse, 1.0f, 6.0f},
+                                           PushCase{"impulseFourKilos", ForceMode::Impulse, 4.0f, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ForceActsOverOneStepByMass) {
   GameObject* o = box("AI", Vec3(0));

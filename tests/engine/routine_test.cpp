@@ -157,6 +157,7 @@ struct SelfStopCase {
   std::function<void(Host&, World&)> act;
   bool objectSurvives;
 };
+void PrintTo(const SelfStopCase& c, std::ostream* os) { *os << c.name; }
 
 class SelfStopTest : public RoutineTest, public ::testing::WithParamInterface<SelfStopCase> {};
 

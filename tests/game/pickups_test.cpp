@@ -215,8 +215,8 @@ TEST_F(PickupFixture, DoubledCoinsAreCollectedTogetherAsTwo) {
   EXPECT_EQ(coinsOut(), 0u);
   EXPECT_EQ(count("play:" + std::to_string(audioIndex(AudioName::getGold))), 2);
   // Each pick-up flashes at the car's front, riding with it.
-  ASSERT_EQ(GoldEffectController::instance->listCurrent.size(), 2u);
-  EXPECT_EQ(GoldEffectController::instance->listCurrent[0]->parent(), car()->initPoint_front);
+  ASSERT_EQ(GoldEffectController::instance->effects.listCurrent.size(), 2u);
+  EXPECT_EQ(GoldEffectController::instance->effects.listCurrent[0]->parent(), car()->initPoint_front);
 }
 
 TEST_F(PickupFixture, MagnetFlightRules) {
@@ -292,7 +292,7 @@ TEST_F(PickupFixture, MagnetLandsInALaneAndCountsOnce) {
   eng->frame();
   EXPECT_EQ(magnetStarts, 1);
   EXPECT_FALSE(m->activeSelf());
-  EXPECT_EQ(MagnetEffectController::instance->listCurrent.size(), 1u);
+  EXPECT_EQ(MagnetEffectController::instance->effects.listCurrent.size(), 1u);
 }
 
 // ------------------------------------------------------------------ pools
@@ -308,7 +308,7 @@ TEST_F(PickupFixture, RetryReturnsEverythingAndCancelsFlashTimers) {
   AllSpawnPoolRoot::instance->retry();
   EXPECT_EQ(coinsOut(), 0u);
   EXPECT_TRUE(MagnetPoolController::instance->listCurrent.empty());
-  EXPECT_TRUE(GoldEffectController::instance->listCurrent.empty());
+  EXPECT_TRUE(GoldEffectController::instance->effects.listCurrent.empty());
   EXPECT_FALSE(flash->activeSelf());
   EXPECT_EQ(flash->parent(), &GoldEffectController::instance->gameObject());
   // The same flash handed out again must not be taken back by the cancelled timer.
@@ -318,7 +318,7 @@ TEST_F(PickupFixture, RetryReturnsEverythingAndCancelsFlashTimers) {
   EXPECT_TRUE(again->activeSelf());
   for (int i = 0; i < 20; ++i) eng->frame();
   EXPECT_FALSE(again->activeSelf());
-  EXPECT_TRUE(GoldEffectController::instance->listCurrent.empty());
+  EXPECT_TRUE(GoldEffectController::instance->effects.listCurrent.empty());
 }
 
 }  // namespace

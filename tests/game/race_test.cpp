@@ -178,9 +178,11 @@ TEST_F(RaceFixture, PlayerPoolSpawnsCarsInIndexOrderAndTakesThemBack) {
 }
 
 struct EquippedCase {
+  const char* name;
   int saved;
   int wantIndex;
 };
+void PrintTo(const EquippedCase& c, std::ostream* os) { *os << c.name << " (saved " << c.saved << ")"; }
 class CarChoice : public RaceFixture, public ::testing::WithParamInterface<EquippedCase> {};
 
 TEST_P(CarChoice, CarControllerDrivesTheSavedCar) {
@@ -195,8 +197,10 @@ TEST_P(CarChoice, CarControllerDrivesTheSavedCar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Race, CarChoice,
-                         ::testing::Values(EquippedCase{0, 0}, EquippedCase{5, 5}, EquippedCase{7, 7},
-                                           EquippedCase{12, 0}, EquippedCase{-1, 0}));
+                         ::testing::Values(EquippedCase{"first", 0, 0}, EquippedCase{"sixth", 5, 5}, EquippedCase{"last", 7, 7},
+                                           EquippedCase{"pastTheLastGivesTheFirst", 12, 0},
+                                           EquippedCase{"negativeGivesTheFirst", -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaceFixture, CarControllerWithoutAPoolRunsWithoutACar) {
   game = world().create("GameController")->addComponent<GameController>();
@@ -225,6 +229,7 @@ struct PauseCase {
   S state;
   bool pauses;
 };
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << stateName(c.state) << (c.pauses ? " (pauses)" : " (does not pause)"); }
 class PauseAndResume : public RaceFixture, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseAndResume, ResumeReturnsToExactlyTheStateBeforeThePause) {

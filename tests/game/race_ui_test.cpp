@@ -12,16 +12,17 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/audio/audio_name.h"
-#include "game/native/native_host.h"
+#include "engine/audio/audio_source.h"
 #include "game/native/android_manager.h"
 #include "game/native/native_hooks.h"
+#include "game/native/native_host.h"
 #include "game/native/recording_host.h"
 #include "game/scenes/native_wiring.h"
 #include "game/road/road_controller.h"
+#include "game/traffic/traffic_accessories.h"
 #include "game/road/road_hooks.h"
 #include "game/scenes/race_ui.h"
 #include "game/ui/race/hud_text.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_controller.h"
@@ -85,12 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Readout, SpeedGauge,
                                            GaugeCase{"Beyond", 1.4f, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunLedger, CreditsSaturateInsteadOfWrapping) {
-  EXPECT_EQ(run_ledger::addSaturating(INT_MAX - 5, 10), INT_MAX);
-  EXPECT_EQ(run_ledger::addSaturating(INT_MIN + 1, -10), INT_MIN);
-  EXPECT_EQ(run_ledger::addSaturating(100, 23), 123);
-}
-
 // --- the race scene with the interface ------------------------------------------------------
 
 class RaceUi : public racetest::RaceFixture {
@@ -110,8 +105,8 @@ class RaceUi : public racetest::RaceFixture {
   void TearDown() override {
     NativeHost::setCurrent(nullptr);
     RaceFixture::TearDown();
-    RaceUiHooks::clear();
     RoadHooks::clear();
+    NativeHooks::clear();
     UIController::goldGetCount = 0;
     UIController::score = 0.0f;
     RoadController::currentLevel = 0;
@@ -271,23 +266,21 @@ TEST_F(RaceUi, ItemsShowByCountAndTheShieldFollowsItsRules) {
   EXPECT_TRUE(shown(obj("WudengEnable")));
   EXPECT_EQ(text("ProtectDaoJuCount"), "1");
 
-  int shieldsOn = 0, shieldsOff = 0;
-  RaceUiHooks::get().showProtect = [&](Car&) { ++shieldsOn; };
-  RaceUiHooks::get().hideProtect = [&](Car&) { ++shieldsOff; };
   click(obj("ProtectBtn"));
   EXPECT_TRUE(ui->duringProtect);
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_TRUE(car()->isShieldOn);
+  EXPECT_TRUE(shown(obj("UI_FuHuo")));  // the car shows the ring
   EXPECT_EQ(GameDate::readprotectCount(), 0);
   EXPECT_EQ(text("ProtectDaoJuCount"), "0");
   EXPECT_TRUE(shown(obj("ProtectEnable")));
   ui->protectClick();  // a second press within the 10 s
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_EQ(GameDate::readprotectCount(), 0);
   seconds(5.0f);
   // With no shield left the gauge is not driven.
   EXPECT_FLOAT_EQ(ui->InGame_ProtectCold->fillAmount, 0.0f);
   seconds(5.1f);
   EXPECT_FALSE(ui->duringProtect);
-  EXPECT_EQ(shieldsOff, 1);
+  EXPECT_FALSE(car()->isShieldOn);
   EXPECT_TRUE(shown(obj("ProtectEnable")));  // keeps its unavailable look
 
   // Not in Over, whatever the count.
@@ -295,7 +288,7 @@ TEST_F(RaceUi, ItemsShowByCountAndTheShieldFollowsItsRules) {
   game->setState(S::Crash);
   game->setState(S::Over);
   ui->protectClick();
-  EXPECT_EQ(shieldsOn, 1);
+  EXPECT_FALSE(car()->isShieldOn);
   EXPECT_EQ(GameDate::readprotectCount(), 3);
 }
 
@@ -468,6 +461,25 @@ TEST_F(RaceUi, PauseNotificationsReachSubscribersInOrder) {
   EXPECT_EQ(got, (std::vector<std::string>{"mute", "unmute", "second", "mute", "second"}));
 }
 
+TEST_F(RaceUi, TheAmbulanceSirenIsMutedWhilePaused) {
+  build();
+  toPlay();
+  GameObject* ambulance = world().create("Ambulance");
+  auto* siren = ambulance->addComponent<engine::AudioSource>();
+  ambulance->addComponent<Car_120>();
+  frames(1);
+  ui->Pause_PauseBtnClick();
+  frames(7);
+  EXPECT_TRUE(siren->mute);
+  ui->HidePause();
+  EXPECT_FALSE(siren->mute);
+  // Off the road it hears no more notices.
+  ambulance->setActive(false);
+  ui->Pause_PauseBtnClick();
+  frames(7);
+  EXPECT_FALSE(siren->mute);
+}
+
 TEST_F(RaceUi, ThePauseIsDroppedWhenTheRunIsOver) {
   build();
   toPlay();
@@ -515,13 +527,13 @@ TEST_F(RaceUi, RateRewardIsPaidAfterFiveSecondsOrWhenCutShort) {
   frames(2);
   clickIn(ui->GameWindow_RateDialoge, "ConfirmBtn");
   EXPECT_TRUE(GameDate::readRateApp());
-  EXPECT_TRUE(run_ledger::rateRewardOwed());
+  EXPECT_TRUE(GameDate::readRateRewardOwed());
   const int before = GameDate::readGoldAmounts();
   seconds(4.9f);
   EXPECT_EQ(GameDate::readGoldAmounts(), before);
   seconds(0.2f);
   EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);
-  EXPECT_FALSE(run_ledger::rateRewardOwed());
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
 }
 
 TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
@@ -539,11 +551,11 @@ TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
 }
 
 TEST_F(RaceUi, RateRewardOwedFromAnEarlierProcessIsPaidAtTheNextStart) {
-  run_ledger::setRateRewardOwed(true);
+  engine::SettingsStore::shared().setInt(GameDate::kRateRewardOwed, 1);
   GameDate::saveGoldAmounts(5);
   build();
   EXPECT_EQ(GameDate::readGoldAmounts(), 10005);
-  EXPECT_FALSE(run_ledger::rateRewardOwed());
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
 }
 
 TEST_F(RaceUi, GameOverCreditsTheRunAndShowsItsDistance) {
@@ -621,7 +633,13 @@ TEST_F(RaceUi, RepairWithNoItemShowsTheNoticeThenAsksForAVideo) {
   seconds(0.2f);
   EXPECT_FALSE(shown(ui->GameWindow_Ad));
   EXPECT_EQ(host.count("internalShowVedioAds"), 1);
-  ui->GameOver_RepairCallBack();  // the video was watched
+  // The video was watched: the host answers the receiver, which stores the item.
+  scenes::wireNativeHooks();
+  world().create("AndroidManager")->addComponent<AndroidManager>();
+  frames(1);
+  world().sendMessage("AndroidManager", "receiveVedioAdsSuccess", "1");
+  EXPECT_FALSE(GameDate::whetherReAlive);
+  EXPECT_EQ(GameDate::readrepairCount(), 1);
   EXPECT_EQ(text("RepaireDaoJuCount"), "1");
   EXPECT_TRUE(shown(ui->GameWindow_GameOver));
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");

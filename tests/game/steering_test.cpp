@@ -111,8 +111,10 @@ TEST_F(SteerCar, WheelsTurnWithTheYawAndRollWithTheDistance) {
 }
 
 struct FacCase {
+  const char* name;
   float speed, want;
 };
+void PrintTo(const FacCase& c, std::ostream* os) { *os << c.name << " (speed " << c.speed << ")"; }
 class SidewaysFactor : public SteerCar, public ::testing::WithParamInterface<FacCase> {};
 
 TEST_P(SidewaysFactor, RisesLinearlyToHalfTheLastTopSpeed) {
@@ -122,8 +124,10 @@ TEST_P(SidewaysFactor, RisesLinearlyToHalfTheLastTopSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steering, SidewaysFactor,
-                         ::testing::Values(FacCase{0.0f, 0.0f}, FacCase{15.0f, 50.0f}, FacCase{29.5f, 98.333f},
-                                           FacCase{30.0f, 100.0f}, FacCase{45.0f, 100.0f}));
+                         ::testing::Values(FacCase{"standing", 0.0f, 0.0f}, FacCase{"halfOfThirty", 15.0f, 50.0f},
+                                           FacCase{"justBelowThirty", 29.5f, 98.333f}, FacCase{"atThirty", 30.0f, 100.0f},
+                                           FacCase{"aboveThirtyStaysFull", 45.0f, 100.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ button steering
 

@@ -6,6 +6,11 @@
 #include <set>
 
 #include "engine/anim/animation.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "engine/audio/synth.h"
+#include "game/data/game_date.h"
 #include "engine/core/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/art/traffic_cars.h"
@@ -377,4 +382,52 @@ TEST_F(TrafficFixture, ACarThatHitsTheRoadBlockStopsAndRidesWithTheRoad) {
   EXPECT_NEAR(car->transform().localPosition().z, z - 15.0f, 1.0f);
   RoadHooks::get().setLimitLane(7);  // no such lane: every lane is open
   EXPECT_EQ(AiCreator::limitLane, -1);
+}
+
+// ------------------------------------------------------------------ horn and siren
+
+namespace {
+engine::AudioClipPtr flatClip(const char* name, float seconds) {
+  return engine::AudioClip::mono(name, std::vector<float>(engine::synth::framesFor(seconds), 0.25f));
+}
+}  // namespace
+
+TEST_F(TrafficFixture, TheHornSoundsAtALaneChangeAndTheAmbulanceSirenRepeatsWhileSoundIsOn) {
+  eng->setAudio(std::make_unique<engine::Mixer>());
+  buildTrafficOnly();
+  const bool sounding = GameDate::isSounding;
+  GameDate::isSounding = true;
+  AI* car = place(4, 2, 45.0f, 15.0f, ST::Right);
+  auto* horn = car->gameObject().getComponent<engine::AudioSource>();
+  horn->setClip(flatClip("horn", 0.4f));
+  car->distanceFromCarForSteering = 50.0f;
+  frames(1);
+  ASSERT_EQ(car->aiState, AI::State_Steering);
+  EXPECT_TRUE(horn->isPlaying());
+
+  AI* ambulance = place(23, 0, 120.0f);
+  auto* siren = ambulance->gameObject().findDeep("siren")->getComponent<engine::AudioSource>();
+  siren->setClip(flatClip("siren", 2.0f));
+  ambulance->destroy();
+  ambulance = place(23, 0, 120.0f);  // enabled again: the siren starts
+  EXPECT_TRUE(siren->isPlaying());
+  seconds(2.5f);
+  EXPECT_FALSE(siren->isPlaying());
+  seconds(8.0f);  // ten seconds after it started, it sounds again
+  EXPECT_TRUE(siren->isPlaying());
+  GameDate::isSounding = false;
+  frames(3);
+  EXPECT_FALSE(siren->isPlaying());
+  GameDate::isSounding = sounding;
+}
+
+TEST_F(TrafficFixture, WhenTheRaceSceneGoesItsTrafficGoesBackToThePool) {
+  buildTrafficOnly();
+  AI* a = place(0, 1, 60.0f);
+  AI* b = place(1, 3, 90.0f);
+  world().destroy(&reg->gameObject());
+  frames(1);
+  EXPECT_FALSE(a->gameObject().activeSelf());
+  EXPECT_FALSE(b->gameObject().activeSelf());
+  EXPECT_TRUE(NPCPoolController::instance->listCurrent.empty());
 }

@@ -34,11 +34,12 @@ class PickupFixture : public ::testing::Test, public racetest::RaceScene {
     open();
     RoadHooks::clear();
     RaceStats::coinsCollected = 0;
+    scenes::wirePickupHooks();
+    // The interface's side, recorded.
     auto& h = RoadHooks::get();
     h.magnetCanChange = [this] { return magnetOn; };
     h.showMagnet = [this] { ++magnetStarts; };
     h.addGoldGetCount = [this] { ++coins; };
-    h.goldGetCount = [this] { return coins; };
     h.PlayWarning = [this] { ++warnings; };
     h.setLimitLane = [this](int lane) { limitLanes.push_back(lane); };
     buildPoolRoot();

@@ -421,4 +421,5 @@ void UI_playing::describe(engine::JsonWriter& out) const {
   out.field("flag_displayjindu", flag_displayjindu);
   out.field("sceneToload", sceneToload);
   out.field("gold", static_cast<int>(preToTalGoldCount));
+  out.field("currentCarIndex", currentCarIndex);
 }

@@ -1,14 +1,8 @@
 #pragma once
-// What a run leaves in the saved data: its coins credited to the stored total, and the
-// rate reward, which must reach the player even when the routine that pays it is cut
-// short by a restart, a change of scene or the end of the process.
-#include <cstdint>
-#include <string_view>
+// What a run leaves in the saved data: its coins, credited to the stored total once each
+// whatever the ways out (a repaired run ends more than once).
 
 namespace run_ledger {
-
-// total + add, held inside the 32-bit range instead of wrapping.
-int addSaturating(int total, int64_t add);
 
 // --- the run's coins ---
 // Coins of the current run already added to the stored total. A repaired run keeps its
@@ -16,19 +10,9 @@ int addSaturating(int total, int64_t add);
 struct RunCoins {
   static inline int credited = 0;
   static void newRun() { credited = 0; }
-  // Adds the run's coins not credited yet to GameDate.goldAmounts (saturating) and
-  // returns how many were added.
+  // Adds the run's coins not credited yet to GameDate.goldAmounts (saturating, through
+  // GameDate::addGold) and returns how many were added.
   static int credit(int goldGetCount);
 };
-
-// --- the rate reward ---
-inline constexpr int kRateReward = 10000;
-inline constexpr float kRateRewardDelay = 5.0f;
-// Stored beside the rate flag while the reward is promised but not paid.
-inline constexpr std::string_view kRateRewardOwedKey = "Trivox_rateRewardOwed";
-bool rateRewardOwed();
-void setRateRewardOwed(bool owed);
-// Pays the reward when it is owed and clears the debt; true when it paid.
-bool payRateRewardIfOwed();
 
 }  // namespace run_ledger

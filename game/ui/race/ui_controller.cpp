@@ -26,7 +26,6 @@
 #include "game/road/road_controller.h"
 #include "game/ui/hall/ui_playing.h"
 #include "game/ui/race/hud_text.h"
-#include "game/ui/race/race_ui_hooks.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_fog.h"
@@ -200,7 +199,7 @@ void UIController::start() {
   CarController::steerFromKeys = false;
   // A rate reward promised by a run that was cut short (the process ended within its
   // 5 seconds) is paid now.
-  run_ledger::payRateRewardIfOwed();
+  GameDate::payRateReward();
   reset();
   flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   preToTalGoldCount = static_cast<float>(GameDate::goldAmounts);
@@ -208,7 +207,7 @@ void UIController::start() {
 
 void UIController::onDestroy() {
   // Leaving the scene cancels the rate reward's routine: pay what it owed.
-  run_ledger::payRateRewardIfOwed();
+  GameDate::payRateReward();
   CarController::steerFromKeys = true;
 }
 
@@ -257,7 +256,7 @@ void UIController::reset() {
   for (const char* r : {kRoutineProtect, kRoutineBlinker, kRoutinePause, kRoutineGameOver, kRoutineAd, kRoutineRate,
                         kRoutineLoad, kRoutineControls})
     stopRoutine(r);
-  if (rewardPending) run_ledger::payRateRewardIfOwed();
+  if (rewardPending) GameDate::payRateReward();
 
   HideControllBtn();
   startRoutine(ShowControlsLater(), kRoutineControls);
@@ -547,10 +546,7 @@ void UIController::protectClick() {
   InGame_ProtectColdTime = kShieldCooldown;
   setInt(InGame_ProtectCount, count - 1);
   GameDate::saveprotectCount(count - 1);
-  if (car) {
-    if (auto& on = RaceUiHooks::get().showProtect) on(*car);
-    else ShowRepair();  // without the car's shield, at least its countdown
-  }
+  if (car) car->showProtect();  // which shows the countdown ring through ShowRepair
   playClip(AudioName::protect);
   duringProtect = true;
   hide(InGame_ProtectBtn);
@@ -565,10 +561,7 @@ engine::Routine UIController::ProtectTimer() {
     show(InGame_ProtectBtn);
   }
   duringProtect = false;
-  if (Car* car = CarController::playerCar()) {
-    if (auto& off = RaceUiHooks::get().hideProtect) off(*car);
-    else car->hideProtect();
-  }
+  if (Car* car = CarController::playerCar()) car->hideProtect();
 }
 
 void UIController::wudengClick() {
@@ -872,20 +865,16 @@ void UIController::RateDialoge_CancelBtnClick() {
 
 void UIController::RateDialoge_ConfirmBtnClick() {
   GameDate::internalShowApp();
-  if (!GameDate::WhetherHasRateApp) {
-    // Owed before the flag is stored: whatever cuts the 5 seconds short, the reward is
-    // paid (at the cut, or at the next start).
-    run_ledger::setRateRewardOwed(true);
-    startRoutine(RateReward(), kRoutineRate);
-    GameDate::saveRateApp(true);
-  }
+  // The first confirmation stores the rate flag and that the reward is owed: whatever
+  // cuts the 5 seconds short, the reward is paid (at the cut, or at the next start).
+  if (GameDate::grantRateReward()) startRoutine(RateReward(), kRoutineRate);
   hide(GameWindow_RateDialoge);
   ShowGameOverAfterJudge();
 }
 
 engine::Routine UIController::RateReward() {
-  co_await engine::wait_seconds(run_ledger::kRateRewardDelay);
-  run_ledger::payRateRewardIfOwed();
+  co_await engine::wait_seconds(kRateRewardDelay);
+  GameDate::payRateReward();
 }
 
 void UIController::ShowGameOverAfterJudge() {
@@ -959,16 +948,7 @@ void UIController::GameOver_RepairBtnClick() {
     StopSpeedUpAnimation();
     if (auto* a = audio()) a->stopAllClip();
     hide(GameWindow_GameOver);
-    if (Car* car = carCtrl ? carCtrl->currentCar : nullptr) {
-      if (auto& rePair = RaceUiHooks::get().rePair) {
-        rePair(*car);
-      } else {
-        // Without the car's own repair: full life, and the run goes on from Recover.
-        car->blood = car->originBlood;
-        UpdateLife();
-        requestGameState(S::Recover);
-      }
-    }
+    if (Car* car = carCtrl ? carCtrl->currentCar : nullptr) car->rePair();
     duringProtect = false;
     showDaoju();
     fade();
@@ -992,7 +972,8 @@ engine::Routine UIController::AdNotice() {
 }
 
 void UIController::GameOver_RepairCallBack() {
-  GameDate::saverepairCount(GameDate::repairCount + 1);
+  // The callback receiver has stored the extra item already (so that it is not lost when
+  // this window is gone); the window shows the new count.
   GameDate::readrepairCount();
   setInt(GameOver_RepaireDaoJuCount, GameDate::repairCount);
 }

@@ -162,6 +162,7 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   static constexpr float kGameOverDelay = 0.1f;
   static constexpr float kAdNoticeSeconds = 1.0f;
   static constexpr float kFadeStep = 0.3f;
+  static constexpr float kRateRewardDelay = 5.0f;
 
   // --- HUD (the run) ---
   void play() { reset(); }
@@ -233,6 +234,7 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
 
   // --- revive ---
   void GameOver_RepairBtnClick();
+  // A repair video was watched: shows the count the callback receiver has stored.
   void GameOver_RepairCallBack();
   void ShowAdWarning(int _adType);
 

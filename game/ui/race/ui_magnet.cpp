@@ -7,7 +7,6 @@
 #include "game/car/car.h"
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
-#include "game/ui/race/race_ui_hooks.h"
 
 using S = GameState::State;
 
@@ -15,10 +14,8 @@ namespace {
 void magnetVisual(bool on) {
   Car* car = CarController::playerCar();
   if (!car) return;
-  auto& h = RaceUiHooks::get();
-  auto& hook = on ? h.showMangetEffect : h.hideMangetEffect;
-  if (hook) hook(*car);
-  else if (car->magnetEffect) car->magnetEffect->setActive(on);
+  if (on) car->showMangetEffect();
+  else car->hideMangetEffect();
 }
 }  // namespace
 
