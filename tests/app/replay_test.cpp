@@ -25,12 +25,11 @@ TEST(Replay, RecordedWindowRunReplaysToTheSameTrace) {
   ASSERT_EQ(first.status, 0) << first.out;
 
   // In the window: menus, the race, keys, a tilt, a tap, a host callback with a spaced argument.
-  std::ofstream(path("play.txt")) << "3.6 click SetBtn\n3.8 click BackBtn\n4 click PlayBtn\n"
-                                     "7 key Left down\n7.5 key Left up\n7.6 key Right down\n8 key Right up\n"
-                                     "8.2 tilt 0.4\n8.4 touch 270 480\n8.5 untouch\n8.6 host disPoPLeaderBoardResult You%20rank%201st\n";
-  // Uncapped: the script's times were set for a loading count that runs as fast as frames
-  // come; at the window's usual 60 frames a second the hall shows only after about 3.2 s.
-  auto rec = runHighway("--fps-cap 0 --seconds 9 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
+  // A window's clock is real time: the hall comes up after about 4 s in a sanitizer build.
+  std::ofstream(path("play.txt")) << "8 click SetBtn\n8.2 click BackBtn\n8.4 click PlayBtn\n"
+                                     "11 key Left down\n11.5 key Left up\n11.6 key Right down\n12 key Right up\n"
+                                     "12.2 tilt 0.4\n12.4 touch 270 480\n12.5 untouch\n12.6 host disPoPLeaderBoardResult You%20rank%201st\n";
+  auto rec = runHighway("--seconds 13 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
   if (rec.status == 1 && rec.out.find("cannot open the window") != std::string::npos) GTEST_SKIP() << rec.out;
   ASSERT_EQ(rec.status, 0) << rec.out;
   const std::string recording = slurp(path("run.rec"));
