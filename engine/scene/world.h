@@ -91,6 +91,9 @@ class World {
   void componentEnabledChanged(Component* c);
   bool staging() const { return staging_; }
 
+  // The per-frame hooks, as bits of Component::hooks_ and indices of the hook lists.
+  enum Hook { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2, kHookCount = 3 };
+
  private:
   struct RoutineEntry {
     Routine::Handle handle;
@@ -118,6 +121,8 @@ class World {
   void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
   void compactRoutines();
+  void runHook(Hook hook);
+  void runHookAt(size_t index, Hook hook);
   void dropLive(Component* c);
   void compactLive();
   void flushDestroyed();
@@ -133,6 +138,10 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> live_;  // awake, enabled, active in hierarchy
+  // The live components that may override each hook, in the order of live_: a phase calls
+  // only these, most components leave most hooks out.
+  std::vector<Component*> hookLists_[kHookCount];
+  bool needsStart_ = false;  // some live component has not started yet
   bool liveDirty_ = false;
   std::vector<RoutineEntry> routines_;
   bool routinesDirty_ = false;
