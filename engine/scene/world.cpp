@@ -276,9 +276,16 @@ void World::finishFrame() {
 void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_view name) {
   // Listed before its first step, so that the step can stop it by name like any other;
   // this pass of the scheduler does not reach it (its pass is the current one).
-  routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
+  routines_.push_back({h, owner, routineName(name), Time::frameCount(), pass_, false});
   // The body runs at once up to its first wait, as a call would.
   resume(routines_.size() - 1);
+}
+
+std::string_view World::routineName(std::string_view name) {
+  if (name.empty()) return {};
+  for (const auto& n : routineNames_)
+    if (n == name) return n;
+  return routineNames_.emplace_back(name);
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {

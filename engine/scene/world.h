@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,7 +99,7 @@ class World {
   struct RoutineEntry {
     Routine::Handle handle;
     Component* owner;
-    std::string name;
+    std::string_view name;  // interned: see routineName()
     int64_t frame;     // frame in which it last suspended
     uint64_t pass;     // resume pass in which it last suspended
     bool cancelled = false;
@@ -117,6 +118,7 @@ class World {
     fn(*o);
     for (size_t i = 0; i < o->children_.size(); ++i) visit(o->children_[i], fn, includeInactive);
   }
+  std::string_view routineName(std::string_view name);
   void resume(size_t index);
   void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
@@ -144,6 +146,9 @@ class World {
   bool needsStart_ = false;  // some live component has not started yet
   bool liveDirty_ = false;
   std::vector<RoutineEntry> routines_;
+  // Every routine name used so far, kept for the world's life: a routine started again
+  // under a name longer than a short string allocates nothing.
+  std::deque<std::string> routineNames_;
   bool routinesDirty_ = false;
   uint64_t pass_ = 0;
   int running_ = 0;  // routines on the call stack (a routine's first step may start another)
