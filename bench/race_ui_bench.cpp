@@ -72,6 +72,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
     glFinish();
     uint64_t frames = 0;
     testsupport::AllocationScope allocs;
+    if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
     for (auto _ : state) {
       // A coin every tenth frame keeps the coin readout and its pulse moving too.
       if (frames % 10 == 0) ++UIController::goldGetCount;
@@ -79,6 +80,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
       glFinish();
       ++frames;
     }
+    testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["ui_draw_calls"] = uiSystem->drawCallsLastFrame();
     state.counters["ui_vertices"] = static_cast<double>(uiSystem->verticesLastFrame());

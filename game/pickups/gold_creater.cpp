@@ -2,7 +2,7 @@
 
 #include "engine/core/random.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/road/lane_centres.h"
+#include "game/traffic/lane.h"
 
 using engine::Vec3;
 
@@ -39,18 +39,18 @@ void GoldCreater::createOneLineImp(float x, float z0, int n) {
 }
 
 void GoldCreater::createOneLine(float z0) {
-  const int lane = engine::Random::shared().range(0, lanes::kLaneCount);
-  createOneLineImp(lanes::centreX(lane), z0, countGoldOneLine);
+  const int lane = engine::Random::shared().range(0, Lane::kCount);
+  createOneLineImp(Lane::convertToXpos(lane), z0, countGoldOneLine);
 }
 
 void GoldCreater::createTwoLine(float z0) {
   auto& rng = engine::Random::shared();
-  const int a = rng.range(0, lanes::kLaneCount);
-  createOneLineImp(lanes::centreX(a), z0, countGoldTwoLine);
-  int c = rng.range(0, lanes::kLaneCount);
+  const int a = rng.range(0, Lane::kCount);
+  createOneLineImp(Lane::convertToXpos(a), z0, countGoldTwoLine);
+  int c = rng.range(0, Lane::kCount);
   // The second line never shares the first one's lane.
-  if (c == a) c = a == lanes::kLaneCount - 1 ? 0 : a + 1;
-  createOneLineImp(lanes::centreX(c), z0, countGoldTwoLine);
+  if (c == a) c = a == Lane::kCount - 1 ? 0 : a + 1;
+  createOneLineImp(Lane::convertToXpos(c), z0, countGoldTwoLine);
 }
 
 void GoldCreater::createOCurveImp(float z0) {
@@ -65,7 +65,7 @@ void GoldCreater::createOppsiteOCurveImp(float z0) {
 
 void GoldCreater::createCurveImpS(const engine::Curve& curve, float z0) {
   // Centred on lanes 1..3 only, so the swing stays on the road.
-  const float x = lanes::centreX(engine::Random::shared().range(1, 4));
+  const float x = Lane::convertToXpos(engine::Random::shared().range(1, 4));
   for (int i = 0; i <= countGold_S_Shape; ++i)
     put(x + curve.evaluate(static_cast<float>(i)), z0 + goldSpace * static_cast<float>(i));
 }

@@ -11,14 +11,14 @@
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/race/race_hooks.h"
-#include "game/road/lane_centres.h"
 #include "game/road/road_hooks.h"
+#include "game/traffic/lane.h"
 
 using engine::Vec3;
 
 void Magnet::show(float startPos) {
-  const int lane = engine::Random::shared().range(0, lanes::kLaneCount);
-  transform().setLocalPosition(Vec3(lanes::centreX(lane), kHeight, startPos));
+  const int lane = engine::Random::shared().range(0, Lane::kCount);
+  transform().setLocalPosition(Vec3(Lane::convertToXpos(lane), kHeight, startPos));
 }
 
 void Magnet::hide() {

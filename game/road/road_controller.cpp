@@ -105,6 +105,7 @@ void RoadController::reset() {
   applyLight(lightValue);
 
   callHook(h.destroyAllGolds);
+  callHook(h.clearRoadDecorations);
 }
 
 void RoadController::applyLight(float v) {

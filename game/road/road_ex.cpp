@@ -17,8 +17,8 @@
 #include "game/race/car_controller.h"
 #include "game/race/game_state.h"
 #include "game/race/race_hooks.h"
-#include "game/road/lane_centres.h"
 #include "game/road/road_hooks.h"
+#include "game/traffic/lane.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -102,10 +102,10 @@ bool Accelerate::show(const Vec3& startPos, int lane) {
   transform().setLocalScale(Vec3(1.0f, 1.0f, zScale));
   // Measured at the shown scale, so that the strip begins at startPos.z.
   takeParts();
-  if (lane == -1) lane = engine::Random::shared().range(0, lanes::kLaneCount);
+  if (lane == -1) lane = engine::Random::shared().range(0, Lane::kCount);
   Ex_Pos = lane;
   const Vec3 p = transform().localPosition();
-  transform().setLocalPosition(Vec3(lanes::centreX(Ex_Pos), p.y, startPos.z + length * 0.5f));
+  transform().setLocalPosition(Vec3(Lane::convertToXpos(Ex_Pos), p.y, startPos.z + length * 0.5f));
   callHook(RoadHooks::get().setLimitLane, Ex_Pos);
   return true;
 }
@@ -204,10 +204,10 @@ void RoadBlock::start() { takeParts(); }
 bool RoadBlock::show(const Vec3& startPos, int lane) {
   if (!RoadEx::show(startPos, lane)) return false;
   takeParts();
-  if (lane == -1) lane = engine::Random::shared().range(0, lanes::kLaneCount);
+  if (lane == -1) lane = engine::Random::shared().range(0, Lane::kCount);
   Ex_Pos = blockIndex = lane;
   const bool middle = lane == 1 || lane == 3;
-  if (middle && blockList[1]) blockList[1]->transform().setLocalPosition(Vec3(lanes::centreX(lane), 0.0f, 0.0f));
+  if (middle && blockList[1]) blockList[1]->transform().setLocalPosition(Vec3(Lane::convertToXpos(lane), 0.0f, 0.0f));
   transform().setPosition(Vec3(0.0f, 0.0f, startPos.z + length * 0.5f));
   callHook(RoadHooks::get().setLimitLane, Ex_Pos);
   const int shown = middle ? 1 : (lane == 0 ? 0 : 2);

@@ -18,7 +18,9 @@ void RoadBad::start() {
 }
 
 void RoadBad::spawnPatch() {
-  if (!pool) return;
+  // Only the prepared patches: while the car stands (the countdown, the game-over window)
+  // the patches stay where they are, and a new one each 5 s would grow the pool for ever.
+  if (!pool || pool->spawnedCount() >= pool->instanceCount()) return;
   auto& rng = engine::Random::shared();
   const float x = rng.range(-8.0f, 8.0f);
   const float z = static_cast<float>(rng.range(40, 100));
@@ -28,6 +30,10 @@ void RoadBad::spawnPatch() {
 
 void RoadBad::despawn(engine::GameObject* patch) {
   if (pool) pool->despawn(patch);
+}
+
+void RoadBad::retry() {
+  if (pool) pool->despawnAll();
 }
 
 void RoadBadItem::fixedUpdate() {
@@ -42,6 +48,7 @@ void RoadBadItem::fixedUpdate() {
 }
 
 void RoadEffect::start() {
+  registerInstance();
   pool = gameObject().getComponent<engine::SpawnPool>();
 
   invokeRepeating("spawnLight", 0.0f, kInterval, [this] { spawnLight(); });
@@ -57,6 +64,14 @@ void RoadEffect::spawnLight() {
   light->transform().setLocalPosition(Vec3(x, 0.0f, 0.0f));
   ++index;
   lights_.add(light, kLifetime);
+}
+
+void RoadEffect::retry() {
+  for (engine::GameObject* light : lights_.listCurrent) {
+    light->transform().setLocalPosition(Vec3(0.0f));
+    if (pool) pool->despawn(light);
+  }
+  lights_.clear();
 }
 
 void RoadEffect::update() {

@@ -16,6 +16,8 @@ class RoadBad : public engine::Component, public engine::Singleton<RoadBad> {
   engine::SpawnPool* pool = nullptr;  // on the same object, entry "BadRoad"
 
   void despawn(engine::GameObject* patch);
+  // Every patch back to the pool: a new run starts on a clean road.
+  void retry();
   void start() override;
   const char* typeName() const override { return "RoadBad"; }
 
@@ -30,12 +32,15 @@ class RoadBadItem : public engine::Component {
   const char* typeName() const override { return "RoadBadItem"; }
 };
 
-class RoadEffect : public engine::Component {
+class RoadEffect : public engine::Component, public engine::Singleton<RoadEffect> {
  public:
   static constexpr float kInterval = 1.0f;
   static constexpr float kLifetime = 5.0f;
   engine::SpawnPool* pool = nullptr;  // on the same object, entry "bullet"
   int index = 0;
+
+  // Every light back to the pool, its timer cancelled.
+  void retry();
 
   void start() override;
   // Takes back the lights whose 5 seconds (scaled game time) are up.

@@ -15,6 +15,8 @@ struct RoadHooks {
   // --- coins and magnets ---
   std::function<void(int type, const engine::Vec3& startPos)> createGold;  // GoldCreater.createGold, type 0..5
   std::function<void()> destroyAllGolds;                                    // GoldCreater.destroyAllGolds
+  // The bad-road patches and running lights go back to their pools (every run reset).
+  std::function<void()> clearRoadDecorations;
   std::function<void(float zTarget)> InitMagnet;                            // MagnetPoolController.InitEffect
 
   // --- road events: index into roadxList (0 "AccelerateRoad", 1 "DecelerateRoad", 2 "Rock") ---

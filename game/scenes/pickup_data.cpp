@@ -13,7 +13,6 @@
 #include "game/art/road_event_art.h"
 #include "game/car/car.h"
 #include "game/car/danqi_controller.h"
-#include "game/data/coin_total.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
@@ -25,7 +24,6 @@
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
 #include "game/road/road_hooks.h"
-#include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -151,12 +149,10 @@ void wirePickupHooks() {
     return e && e->show(p, lane);
   };
   h.hideRoadEx = [](int i) { if (RoadEx* e = roadExAt(i)) e->hide(); };
-
-  // The run's coin counter, the magnet gauge and the road-block warning are the interface's.
-  h.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
-  h.showMagnet = [] { if (auto* u = UIController::instance) u->showMagnet(); };
-  h.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
-  h.PlayWarning = [] { if (auto* u = UIController::instance) u->PlayWarning(); };
+  h.clearRoadDecorations = [] {
+    if (auto* b = RoadBad::instance) b->retry();
+    if (auto* e = RoadEffect::instance) e->retry();
+  };
 
   auto& race = RaceHooks::get();
   race.danqi.reset = [] { if (auto* f = playerFlames()) f->reset(); };

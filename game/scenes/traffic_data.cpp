@@ -101,6 +101,7 @@ GameObject* buildCarHit(engine::World& w, GameObject& parent) {
   sparks->gravityModifier = 1.2f;
   sparks->startColor = Vec4(1.0f, 0.75f, 0.25f, 1.0f);
   sparks->maxParticles = 32;
+  sparks->emit(0);  // its particle storage is made now, at load, not at the first crash
   return fx;
 }
 

@@ -11,6 +11,7 @@
 #include "game/race/game_state.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/lane.h"
+#include "game/traffic/npc_pool_controller.h"
 
 AIController::AIController() {
   createdAis.reserve(16);
@@ -27,6 +28,7 @@ void AIController::start() {
 
 void AIController::reset() {
   destoryAllAis();
+  if (auto* pool = NPCPoolController::instance) pool->joinInterface();
   aiCreator.aiRunFlag = 0.0f;
   aiCreator.lastAiSpeed = 0.0f;
   aiCreator.diffcultyIndex = 0;

@@ -6,6 +6,7 @@
 #include "engine/scene/game_object.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
+#include "game/traffic/traffic_accessories.h"
 
 namespace {
 const engine::Vec3 kParked(0.0f, 0.0f, -30.0f);
@@ -33,6 +34,12 @@ void NPCPoolController::Hide(engine::GameObject* car) {
   auto it = std::find(listCurrent.begin(), listCurrent.end(), car);
   if (it != listCurrent.end()) listCurrent.erase(it);
   if (engine::SpawnPool* p = pool()) p->despawn(car);
+}
+
+void NPCPoolController::joinInterface() {
+  std::vector<Car_120*> sirens;
+  gameObject().getComponentsInChildren(sirens, true);
+  for (Car_120* s : sirens) s->joinInterface();
 }
 
 void NPCPoolController::retry() {

@@ -23,6 +23,8 @@ class NPCPoolController : public engine::Component, public engine::Singleton<NPC
   void Hide(engine::GameObject* car);
   // Returns every car at once (a restart or leaving the race).
   void retry();
+  // Every pooled car's siren joins the race interface now in the scene.
+  void joinInterface();
 
   void awake() override;
   const char* typeName() const override { return "NPCPoolController"; }

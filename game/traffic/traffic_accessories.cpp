@@ -15,20 +15,32 @@ engine::AudioSource* Car_120::source() { return gameObject().getComponent<engine
 void Car_120::onEnable() {
   repeateTime = repeateTimeValue;
   if (auto* s = source(); s && !s->isPlaying()) s->play();
-  if (UIController* ui = UIController::instance) {
+  joinInterface();
+}
+
+void Car_120::joinInterface() {
+  // The interface is told apart by its object's id: a later race's interface may sit at
+  // the address of an earlier one.
+  UIController* ui = UIController::instance;
+  if (ui && (ui != subscribedTo_ || ui->gameObject().id() != subscribedId_)) {
+    unsubscribe();
     subscribedTo_ = ui;
+    subscribedId_ = ui->gameObject().id();
+    // Off the road (the car back in its pool) the siren hears no notices.
     pauseId_ = ui->subscribePause([this] {
-      if (auto* s = source()) s->mute = true;
+      if (auto* s = source(); s && isActiveAndEnabled()) s->mute = true;
     });
     resumeId_ = ui->subscribeHidePause([this] {
-      if (auto* s = source()) s->mute = false;
+      if (auto* s = source(); s && isActiveAndEnabled()) s->mute = false;
     });
   }
 }
 
-void Car_120::onDisable() {
+void Car_120::onDestroy() { unsubscribe(); }
+
+void Car_120::unsubscribe() {
   // Only the interface still there: a destroyed one has cleared its instance.
-  if (subscribedTo_ && subscribedTo_ == UIController::instance) {
+  if (subscribedTo_ && subscribedTo_ == UIController::instance && subscribedTo_->gameObject().id() == subscribedId_) {
     subscribedTo_->unsubscribePause(pauseId_);
     subscribedTo_->unsubscribeHidePause(resumeId_);
   }

@@ -55,6 +55,8 @@ struct ImpulseCase {
   Vec3 velocity, spin;
 };
 
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
+
 class CrashImpulses : public CarContacts, public ::testing::WithParamInterface<ImpulseCase> {};
 
 }  // namespace

@@ -407,6 +407,18 @@ TEST_F(RaceUi, ArrowsAndScreenHalvesSteerOncePerFrame) {
   (void)x0;
 }
 
+TEST_F(RaceUi, InTiltModeTheArrowsHideAndTouchesDoNotSteer) {
+  GameDate::saveControlMode(true);
+  build();
+  toPlay();
+  frames(30);
+  EXPECT_FALSE(shown(obj("leftArrowBtn")));
+  EXPECT_FALSE(shown(obj("rightArrowBtn")));
+  touches = {engine::Vec2(400.0f, 600.0f)};
+  frames(10);
+  EXPECT_FALSE(ui->isRightPress);
+}
+
 TEST_F(RaceUi, NoSteeringWhileTheStartOverlayPlays) {
   build();
   engine::pressByName(world(), "rightArrowBtn");
@@ -548,6 +560,21 @@ TEST_F(RaceUi, RateRewardSurvivesARestartWithinItsFiveSeconds) {
   EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);
   seconds(6.0f);
   EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);  // paid once
+}
+
+TEST_F(RaceUi, RateRewardSurvivesLeavingTheSceneWithinItsFiveSeconds) {
+  build();
+  toPlay();
+  endRun();
+  frames(2);
+  clickIn(ui->GameWindow_RateDialoge, "ConfirmBtn");
+  const int before = GameDate::readGoldAmounts();
+  seconds(2.0f);
+  world().destroy(&ui->gameObject());  // the race scene goes, its routine with it
+  frames(1);
+  EXPECT_EQ(UIController::instance, nullptr);
+  EXPECT_EQ(GameDate::readGoldAmounts(), before + 10000);
+  EXPECT_FALSE(GameDate::readRateRewardOwed());
 }
 
 TEST_F(RaceUi, RateRewardOwedFromAnEarlierProcessIsPaidAtTheNextStart) {

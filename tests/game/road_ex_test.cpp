@@ -3,15 +3,19 @@
 // models and warning, pause, and the flame controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
+#include "engine/pool/pool.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "game/car/danqi.h"
 #include "game/car/danqi_controller.h"
 #include "game/road/road_ex.h"
+#include "game/road/road_ex_dressing.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;
@@ -137,6 +141,11 @@ TEST_F(RoadEvents, BoostHoldsUntilTheStripIsGone) {
   EXPECT_TRUE(carCtrl->isCarInAccelerate);
   EXPECT_TRUE(boost->flagIsCarIn);
   const float v0 = CarController::carSpeed;
+  // The boost rule: 2.5 times the span from base to top + 25 per second, capped there.
+  eng->frame();
+  const float dt = 1.0f / 60.0f;
+  EXPECT_NEAR(CarController::carSpeed, std::min(v0 + 2.5f * dt * (c->extremeHighSpeed - c->currentBaseSpeed), c->extremeHighSpeed), 1e-3f);
+  EXPECT_FLOAT_EQ(c->extremeHighSpeed, c->currentTopSpeed + 25.0f);
 
   carTo(7.8f);  // off the strip, sideways
   for (int i = 0; i < 20; ++i) eng->frame();
@@ -166,6 +175,11 @@ TEST_F(RoadEvents, SlowingHoldsOnlyOnTheStrip) {
   EXPECT_TRUE(carCtrl->isCarInDecelerate);
   EXPECT_TRUE(c->stopLight->activeSelf());
   EXPECT_LT(CarController::carSpeed, 40.0f);
+  // The slow rule: 2.5 times the span from the base (its floor) to the top per second.
+  const float v0 = CarController::carSpeed;
+  eng->frame();
+  EXPECT_NEAR(CarController::carSpeed,
+              std::max(v0 - 2.5f / 60.0f * (c->currentTopSpeed - c->extremeLowSpeed), c->extremeLowSpeed), 1e-3f);
 
   carTo(-7.8f);
   eng->frame();
@@ -194,6 +208,32 @@ TEST_F(RoadEvents, ARunResetWithTheCarOnAStripLetsTheCarGo) {
     eng->frame();
     EXPECT_EQ(danqi::state, danqi::State::show);  // the car controller lights the flames again
   }
+}
+
+TEST_F(RoadEvents, PatchesStayWithinTheirPoolAndARunResetClearsTheRoad) {
+  // The car stands (a game-over window left open): a patch every 5 s, none scrolls away.
+  CarController::carSpeed = 0.0f;
+  auto* patches = RoadBad::instance->pool;
+  const size_t prepared = patches->instanceCount();
+  for (int i = 0; i < 60 * 40; ++i) eng->frame();
+  EXPECT_EQ(patches->spawnedCount(), prepared);
+  EXPECT_EQ(patches->instanceCount(), prepared);
+  for (GameObject* p : patches->spawned(0)) {
+    const Vec3 at = p->transform().localPosition();
+    EXPECT_FLOAT_EQ(at.y, 0.08f);
+    EXPECT_GE(at.z, 40.0f);
+    EXPECT_LT(at.z, 100.0f);
+    EXPECT_LE(std::fabs(at.x), 8.0f);
+  }
+  auto* lights = RoadEffect::instance->pool;
+  EXPECT_GT(lights->spawnedCount(), 0u);
+  RoadHooks::get().clearRoadDecorations();
+  EXPECT_EQ(patches->spawnedCount(), 0u);
+  EXPECT_EQ(lights->spawnedCount(), 0u);
+  // At speed they scroll off and go back by themselves.
+  CarController::carSpeed = 60.0f;
+  for (int i = 0; i < 60 * 12; ++i) eng->frame();
+  EXPECT_LE(patches->spawnedCount(), 1u);
 }
 
 // ------------------------------------------------------------------ nitro
