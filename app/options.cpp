@@ -121,15 +121,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   std::string error;
   bool ok = true;
   // Each returns the value of a given option (checked against its range), or nothing.
-  auto whole = [&](CLI::Option* given, const NumberOption& spec, const std::string& text) -> std::optional<int64_t> {
+  auto whole = [&](CLI::Option* given, const NumberOption& number, const std::string& text) -> std::optional<int64_t> {
     if (!ok || !*given) return std::nullopt;
-    auto v = readNumber<int64_t>(spec, text, error);
+    auto v = readNumber<int64_t>(number, text, error);
     ok = v.has_value();
     return v;
   };
-  auto real = [&](CLI::Option* given, const NumberOption& spec, const std::string& text) -> std::optional<double> {
+  auto real = [&](CLI::Option* given, const NumberOption& number, const std::string& text) -> std::optional<double> {
     if (!ok || !*given) return std::nullopt;
-    auto v = readNumber<double>(spec, text, error);
+    auto v = readNumber<double>(number, text, error);
     ok = v.has_value();
     return v;
   };
