@@ -21,6 +21,7 @@ struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
 };
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 const Target kTargets[] = {
     {"script", fuzz::scriptParser},         {"score_history", fuzz::scoreHistory}, {"host_callbacks", fuzz::hostCallbacks},

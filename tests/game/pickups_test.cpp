@@ -49,6 +49,7 @@ struct SatCase {
   int64_t add;
   int32_t want;
 };
+void PrintTo(const SatCase& c, std::ostream* os) { *os << c.name; }
 class CoinTotal : public ::testing::TestWithParam<SatCase> {};
 TEST_P(CoinTotal, AddsWithoutWrapping) {
   EXPECT_EQ(coins::addSaturating(GetParam().total, GetParam().add), GetParam().want);

@@ -50,6 +50,8 @@ struct DistanceCase {
   const char* text;
 };
 
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+
 class DistanceText : public ::testing::TestWithParam<DistanceCase> {};
 
 TEST_P(DistanceText, IsCutNeverRounded) {
@@ -111,6 +113,7 @@ struct GaugeCase {
   float ratio;
   int step;
 };
+void PrintTo(const GaugeCase& c, std::ostream* os) { *os << c.name; }
 class SpeedGauge : public ::testing::TestWithParam<GaugeCase> {};
 TEST_P(SpeedGauge, StepByRatio) { EXPECT_EQ(UI_KM_H::gaugeStep(GetParam().ratio), GetParam().step); }
 INSTANTIATE_TEST_SUITE_P(Readout, SpeedGauge,
