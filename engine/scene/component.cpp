@@ -9,6 +9,10 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::update() { hooks_ &= static_cast<uint8_t>(~(1u << World::kUpdate)); }
+void Component::fixedUpdate() { hooks_ &= static_cast<uint8_t>(~(1u << World::kFixedUpdate)); }
+void Component::lateUpdate() { hooks_ &= static_cast<uint8_t>(~(1u << World::kLateUpdate)); }
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 void Component::setEnabled(bool e) {

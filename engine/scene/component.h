@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,9 +35,11 @@ class Component {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
-  virtual void lateUpdate() {}
+  // The base versions of the three per-frame hooks note that the class left them out,
+  // so the World stops calling them on this component.
+  virtual void update();
+  virtual void fixedUpdate();
+  virtual void lateUpdate();
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
@@ -83,6 +86,9 @@ class Component {
   bool started_ = false;
   bool enableNotified_ = false;   // onEnable sent and onDisable not yet
   bool destroyed_ = false;
+  // Per-frame hooks (World::Hook bits) this component may override; cleared one by one
+  // when a base version runs.
+  uint8_t hooks_ = 0b111;
   std::vector<std::pair<std::string, MessageHandler>> handlers_;
 };
 

@@ -22,7 +22,17 @@ void Transform::recompute() const {
     world_.rotation = localRot_;
     world_.scale = localScale_;
   }
+  world_.inverseValid = false;
   stale_ = false;
+}
+
+const Mat4& Transform::worldToLocal() const {
+  const WorldPose& w = world();
+  if (!w.inverseValid) {
+    world_.inverse = glm::inverse(w.matrix);
+    world_.inverseValid = true;
+  }
+  return world_.inverse;
 }
 
 Vec3 Transform::position() const {

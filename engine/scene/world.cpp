@@ -147,6 +147,9 @@ void World::componentActivated(Component* c) {
   if (c->enabled_ && !c->enableNotified_) {
     c->enableNotified_ = true;
     live_.push_back(c);
+    for (int h = 0; h < kHookCount; ++h)
+      if (c->hooks_ & (1u << h)) hookLists_[h].push_back(c);
+    if (!c->started_) needsStart_ = true;
     c->onEnable();
   }
 }
@@ -175,42 +178,87 @@ void World::componentEnabledChanged(Component* c) {
 // Left as a hole while a phase walks the list; compactLive() closes the holes at frame end.
 void World::dropLive(Component* c) {
   auto it = std::find(live_.begin(), live_.end(), c);
-  if (it != live_.end()) { *it = nullptr; liveDirty_ = true; }
+  if (it == live_.end()) return;
+  *it = nullptr;
+  liveDirty_ = true;
+  for (auto& list : hookLists_) {
+    auto at = std::find(list.begin(), list.end(), c);
+    if (at != list.end()) *at = nullptr;
+  }
 }
 
 void World::compactLive() {
   if (!liveDirty_) return;
   live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+  for (auto& list : hookLists_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
   liveDirty_ = false;
+}
+
+namespace {
+void callHook(Component* c, World::Hook hook) {
+  switch (hook) {
+    case World::kUpdate: c->update(); break;
+    case World::kFixedUpdate: c->fixedUpdate(); break;
+    case World::kLateUpdate: c->lateUpdate(); break;
+    case World::kHookCount: break;
+  }
+}
+}  // namespace
+
+// One step of a phase over live_[index], starting the component first where the phase
+// starts components (every phase but the late one).
+void World::runHookAt(size_t index, Hook hook) {
+  Component* c = live_[index];
+  if (!c || c->destroyed_) return;
+  if (!c->started_) {
+    if (hook == kLateUpdate) return;
+    c->started_ = true;
+    c->start();
+    if (live_[index] != c || c->destroyed_) return;
+  }
+  const unsigned bit = 1u << hook;
+  if (!(c->hooks_ & bit)) return;
+  callHook(c, hook);
+  if (!(c->hooks_ & bit)) {
+    auto& list = hookLists_[hook];
+    auto at = std::find(list.begin(), list.end(), c);
+    if (at != list.end()) { *at = nullptr; liveDirty_ = true; }
+  }
+}
+
+// Calls the hook on every live component in live_ order, starting those not started yet.
+// Once all of them have started, only the hook's own list is walked: the calls and their
+// order are the same, the components that left the hook out are not visited. Components
+// that come alive during the phase are reached in the same pass, as at the end of live_.
+void World::runHook(Hook hook) {
+  const size_t liveAtStart = live_.size();
+  size_t i = 0;
+  if (!needsStart_) {
+    auto& list = hookLists_[hook];
+    const unsigned bit = 1u << hook;
+    const size_t listed = list.size();
+    for (size_t j = 0; j < listed; ++j) {
+      Component* c = list[j];
+      if (!c || c->destroyed_) continue;
+      callHook(c, hook);
+      if (!(c->hooks_ & bit) && list[j] == c) { list[j] = nullptr; liveDirty_ = true; }
+    }
+    i = liveAtStart;
+  }
+  for (; i < live_.size(); ++i) runHookAt(i, hook);
+  // Every component live now was reached, and started unless this is the late phase.
+  if (hook != kLateUpdate) needsStart_ = false;
 }
 
 void World::runFixedUpdate() {
   Time::inFixedStep = true;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c || c->destroyed_) continue;
-    if (!c->started_) { c->started_ = true; c->start(); if (live_[i] != c || c->destroyed_) continue; }
-    c->fixedUpdate();
-  }
+  runHook(kFixedUpdate);
   Time::inFixedStep = false;
 }
 
-void World::runStartAndUpdate() {
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c || c->destroyed_) continue;
-    if (!c->started_) { c->started_ = true; c->start(); if (live_[i] != c || c->destroyed_) continue; }
-    c->update();
-  }
-}
+void World::runStartAndUpdate() { runHook(kUpdate); }
 
-void World::runLateUpdate() {
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c || c->destroyed_ || !c->started_) continue;
-    c->lateUpdate();
-  }
-}
+void World::runLateUpdate() { runHook(kLateUpdate); }
 
 void World::runRoutines() { runDueRoutines(false); }
 void World::runEndOfFrame() { runDueRoutines(true); }
@@ -228,9 +276,16 @@ void World::finishFrame() {
 void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_view name) {
   // Listed before its first step, so that the step can stop it by name like any other;
   // this pass of the scheduler does not reach it (its pass is the current one).
-  routines_.push_back({h, owner, std::string(name), Time::frameCount(), pass_, false});
+  routines_.push_back({h, owner, routineName(name), Time::frameCount(), pass_, false});
   // The body runs at once up to its first wait, as a call would.
   resume(routines_.size() - 1);
+}
+
+std::string_view World::routineName(std::string_view name) {
+  if (name.empty()) return {};
+  for (const auto& n : routineNames_)
+    if (n == name) return n;
+  return routineNames_.emplace_back(name);
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {

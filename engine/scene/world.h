@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,11 +92,14 @@ class World {
   void componentEnabledChanged(Component* c);
   bool staging() const { return staging_; }
 
+  // The per-frame hooks, as bits of Component::hooks_ and indices of the hook lists.
+  enum Hook { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2, kHookCount = 3 };
+
  private:
   struct RoutineEntry {
     Routine::Handle handle;
     Component* owner;
-    std::string name;
+    std::string_view name;  // interned: see routineName()
     int64_t frame;     // frame in which it last suspended
     uint64_t pass;     // resume pass in which it last suspended
     bool cancelled = false;
@@ -114,10 +118,13 @@ class World {
     fn(*o);
     for (size_t i = 0; i < o->children_.size(); ++i) visit(o->children_[i], fn, includeInactive);
   }
+  std::string_view routineName(std::string_view name);
   void resume(size_t index);
   void freeStaged(PendingLoad& load);
   void runDueRoutines(bool endOfFrame);
   void compactRoutines();
+  void runHook(Hook hook);
+  void runHookAt(size_t index, Hook hook);
   void dropLive(Component* c);
   void compactLive();
   void flushDestroyed();
@@ -133,8 +140,15 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> live_;  // awake, enabled, active in hierarchy
+  // The live components that may override each hook, in the order of live_: a phase calls
+  // only these, most components leave most hooks out.
+  std::vector<Component*> hookLists_[kHookCount];
+  bool needsStart_ = false;  // some live component has not started yet
   bool liveDirty_ = false;
   std::vector<RoutineEntry> routines_;
+  // Every routine name used so far, kept for the world's life: a routine started again
+  // under a name longer than a short string allocates nothing.
+  std::deque<std::string> routineNames_;
   bool routinesDirty_ = false;
   uint64_t pass_ = 0;
   int running_ = 0;  // routines on the call stack (a routine's first step may start another)

@@ -96,12 +96,17 @@ void Button::describe(JsonWriter& out) const {
 
 void Button::fire(std::vector<Handler>& list) {
   // A handler may add handlers to this list (reallocating it) or destroy the button's
-  // object; the object is only freed at the end of the frame, so the list stays valid,
-  // and each handler runs from its own copy.
+  // object; the object is only freed at the end of the frame, so the list stays valid.
+  // Each handler runs from outside the list, moved out (a copy would allocate for every
+  // handler that carries more than a pointer) and put back unless the list was
+  // replaced meanwhile. Handlers are only ever appended, never erased.
   size_t n = list.size();
   for (size_t i = 0; i < n && i < list.size(); ++i) {
-    Handler h = list[i];
-    if (h) h();
+    if (!list[i]) continue;
+    Handler h = std::move(list[i]);
+    list[i] = nullptr;
+    h();
+    if (i < list.size() && !list[i]) list[i] = std::move(h);
   }
 }
 

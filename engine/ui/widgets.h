@@ -186,6 +186,7 @@ class Button : public UiElement {
   Button() : UiElement(Kind::Button) {}
   ~Button() override;
 
+  // Handlers are appended (also while firing: they run from the next time on), never erased.
   std::vector<Handler> onClick;
   std::vector<Handler> onPress;
   std::vector<Handler> onRelease;

@@ -165,6 +165,56 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdate) {
   EXPECT_LT(firstStart, firstFixed);
 }
 
+// Leaves every per-frame hook out: it is started like any other component all the same.
+class StartOnly : public Component {
+ public:
+  explicit StartOnly(HookLog* log) : log_(log) {}
+  void start() override { log_->push_back(gameObject().name + ".start"); }
+ private:
+  HookLog* log_;
+};
+
+// Once everything has started a phase walks only the components that have the hook; the
+// calls and their order must not change for it, whatever the hooks do to the list.
+TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhenComponentsComeAndGoDuringAPhase) {
+  GameObject* a = world().create("a");
+  world().create("quiet")->addComponent<StartOnly>(&log);
+  GameObject* b = world().create("b");
+  GameObject* c = world().create("c");
+  auto* pa = a->addComponent<Probe>(&log);
+  auto* pb = b->addComponent<Probe>(&log);
+  c->addComponent<Probe>(&log);
+  frames(2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "quiet.start"), 1);
+  // a switches b off and on again in its update: b's update moves behind c's. It also
+  // makes an object that has no frame hook, and one that has: both start in this pass.
+  pa->onUpdate = [&](Probe&) {
+    pb->setEnabled(false);
+    pb->setEnabled(true);
+    world().create("late-quiet")->addComponent<StartOnly>(&log);
+    world().create("late")->addComponent<Probe>(&log);
+    pa->onUpdate = nullptr;
+  };
+  log.clear();
+  frames(1);
+  auto updates = [&] {
+    HookLog got;
+    for (auto& e : log)
+      if (e.find(".update") != std::string::npos || e.find(".start") != std::string::npos) got.push_back(e);
+    return got;
+  };
+  EXPECT_EQ(updates(), (HookLog{"a.update", "c.update", "b.update", "late-quiet.start", "late.start", "late.update"}));
+  log.clear();
+  frames(1);
+  EXPECT_EQ(updates(), (HookLog{"a.update", "c.update", "b.update", "late.update"}));
+  // Destroyed while listed: never called again, and nothing dangles once it is freed.
+  world().destroy(c);
+  log.clear();
+  frames(2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "c.update"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "b.update"), 2);
+}
+
 TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
   GameObject* shelf = world().create("shelf");
   shelf->setActive(false);

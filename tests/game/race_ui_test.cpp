@@ -3,7 +3,11 @@
 // dialog and its reward, repair, and the start overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,36 @@ INSTANTIATE_TEST_SUITE_P(Readout, DistanceText,
                                            DistanceCase{"Units123456", 123456.0f, "123.4"},
                                            DistanceCase{"Units1999", 1999.0f, "1.9"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The readout is built without the formatter from 1 km on; it must match the general
+// decimal format cut the same way (whole kilometres without a point, the seventh digit
+// rounded). Every 997th float of the range, and the floats around each power of ten.
+TEST(HudText, DistanceMatchesTheGeneralFormatOverTheWholeRange) {
+  auto reference = [](float units) {
+    const float km = units / 1000.0f;
+    char tmp[48];
+    int n = std::snprintf(tmp, sizeof tmp, "%.7g", static_cast<double>(km));
+    const int cut = km < 10.0f ? 3 : km < 100.0f ? 4 : 5;
+    return std::string(tmp, static_cast<size_t>(std::min(n, cut)));
+  };
+  auto check = [&](float units) {
+    char buf[hud_text::kBufferSize];
+    const int n = hud_text::formatDistance(buf, units);
+    return std::string(buf, static_cast<size_t>(n)) == reference(units);
+  };
+  int failures = 0;
+  float firstBad = 0.0f;
+  auto note = [&](float u) {
+    if (!check(u) && failures++ == 0) firstBad = u;
+  };
+  for (float u = 900.0f; u < 1.2e9f; u = std::bit_cast<float>(std::bit_cast<uint32_t>(u) + 997)) note(u);
+  for (float edge : {1000.0f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f}) {
+    float u = edge;
+    for (int i = 0; i < 200; ++i) u = std::nextafter(u, 0.0f);
+    for (int i = 0; i < 400; ++i, u = std::nextafter(u, 2e9f)) note(u);
+  }
+  EXPECT_EQ(failures, 0) << "first differing distance " << firstBad << ": " << reference(firstBad);
+}
 
 TEST(HudText, IntegersAndInPlaceAssignment) {
   std::string t = "0";
