@@ -116,6 +116,7 @@ constexpr const char* kHallErrands[] = {
     "UnlockFreeBtn", "RightBtn",      "UnlockNormalBtn", "UnlockFreeBtn", "LeftBtn", "LeftBtn", "BackBtn",
 };
 constexpr double kErrandGap = 0.5;  // a video plays 3 s; a press meanwhile is refused
+constexpr double kHallSettle = 3.0;
 }  // namespace
 
 void Autopilot::inHall(engine::Engine& eng) {
@@ -123,6 +124,12 @@ void Autopilot::inHall(engine::Engine& eng) {
   double now = engine::Time::unscaledTime();
   if (now < nextPress_) return;
   if (errandsDue_) {
+    // The hall fades in and fills its windows first: the errands start once it has settled.
+    if (errand_ == 0 && hallSince_ < 0.0) {
+      hallSince_ = now;
+      nextPress_ = now + kHallSettle;
+      return;
+    }
     if (errand_ < std::size(kHallErrands)) {
       engine::clickByName(eng.world(), kHallErrands[errand_++]);
       nextPress_ = now + (errand_ > 5 ? 4.0 : kErrandGap);
@@ -154,6 +161,7 @@ void Autopilot::restartWhenOver(engine::Engine& eng) {
   if (++runsOver_ % kRunsPerHallTrip == 0 && engine::clickByName(eng.world(), "MenuBtn")) {
     errandsDue_ = true;
     errand_ = 0;
+    hallSince_ = -1.0;
     return;
   }
   if (engine::clickByName(eng.world(), "RestartBtn")) return;

@@ -44,6 +44,7 @@ class Autopilot {
   bool repairedThisRun_ = false;
   size_t errand_ = 0;
   bool errandsDue_ = false;
+  double hallSince_ = -1.0;
 };
 
 }  // namespace app
