@@ -14,7 +14,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(script score_history host_callbacks command_line store_values)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14}
-if ! command -v "$CXX" >/dev/null; then echo "fuzz.sh: $CXX is missing (apt-get install clang-14)" >&2; exit 1; fi
+# libFuzzer's runtime comes with clang's runtime libraries, a package of its own.
+[ "$CXX" = clang++-14 ] && scripts/setup.sh clang-14 libclang-rt-14-dev
+if ! command -v "$CXX" >/dev/null; then echo "fuzz.sh: $CXX is missing" >&2; exit 1; fi
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
   -DHIGHWAY_FUZZ=ON -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j"${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
