@@ -8,6 +8,7 @@
 #include "engine/ui/sprite_atlas.h"
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
+#include "game/scenes/canvas_builder.h"
 #include "game/scenes/loading_panel.h"
 
 namespace scenes {
@@ -19,64 +20,15 @@ using engine::Vec2;
 using engine::Vec4;
 namespace sp = ui_sprites;
 
-const Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
-const Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
-const Vec4 kOutline{0.05f, 0.08f, 0.2f, 1.0f};
 const Vec2 kCentre{0.5f, 0.5f};
 
 // The canvas is laid out in canvas units from its bottom-left corner (y up); windows
 // stretch over the whole canvas, so their children use the same numbers.
-class Builder {
+class Builder : public CanvasBuilder {
  public:
-  explicit Builder(engine::World& w) : w_(w) {}
+  using CanvasBuilder::CanvasBuilder;
 
-  GameObject* node(GameObject* parent, std::string_view name, Vec2 pos, Vec2 size, Vec2 anchor = Vec2(0.0f)) {
-    GameObject* o = w_.create(std::string(name), parent);
-    o->addComponent<engine::Widget>()->place(anchor, pos, size);
-    return o;
-  }
-  GameObject* window(GameObject* parent, std::string_view name, bool shown) {
-    GameObject* o = w_.create(std::string(name), parent);
-    o->addComponent<engine::Widget>()->stretch();
-    o->setActive(shown);
-    return o;
-  }
-  engine::Sprite* sprite(GameObject* o, std::string_view name, bool sliced = false, Vec4 color = Vec4(1.0f)) {
-    auto* s = o->addComponent<engine::Sprite>();
-    s->spriteName = std::string(name);
-    s->sliced = sliced;
-    s->color = color;
-    return s;
-  }
-  GameObject* image(GameObject* parent, std::string_view name, std::string_view spriteName, Vec2 pos, Vec2 size,
-                    Vec4 color = Vec4(1.0f), bool sliced = false) {
-    GameObject* o = node(parent, name, pos, size);
-    sprite(o, spriteName, sliced, color);
-    return o;
-  }
-  engine::Label* label(GameObject* parent, std::string_view name, std::string_view text, Vec2 pos, Vec2 size,
-                       float fontSize, Vec4 color = kInk, engine::HAlign h = engine::HAlign::Center) {
-    GameObject* o = node(parent, name, pos, size);
-    auto* l = o->addComponent<engine::Label>();
-    l->text = std::string(text);
-    l->fontSize = fontSize;
-    l->color = color;
-    l->hAlign = h;
-    l->outline = true;
-    l->outlineColor = kOutline;
-    l->outlineWidth = fontSize > 50 ? 4.0f : 2.5f;
-    l->shadow = fontSize > 30;
-    return l;
-  }
-  // A rounded button with an optional icon (left of the caption when both are given).
-  GameObject* button(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
-                     std::string_view icon = {}, std::string_view caption = {}, float fontSize = 40.0f) {
-    GameObject* o = node(parent, name, pos, size);
-    sprite(o, style, true);
-    o->addComponent<engine::Button>();
-    decorate(o, size, icon, caption, fontSize);
-    return o;
-  }
+  GameObject* window(GameObject* parent, std::string_view name, bool shown) { return layer(parent, name, shown); }
   // A mark that looks like a tile but catches nothing.
   GameObject* mark(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
                    std::string_view icon = {}, std::string_view caption = {}, float fontSize = 40.0f) {
@@ -85,22 +37,6 @@ class Builder {
     decorate(o, size, icon, caption, fontSize);
     return o;
   }
-  void decorate(GameObject* o, Vec2 size, std::string_view icon, std::string_view caption, float fontSize) {
-    const float iconSize = std::min(size.y * 0.62f, 96.0f);
-    if (!icon.empty() && caption.empty()) {
-      image(o, "Icon", icon, size * 0.5f + Vec2(0.0f, 3.0f), Vec2(iconSize));
-    } else if (!icon.empty()) {
-      const float textW = size.x - iconSize - 40.0f;
-      image(o, "Icon", icon, Vec2(22.0f + iconSize * 0.5f, size.y * 0.5f + 3.0f), Vec2(iconSize));
-      label(o, "Text", caption, Vec2(size.x - 18.0f - textW * 0.5f, size.y * 0.5f + 4.0f), Vec2(textW, size.y), fontSize);
-    } else if (!caption.empty()) {
-      label(o, "Text", caption, size * 0.5f + Vec2(0.0f, 4.0f), size, fontSize);
-    }
-  }
-  engine::World& world() { return w_; }
-
- private:
-  engine::World& w_;
 };
 
 void shades(Builder& b, GameObject* win, float topHeight, float bottomHeight) {

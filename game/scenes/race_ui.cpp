@@ -16,6 +16,7 @@
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
 #include "game/data/coin_total.h"
+#include "game/scenes/canvas_builder.h"
 #include "game/race/race_hooks.h"
 #include "game/road/road_hooks.h"
 #include "game/ui/race/animation_start.h"
@@ -52,9 +53,6 @@ constexpr const char* kCjkFonts[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 };
 
-const Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
-const Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
-const Vec4 kOutline{0.05f, 0.08f, 0.2f, 1.0f};
 const Vec4 kGreenText{0.55f, 1.0f, 0.45f, 1.0f};
 
 // --- clips -------------------------------------------------------------------------------
@@ -167,65 +165,13 @@ std::shared_ptr<const engine::AnimationClip> ringCloseClip() {
 
 // --- building blocks (canvas units from the bottom-left, y up) -----------------------------
 
-class Builder {
+class Builder : public CanvasBuilder {
  public:
-  explicit Builder(engine::World& w) : w_(w) {}
+  using CanvasBuilder::CanvasBuilder;
 
-  GameObject* node(GameObject* parent, std::string_view name, Vec2 pos, Vec2 size) {
-    GameObject* o = w_.create(std::string(name), parent);
-    o->addComponent<engine::Widget>()->place(Vec2(0.0f), pos, size);
-    return o;
-  }
   // A node anchored to a corner of the canvas, so that it keeps to that corner.
   GameObject* corner(GameObject* parent, std::string_view name, Vec2 anchor, Vec2 offset, Vec2 size) {
-    GameObject* o = w_.create(std::string(name), parent);
-    o->addComponent<engine::Widget>()->place(anchor, offset, size);
-    return o;
-  }
-  GameObject* layer(GameObject* parent, std::string_view name, bool shown) {
-    GameObject* o = w_.create(std::string(name), parent);
-    o->addComponent<engine::Widget>()->stretch();
-    o->setActive(shown);
-    return o;
-  }
-  engine::Sprite* sprite(GameObject* o, std::string_view name, bool sliced = false, Vec4 color = Vec4(1.0f)) {
-    auto* s = o->addComponent<engine::Sprite>();
-    s->spriteName = std::string(name);
-    s->sliced = sliced;
-    s->color = color;
-    return s;
-  }
-  GameObject* image(GameObject* parent, std::string_view name, std::string_view spriteName, Vec2 pos, Vec2 size,
-                    Vec4 color = Vec4(1.0f), bool sliced = false) {
-    GameObject* o = node(parent, name, pos, size);
-    sprite(o, spriteName, sliced, color);
-    return o;
-  }
-  engine::Label* label(GameObject* parent, std::string_view name, std::string_view text, Vec2 pos, Vec2 size,
-                       float fontSize, Vec4 color = kInk, engine::HAlign h = engine::HAlign::Center) {
-    GameObject* o = node(parent, name, pos, size);
-    return dress(o, text, fontSize, color, h);
-  }
-  engine::Label* dress(GameObject* o, std::string_view text, float fontSize, Vec4 color, engine::HAlign h) {
-    auto* l = o->addComponent<engine::Label>();
-    l->text = std::string(text);
-    l->fontSize = fontSize;
-    l->color = color;
-    l->hAlign = h;
-    l->outline = true;
-    l->outlineColor = kOutline;
-    l->outlineWidth = fontSize > 50 ? 4.0f : 2.5f;
-    l->shadow = fontSize > 30;
-    return l;
-  }
-  // A rounded button with an icon, a caption, or the icon left of the caption.
-  GameObject* button(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
-                     std::string_view icon = {}, std::string_view caption = {}, float fontSize = 40.0f) {
-    GameObject* o = node(parent, name, pos, size);
-    sprite(o, style, true);
-    o->addComponent<engine::Button>();
-    decorate(o, size, icon, caption, fontSize);
-    return o;
+    return node(parent, name, offset, size, anchor);
   }
   // Looks like a button, catches nothing (an item's unavailable look).
   GameObject* mark(GameObject* parent, std::string_view name, std::string_view style, Vec2 pos, Vec2 size,
@@ -234,18 +180,6 @@ class Builder {
     sprite(o, style, true);
     if (!icon.empty()) image(o, "Icon", icon, size * 0.5f + Vec2(0.0f, 3.0f), Vec2(std::min(size.y * 0.62f, 96.0f)), iconColor);
     return o;
-  }
-  void decorate(GameObject* o, Vec2 size, std::string_view icon, std::string_view caption, float fontSize) {
-    const float iconSize = std::min(size.y * 0.62f, 96.0f);
-    if (!icon.empty() && caption.empty()) {
-      image(o, "Icon", icon, size * 0.5f + Vec2(0.0f, 3.0f), Vec2(iconSize));
-    } else if (!icon.empty()) {
-      const float textW = size.x - iconSize - 40.0f;
-      image(o, "Icon", icon, Vec2(22.0f + iconSize * 0.5f, size.y * 0.5f + 3.0f), Vec2(iconSize));
-      label(o, "Text", caption, Vec2(size.x - 18.0f - textW * 0.5f, size.y * 0.5f + 4.0f), Vec2(textW, size.y), fontSize);
-    } else if (!caption.empty()) {
-      label(o, "Text", caption, size * 0.5f + Vec2(0.0f, 4.0f), size, fontSize);
-    }
   }
   // A window: a dim backdrop that keeps touches off the race, and its panel.
   GameObject* window(GameObject* canvas, std::string_view name, Vec2 panelSize, float panelY = 660.0f) {
@@ -256,10 +190,6 @@ class Builder {
     sprite(panel, sp::kPanel, true);
     return panel;
   }
-  engine::World& world() { return w_; }
-
- private:
-  engine::World& w_;
 };
 
 // --- the HUD --------------------------------------------------------------------------------
