@@ -140,6 +140,14 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (auto v = whole(seedOpt, kSeed, seed)) o.seed = static_cast<int32_t>(*v);
   if (auto v = whole(traceEveryOpt, kTraceEvery, traceEvery)) o.traceEvery = static_cast<int>(*v);
   if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
+  // A file option given with an empty name would be dropped silently later (no trace, no
+  // picture): say so now.
+  for (const char* flag : {"--save", "--trace", "--dump-scene", "--screenshot", "--record"}) {
+    if (ok && *cli.get_option(flag) && cli.get_option(flag)->as<std::string>().empty()) {
+      error = std::string(flag) + " expects a file name, got an empty one";
+      ok = false;
+    }
+  }
   if (!ok) {
     std::cerr << "highway: " << error << "\n";
     return 2;

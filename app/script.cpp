@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "app/quote.h"
@@ -30,6 +31,15 @@ bool toDouble(const std::string& s, double& v) {
   const char* e = b + s.size();
   auto r = std::from_chars(b, e, v);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+// Positions and tilts are floats in the input state: a number only a double can hold
+// would arrive as an infinity.
+bool toFloat(const std::string& s, float& v) {
+  double d = 0;
+  if (!toDouble(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  v = static_cast<float>(d);
+  return true;
 }
 
 }  // namespace
@@ -67,12 +77,9 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
       l.verb = verb == "click" ? Verb::Click : verb == "press" ? Verb::Press : Verb::Release;
       l.name = w[2];
     } else if (verb == "touch") {
-      double x, y;
-      if (!want(2, 3) || !toDouble(w[2], x) || !toDouble(w[3], y) || (argc == 3 && !toFinger(w[4], l.finger)))
+      if (!want(2, 3) || !toFloat(w[2], l.x) || !toFloat(w[3], l.y) || (argc == 3 && !toFinger(w[4], l.finger)))
         return fail("touch takes two numbers, X Y, and a finger 0-9");
       l.verb = Verb::Touch;
-      l.x = static_cast<float>(x);
-      l.y = static_cast<float>(y);
     } else if (verb == "untouch") {
       if (!want(0, 1) || (argc == 1 && !toFinger(w[2], l.finger))) return fail("untouch takes nothing or a finger 0-9");
       l.verb = Verb::Untouch;
@@ -97,14 +104,14 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
         }
       }
     } else if (verb == "tilt") {
-      double v[3] = {0, 0, 0};
+      float v[3] = {0, 0, 0};
       if (!want(1, 3)) return fail("tilt takes X [Y Z]");
       for (size_t i = 0; i < argc; ++i)
-        if (!toDouble(w[2 + i], v[i])) return fail("tilt: " + shortQuote(w[2 + i]) + " is not a number");
+        if (!toFloat(w[2 + i], v[i])) return fail("tilt: " + shortQuote(w[2 + i]) + " is not a number");
       l.verb = Verb::Tilt;
-      l.x = static_cast<float>(v[0]);
-      l.y = static_cast<float>(v[1]);
-      l.z = static_cast<float>(v[2]);
+      l.x = v[0];
+      l.y = v[1];
+      l.z = v[2];
     } else if (verb == "key") {
       if (!want(2, 2) || (w[3] != "down" && w[3] != "up")) return fail("key takes NAME down|up");
       if (engine::keyCodeFromName(w[2]) < 0) return fail("unknown key name " + shortQuote(w[2]));

@@ -60,6 +60,8 @@ TEST_F(CommandLine, WrongFlagsAndScriptsExitWithTwoAndSayWhy) {
       {"--headless --frames -3", "frames"},
       {"--headless --scene Scene_Nowhere", "Scene_Nowhere"},
       {"--headless --screenshot x.png", "at"},
+      {"--headless --screenshot \"\" --at 3", "--screenshot expects a file name"},
+      {"--headless --trace \"\" --frames 1", "--trace expects a file name"},
       {"--headless --script " + (dir_ / "missing.txt").string(), "script"},
       {"--headless --script " + bad.string() + " " + save(), "line 2"},
   };

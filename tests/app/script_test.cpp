@@ -48,6 +48,7 @@ TEST(ScriptParse, RejectsMalformedLinesWithTheirNumber) {
       {"1 touch a b\n", 1, "two numbers"},
       {"1 untouch x\n", 1, "takes nothing"},
       {"1 touch 3 4 12\n", 1, "finger 0-9"},
+      {"1 touch 1e39 4\n", 1, "two numbers"},  // finite as a double, infinite as the float it becomes
       {"1 frame\n", 1, "frame's time"},
       {"1 frame -0.1\n", 1, "frame's time"},
       {"1 pad 3 0 0\n", 1, "button mask and six axes"},
@@ -55,6 +56,7 @@ TEST(ScriptParse, RejectsMalformedLinesWithTheirNumber) {
       {"1 tilt\n", 1, "tilt takes"},
       {"1 tilt 1 2 3 4\n", 1, "tilt takes"},
       {"1 tilt 0.1 up\n", 1, "not a number"},
+      {"1 tilt 0.1 -1e39\n", 1, "not a number"},
       {"1 key Left\n", 1, "NAME down|up"},
       {"1 key Left sideways\n", 1, "NAME down|up"},
       {"1 key NoSuchKey down\n", 1, "unknown key name"},
