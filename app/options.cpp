@@ -73,6 +73,7 @@ constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperL
 constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
 constexpr NumberOption kTraceEvery{"--trace-every", "a whole number", 1, 2147483647.0};
 constexpr NumberOption kAt{"--at", "a number of seconds", 0, kNoUpperLimit};
+constexpr NumberOption kReplayBest{"--replay-best", "a rank from 1 to 10", 1, 10};
 
 }  // namespace
 
@@ -80,7 +81,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
-  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at;
+  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at, replayBest;
   auto* fpsOpt = cli.add_option("--fps", fps, "headless frames per second (default 60)");
   auto* fpsCapOpt = cli.add_option("--fps-cap", fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
   auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
@@ -99,6 +100,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   cli.add_flag("--verbose", o.verbose, "log to stderr");
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame")->check(CLI::ExistingFile);
+  auto* replayBestOpt = cli.add_option("--replay-best", replayBest, "play the save's N-th best run back headless (its trace is the run's)");
+  replayBestOpt->excludes(replayOpt);
+  replayBestOpt->excludes(recordOpt);
+  replayBestOpt->excludes(cli.get_option("--script"));
+  replayBestOpt->excludes(cli.get_option("--autopilot"));
+  replayBestOpt->excludes(cli.get_option("--scene"));
   replayOpt->excludes(recordOpt);
   replayOpt->excludes(cli.get_option("--script"));
   replayOpt->excludes(cli.get_option("--autopilot"));
@@ -140,6 +147,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (auto v = whole(seedOpt, kSeed, seed)) o.seed = static_cast<int32_t>(*v);
   if (auto v = whole(traceEveryOpt, kTraceEvery, traceEvery)) o.traceEvery = static_cast<int>(*v);
   if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
+  if (auto v = whole(replayBestOpt, kReplayBest, replayBest)) o.replayBest = static_cast<int>(*v);
   // A file option given with an empty name would be dropped silently later (no trace, no
   // picture): say so now.
   for (const char* flag : {"--save", "--trace", "--dump-scene", "--screenshot", "--record"}) {
@@ -154,7 +162,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   }
   o.seedGiven = static_cast<bool>(*seedOpt);
   // A replay is headless, whatever the recording was.
-  if (!o.replayPath.empty()) o.headless = true;
+  if (!o.replayPath.empty() || o.replayBest > 0) o.headless = true;
   if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game" && o.scene != "Scene_Demo") {
     std::cerr << "highway: --scene expects Scene_UI, Scene_Game or Scene_Demo, got " << shortQuote(o.scene) << "\n";
     return 2;

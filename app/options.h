@@ -27,6 +27,7 @@ struct Options {
   bool verbose = false;
   std::string recordPath;  // --record: what the player does, as a script for --replay
   std::string replayPath;  // --replay: plays a recording back headless
+  int replayBest = 0;      // --replay-best N: the save's N-th best run, headless; 0: none
 };
 
 // Parses argv. Returns the exit status to end with at once (0 after --help or

@@ -69,6 +69,8 @@ class Runner {
     engine::SaveHealth::beginStartup();
     engine::SettingsStore::shared().open(save);
     if (replayFrom_) applyRecordedSettings(*replayFrom_);
+    // Watching a stored run leaves the save exactly as it was, start-up writes included.
+    if (opt_.replayBest > 0) engine::SettingsStore::shared().setDiscardWrites(true);
 
     // Sounds and interface sprites are made on worker threads while the window opens;
     // headless runs draw nothing, so only the sounds are started (by the game itself).
@@ -102,6 +104,7 @@ class Runner {
     // The engine's own demo scene needs none of the game.
     if (scene_ != "Scene_Demo" && game::registerScenes(*eng_, setup)) {
       if (!scene_.empty()) game::setStartScene(scene_);
+      if (opt_.replayBest > 0) game::watchBestRun(opt_.replayBest);
       first = game::firstScene();
     } else {
       registerDemoScene(world);
@@ -248,6 +251,7 @@ class Runner {
           if (!fn) { fail(l, "buttons need the interface toolkit, which this build lacks"); break; }
           if (!fn(l.name)) fail(l, "no active button named " + shortQuote(l.name));
           record(l, l.verb == Verb::Click ? "click" : l.verb == Verb::Press ? "press" : "release");
+          game::noteScriptButton(l.verb == Verb::Click ? 0 : l.verb == Verb::Press ? 1 : 2, l.name);
           break;
         }
         case Verb::Touch:
@@ -337,6 +341,10 @@ class Runner {
 
   int finish() {
     if (trace_) std::fclose(trace_);
+    if (opt_.replayBest > 0 && status_ == 0) {
+      status_ = game::replayOutcome();
+      if (status_ != 0 && exitReason_.empty()) exitReason_ = status_ == 1 ? "replay diverged" : "replay not played";
+    }
     if (!opt_.dumpScenePath.empty()) {
       std::ofstream out(opt_.dumpScenePath);
       out << dumpScene(eng_->world()) << "\n";

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -26,12 +27,18 @@
 #include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
 #include "game/ui/race/ui_controller.h"
+#include "game/replay/best_runs.h"
+#include "game/replay/run_recorder.h"
+#include "game/replay/run_replayer.h"
+#include "game/ui/hall/ui_playing.h"
 
 namespace game {
 
 namespace {
 std::function<void(float, uint32_t)> g_rumble;
 std::unique_ptr<DesktopHost> g_host;
+int g_watchBest = -1;  // --replay-best: the history row to watch once the hall is up
+int g_replayOutcome = 0;
 }  // namespace
 
 void setRumble(std::function<void(float, uint32_t)> rumble) {
@@ -58,6 +65,7 @@ bool registerScenes(engine::Engine& eng, const Setup& setup) {
   buildHostOverlay(eng.world(), *g_host);
   LoadingController::keepLogOutput = setup.keepLog;
   scenes::registerGameScenes(eng.world());
+  replay::listenToRunStarts();
   return true;
 }
 
@@ -105,6 +113,25 @@ void writeTraceFields(engine::JsonWriter& out) {
 }
 
 void afterFrame() {
+  replay::RunRecorder::shared().frameEnd();
+  replay::RunReplayer::shared().afterFrame();
+  if (g_watchBest >= 0 && UI_playing::instance) {
+    // The saved values are loaded and the hall stands: the run starts from there.
+    const int place = g_watchBest;
+    g_watchBest = -1;
+    std::string why;
+    auto run = replay::loadBestRun(place, why);
+    if (auto* eng = engine::Engine::current()) {
+      if (run) {
+        replay::RunReplayer::shared().prepare(std::move(*run), false);
+        eng->world().loadScene("Scene_Game");
+      } else {
+        std::cerr << "highway: --replay-best " << place + 1 << ": " << why << "\n";
+        g_replayOutcome = 2;
+        eng->quit();
+      }
+    }
+  }
   if (auto* road = RoadController::instance) {
     RaceStats::maxDistance = std::max(RaceStats::maxDistance, static_cast<double>(road->distance));
     RaceStats::maxLevel = std::max(RaceStats::maxLevel, RoadController::currentLevel);
@@ -135,5 +162,21 @@ bool setAdsAnswer(std::string_view answer) {
 }
 
 void setStartScene(std::string_view scene) { LoadingController::targetScene = std::string(scene); }
+
+void watchBestRun(int rank) { g_watchBest = rank - 1; }
+
+int replayOutcome() {
+  if (g_replayOutcome) return g_replayOutcome;
+  switch (replay::RunReplayer::shared().lastEnd()) {
+    case replay::ReplayEnd::Completed:
+      return 0;
+    case replay::ReplayEnd::Diverged:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+void noteScriptButton(int verb, std::string_view name) { replay::RunRecorder::shared().noteButton(static_cast<uint8_t>(verb), name); }
 
 }  // namespace game

@@ -56,5 +56,14 @@ bool setAdsAnswer(std::string_view answer);
 void setRumble(std::function<void(float strength, uint32_t milliseconds)> rumble);
 // After the loading scene's start-up work, go straight to this scene.
 void setStartScene(std::string_view scene);
+// --replay-best N: once the hall stands, watch the N-th best stored run (1 = the best)
+// instead; the program ends with it.
+void watchBestRun(int rank);
+// How that ended: 0 played to its end, 1 stopped because the race went another way,
+// 2 could not be played (no such run, a damaged recording, left early).
+int replayOutcome();
+// A script's click (0), press (1) or release (2) of a button this frame: runs are
+// recorded with it, since no input shows it.
+void noteScriptButton(int verb, std::string_view name);
 
 }  // namespace game

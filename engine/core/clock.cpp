@@ -12,6 +12,7 @@ std::function<int64_t()>& source() {
 }
 // Ticks between 0001-01-01 and the Unix epoch.
 constexpr int64_t kEpochTicks = 621355968000000000LL;
+void (*readTap)(int64_t) = nullptr;
 }  // namespace
 
 int64_t DateTimeClock::systemTicks() {
@@ -26,8 +27,14 @@ int64_t DateTimeClock::systemTicks() {
 
 int64_t DateTimeClock::nowTicks() {
   auto& s = source();
-  return s ? s() : systemTicks();
+  const int64_t ticks = s ? s() : systemTicks();
+  if (readTap) readTap(ticks);
+  return ticks;
 }
+
+std::function<int64_t()> DateTimeClock::currentSource() { return source(); }
+
+void DateTimeClock::setReadTap(void (*tap)(int64_t)) { readTap = tap; }
 
 void DateTimeClock::setSource(std::function<int64_t()> s) { source() = std::move(s); }
 

@@ -9,7 +9,10 @@ namespace engine {
 struct DateTimeClock {
   static int64_t nowTicks();
   static void setSource(std::function<int64_t()> source);  // empty restores the system clock
+  static std::function<int64_t()> currentSource();
   static int64_t systemTicks();
+  // Told of every reading the game takes (a run recording keeps them); null: nobody.
+  static void setReadTap(void (*tap)(int64_t ticks));
 };
 
 }  // namespace engine

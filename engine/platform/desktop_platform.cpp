@@ -243,7 +243,11 @@ double DesktopPlatform::frameSeconds() {
   double s = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
   // The first frame has no previous one; a stall (a dragged window) is capped by the loop.
-  return s > 0.0 ? s : 1.0 / 60.0;
+  if (s <= 0.0) return 1.0 / 60.0;
+  // Whole tenths of a millisecond: a run's recording keeps each frame's time as a small
+  // integer, and the replay must see the very same double.
+  const double tenths = std::round(s * 10000.0);
+  return tenths > 0.0 ? tenths / 10000.0 : 1.0 / 60.0;
 }
 
 void DesktopPlatform::present() {

@@ -26,8 +26,47 @@ void Engine::queueMessage(std::string objectName, std::string method, std::strin
 }
 
 void Engine::frame() {
+  if (!driver_) {
+    step(platform_->frameSeconds(), true, true);
+    return;
+  }
+  // A driven frame: the player's events once, then the recorded frames it asks for.
+  platform_->frameSeconds();
+  live_.beginFrame();
+  bool closed = false;
+  platform_->pollEvents(live_, closed);
+  if (closed) quit_ = true;
+  if (live_.focused != focused_) {
+    focused_ = live_.focused;
+    if (audio_) audio_->setOutputMuted(!focused_);
+  }
+  FrameDriver* driver = driver_;
+  const int n = driver->framesToRun(live_);
+  for (int i = 0; i < n && driver_ == driver && !quit_; ++i) {
+    input_.beginFrame();
+    const double real = driver->nextFrame(input_);
+    step(real, i + 1 == n, false);
+    driver->frameDone();
+  }
+  if (n <= 0) {
+    driver->beforeDraw();
+    drawAndPresent();
+  }
+}
+
+void Engine::drawAndPresent() {
+  if (drawsThisFrame()) {
+    if (renderer_) renderer_->drawFrame(world_, platform_->width(), platform_->height());
+    if (ui_) ui_->draw(world_, platform_->width(), platform_->height());
+  }
+  drawRequested_ = false;
+  if (afterDrawHook) afterDrawHook();
+  platform_->present();
+}
+
+void Engine::step(double real, bool draw, bool pollPlatform) {
   // Time: the real frame time is capped, then scaled.
-  double real = platform_->frameSeconds();
+  lastReal_ = real;
   float unscaled = static_cast<float>(std::min(real, static_cast<double>(Time::kMaxDeltaTime)));
   Time::unscaledDelta = unscaled;
   Time::delta = unscaled * std::max(0.0f, Time::timeScale);
@@ -38,18 +77,25 @@ void Engine::frame() {
   ++frames_;
 
   // 1. input and host callbacks
-  input_.beginFrame();
-  bool closed = false;
-  platform_->pollEvents(input_, closed);
-  if (closed) quit_ = true;
-  if (input_.focused != focused_) {
-    focused_ = input_.focused;
-    if (audio_) audio_->setOutputMuted(!focused_);
+  if (!pollPlatform && driver_) driver_->frameBegins();
+  if (pollPlatform) {
+    input_.beginFrame();
+    bool closed = false;
+    platform_->pollEvents(input_, closed);
+    if (closed) quit_ = true;
+    if (input_.focused != focused_) {
+      focused_ = input_.focused;
+      if (audio_) audio_->setOutputMuted(!focused_);
+    }
   }
   if (inputHook) inputHook(input_);
   if (ui_) ui_->processInput(input_);
   delivering_.swap(messages_);
-  for (auto& m : delivering_) world_.sendMessage(m.object, m.method, m.arg);
+  delivered_.clear();
+  for (auto& m : delivering_) {
+    world_.sendMessage(m.object, m.method, m.arg);
+    delivered_.push_back(std::move(m));
+  }
   delivering_.clear();
 
   // 2. fixed steps
@@ -73,13 +119,12 @@ void Engine::frame() {
 
   // 7. drawing
   if (audio_) audio_->update(unscaled);
-  if (drawsThisFrame()) {
-    if (renderer_) renderer_->drawFrame(world_, platform_->width(), platform_->height());
-    if (ui_) ui_->draw(world_, platform_->width(), platform_->height());
+  if (draw) {
+    if (driver_) driver_->beforeDraw();
+    drawAndPresent();
+  } else {
+    drawRequested_ = false;
   }
-  drawRequested_ = false;
-  if (afterDrawHook) afterDrawHook();
-  platform_->present();
 
   // 8. end of frame
   world_.runEndOfFrame();

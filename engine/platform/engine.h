@@ -21,6 +21,26 @@
 
 namespace engine {
 
+// Takes over the loop to play recorded frames back (a replay of a run): the frames'
+// times and inputs come from the recording, several may run per shown frame (fast
+// forward) or none (paused). The player's own input still arrives, for the driver's
+// controls only.
+class FrameDriver {
+ public:
+  virtual ~FrameDriver() = default;
+  // Once per shown frame, with the player's input: how many recorded frames to run now.
+  virtual int framesToRun(const InputState& live) = 0;
+  // Before each of them: fills its input (in place of the player's) and gives its real
+  // frame time in seconds.
+  virtual double nextFrame(InputState& input) = 0;
+  // Once its time has advanced, before anything of it runs (step 1 begins).
+  virtual void frameBegins() {}
+  // After each of them has completed (step 8).
+  virtual void frameDone() {}
+  // Just before the shown frame is drawn.
+  virtual void beforeDraw() {}
+};
+
 class Engine {
  public:
   explicit Engine(std::unique_ptr<Platform> platform);
@@ -65,6 +85,19 @@ class Engine {
   void queueMessage(std::string objectName, std::string method, std::string arg);
 
   void frame();
+  // Null hands the loop back to the platform; the driver must outlive its turn. Takes
+  // effect from the next shown frame.
+  void setFrameDriver(FrameDriver* driver) { driver_ = driver; }
+  FrameDriver* frameDriver() const { return driver_; }
+  // The fixed-step accumulator (its phase decides in which frames the physics steps fall).
+  double fixedAccumulator() const { return accumulator_; }
+  void setFixedAccumulator(double a) { accumulator_ = a; }
+  // The native-host callbacks delivered in this frame's step 1, in order.
+  struct Message { std::string object, method, arg; };
+  const std::vector<Message>& deliveredThisFrame() const { return delivered_; }
+  // The platform's real time of the last frame, before the loop capped it.
+  double lastRealSeconds() const { return lastReal_; }
+
   // Runs frames until quit() or the window closes.
   void run();
   void quit() { quit_ = true; }
@@ -72,7 +105,8 @@ class Engine {
   int64_t frames() const { return frames_; }
 
  private:
-  struct Message { std::string object, method, arg; };
+  void step(double real, bool draw, bool pollPlatform);
+  void drawAndPresent();
   static inline Engine* current_ = nullptr;
   std::unique_ptr<Platform> platform_;
   World world_;
@@ -81,7 +115,10 @@ class Engine {
   std::unique_ptr<AudioService> audio_;
   std::unique_ptr<UiService> ui_;
   std::unique_ptr<RenderService> renderer_;
-  std::vector<Message> messages_, delivering_;
+  std::vector<Message> messages_, delivering_, delivered_;
+  FrameDriver* driver_ = nullptr;
+  InputState live_;
+  double lastReal_ = 0.0;
   double accumulator_ = 0.0;
   bool quit_ = false;
   bool focused_ = true;

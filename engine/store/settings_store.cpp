@@ -30,7 +30,9 @@ namespace {
 
 using sqlite::exec;
 
-constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE IF NOT EXISTS runs(place INTEGER PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL)";
 
 // Errors that say the file is not a store, as against one that cannot be had right now.
 bool brokenStoreError(int code) {
@@ -141,6 +143,7 @@ bool SettingsStore::open(const std::string& path) {
     sqlite3* source = file;
     if (!source && !sqlite::lockedError(failCode) && !broken) source = sqlite::openReadOnly(path);
     db_ = sqlite::memoryCopy(source, kSchema, "prefs");
+    if (db_ && source) sqlite::copyRows(source, db_, "runs");
     if (source) sqlite3_close(source);
     SaveHealth::report(problem);
   }
@@ -158,6 +161,7 @@ void SettingsStore::moveToMemory(const char* why) {
   const std::string reason = std::string("a write to the save file failed (") + why + ")";
   Log::info("settings store %s: %s; settings will not persist", path_.c_str(), reason.c_str());
   sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs");
+  if (mem) sqlite::copyRows(db_, mem, "runs");
   close();
   db_ = mem;
   onFile_ = false;
@@ -167,6 +171,7 @@ void SettingsStore::moveToMemory(const char* why) {
 
 template <class Bind>
 bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* shown) {
+  if (discardWrites_) return true;
   for (int attempt = 0; attempt < 2 && put_; ++attempt) {
     // "saving" before and "saved" after: a process killed between the two may or may not
     // have committed that value, and nothing else.
@@ -235,6 +240,7 @@ bool SettingsStore::setString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::deleteKey(std::string_view key) {
+  if (discardWrites_) return true;
   if (!db_) return false;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) return false;
@@ -262,6 +268,79 @@ void SettingsStore::forEach(const std::function<void(std::string_view, bool, int
   sqlite3_finalize(st);
 }
 
-bool SettingsStore::deleteAll() { return db_ && exec(db_, "DELETE FROM prefs"); }
+bool SettingsStore::deleteAll() {
+  if (discardWrites_) return true;
+  return db_ && exec(db_, "DELETE FROM prefs") && exec(db_, "DELETE FROM runs");
+}
+
+std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
+  std::vector<StoredRun> out;
+  if (!db_) return out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT place, version, data FROM runs ORDER BY place", -1, &st, nullptr) != SQLITE_OK) return out;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    StoredRun r;
+    r.place = sqlite3_column_int(st, 0);
+    r.version = sqlite3_column_int(st, 1);
+    const void* blob = sqlite3_column_blob(st, 2);
+    r.data.assign(static_cast<const char*>(blob ? blob : ""), static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+    out.push_back(std::move(r));
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run) {
+  if (discardWrites_) return true;
+  if (at < 0) return setString(key, text);
+  if (!db_ || !put_) return false;
+  if (onFile_) Log::info("saving %.*s text %.*s with run %d", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data(), at);
+  auto step = [this](const char* sql, int value) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_bind_int(st, 1, value);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return ok;
+  };
+  bool ok = exec(db_, "BEGIN IMMEDIATE");
+  // The places move down through negatives, so the primary key holds at every step.
+  ok = ok && step("UPDATE runs SET place = -(place + 1) WHERE place >= ?1", at);
+  ok = ok && step("UPDATE runs SET place = -place WHERE place < 0 AND ?1 = ?1", 0);
+  ok = ok && step("DELETE FROM runs WHERE place >= ?1", keep);
+  if (ok && run) {
+    sqlite3_stmt* st = nullptr;
+    ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO runs(place, version, data) VALUES(?1, ?2, ?3)", -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_bind_int(st, 1, at);
+      sqlite3_bind_int(st, 2, run->version);
+      sqlite3_bind_blob(st, 3, run->data.data(), static_cast<int>(run->data.size()), SQLITE_TRANSIENT);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+  }
+  if (ok) {
+    sqlite3_reset(put_);
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    ok = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+  }
+  ok = ok && exec(db_, "COMMIT");
+  if (!ok) {
+    const std::string why = sqlite3_errmsg(db_);
+    exec(db_, "ROLLBACK");
+    if (onFile_) {
+      // The file refused it: the session goes on in memory, where the same change is made.
+      moveToMemory(why.c_str());
+      setStringWithRuns(key, text, at, keep, run);
+    }
+    return false;
+  }
+  if (onFile_) Log::info("saved %.*s text %.*s with run %d", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data(), at);
+  return onFile_;
+}
 
 }  // namespace engine

@@ -8,11 +8,16 @@
 // (read-only, locked by another running copy, a failed write) the store goes on with a
 // copy in memory for the session and tells SaveHealth why. With logging on, each write to
 // the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
+//
+// Beside the prefs, the table runs(place INTEGER PRIMARY KEY, version, data BLOB) keeps one
+// blob per place of a ranking (the game's recordings of its best runs); the ranking's own
+// text and its blobs change together in one transaction.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,6 +54,23 @@ class SettingsStore {
   void forEach(const std::function<void(std::string_view, bool, int64_t, std::string_view)>& fn) const;
   bool deleteAll();
 
+  // --- blobs ranked beside a prefs text ---
+  struct StoredRun {
+    int place = 0;
+    int version = 0;
+    std::string data;
+  };
+  std::vector<StoredRun> storedRuns() const;  // by place
+  // One transaction: `key` = `text`; the blobs at places `at` and below move down one,
+  // those that reach `keep` or beyond are dropped, and `run` (when given) takes place
+  // `at`. With `at` < 0 only the text is written. A kill leaves all of it or none.
+  bool setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run);
+
+  // --- a session that must leave the file as it is (watching a stored run) ---
+  // Writes then change nothing and report success; reads see the file as it was.
+  void setDiscardWrites(bool on) { discardWrites_ = on; }
+  bool discardsWrites() const { return discardWrites_; }
+
   // The store the game uses (opened by the app at start).
   static SettingsStore& shared();
 
@@ -65,6 +87,7 @@ class SettingsStore {
   std::optional<std::string> movedAside_;
   mutable sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
+  bool discardWrites_ = false;
 };
 
 }  // namespace engine

@@ -70,7 +70,11 @@ std::string openFailureReason(int code) {
 
 sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table) {
   sqlite3* mem = openDatabase(":memory:", schema);
-  if (!mem || !from) return mem;
+  if (mem && from) copyRows(from, mem, table);
+  return mem;
+}
+
+void copyRows(sqlite3* from, sqlite3* to, const char* table) {
   std::string select = std::string("SELECT * FROM ") + table;
   sqlite3_stmt* rd = nullptr;
   sqlite3_stmt* wr = nullptr;
@@ -79,19 +83,18 @@ sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table) {
     std::string insert = std::string("INSERT OR REPLACE INTO ") + table + " VALUES(";
     for (int c = 0; c < columns; ++c) insert += c ? ",?" : "?";
     insert += ")";
-    if (sqlite3_prepare_v2(mem, insert.c_str(), -1, &wr, nullptr) == SQLITE_OK) {
-      exec(mem, "BEGIN");
+    if (sqlite3_prepare_v2(to, insert.c_str(), -1, &wr, nullptr) == SQLITE_OK) {
+      exec(to, "BEGIN");
       while (sqlite3_step(rd) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) sqlite3_bind_value(wr, c + 1, sqlite3_column_value(rd, c));
         sqlite3_step(wr);
         sqlite3_reset(wr);
       }
-      exec(mem, "COMMIT");
+      exec(to, "COMMIT");
     }
   }
   sqlite3_finalize(rd);
   sqlite3_finalize(wr);
-  return mem;
 }
 
 sqlite3* openReadOnly(const std::string& path) {

@@ -38,6 +38,8 @@ std::string openFailureReason(int code);
 // A new in-memory database set up with `schema`, holding a copy of every row of `table`
 // in `from` (none when `from` is null or cannot be read). Null if even that fails.
 sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table);
+// Copies every row of `table` in `from` into the same table of `to` (one transaction).
+void copyRows(sqlite3* from, sqlite3* to, const char* table);
 
 // The file opened for reading only, not waiting for locks; null when it cannot be.
 sqlite3* openReadOnly(const std::string& path);

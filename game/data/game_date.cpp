@@ -8,6 +8,7 @@
 #include "game/data/coin_total.h"
 #include "game/native/callback_args.h"
 #include "game/native/native_host.h"
+#include "game/data/run_archive.h"
 
 namespace {
 
@@ -218,9 +219,85 @@ void GameDate::readHistoryScore() {
 
 void GameDate::saveHistoryScore(int score, std::string_view carName) {
   scoreHistroy.push_back({score, std::string(carName)});
-  sortHistory(scoreHistroy);
+  // The same exchange sort on a list of places, so that the new entry's place is known:
+  // the run's recording goes to that place in the same write.
+  const size_t n = scoreHistroy.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  for (size_t i = 0; i + 1 < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if (scoreHistroy[order[i]].Score < scoreHistroy[order[j]].Score) std::swap(order[i], order[j]);
+  std::vector<Paiming> sorted;
+  sorted.reserve(n);
+  int place = -1;
+  for (size_t k = 0; k < n; ++k) {
+    if (order[k] == n - 1) place = static_cast<int>(k);
+    sorted.push_back(std::move(scoreHistroy[order[k]]));
+  }
+  scoreHistroy = std::move(sorted);
   if (scoreHistroy.size() > static_cast<size_t>(HistoryMax)) scoreHistroy.resize(HistoryMax);
-  store().setString(kScoreHistory, historyText(scoreHistroy));
+  if (place >= HistoryMax) place = -1;  // not among the ten: nothing of it is kept
+
+  std::string recording = RunArchive::current ? RunArchive::current->takeFinishedRun(score, carName) : std::string();
+  engine::SettingsStore::StoredRun run;
+  if (!recording.empty()) {
+    run.place = place;
+    run.version = RunArchive::current->formatVersion();
+    run.data = std::move(recording);
+  }
+  store().setStringWithRuns(kScoreHistory, historyText(scoreHistroy), place, HistoryMax, run.data.empty() ? nullptr : &run);
+}
+
+GameDate::Snapshot GameDate::snapshot() {
+  Snapshot s;
+  s.EquippedCar = EquippedCar;
+  s.carLocks = carLocks;
+  s.goldAmounts = goldAmounts;
+  s.bestScore = bestScore;
+  s.isMusicing = isMusicing;
+  s.isSounding = isSounding;
+  s.isVibrate = isVibrate;
+  s.isAccMode = isAccMode;
+  s.CameraMode = CameraMode;
+  s.wudengCount = wudengCount;
+  s.protectCount = protectCount;
+  s.repairCount = repairCount;
+  s.watchAdsCountHasDoneCurrentCar = watchAdsCountHasDoneCurrentCar;
+  s.WhetherHasRateApp = WhetherHasRateApp;
+  s.adsCount = adsCount;
+  s.scoreHistroy = scoreHistroy;
+  s.EquippedCarName = EquippedCarName;
+  s.whetherShowDialogeIfLoadFailed = whetherShowDialogeIfLoadFailed;
+  s.whetherAddFreeUnlockCount = whetherAddFreeUnlockCount;
+  s.whetherReAlive = whetherReAlive;
+  s.pendingVideoCar = pendingVideoCar;
+  s.rateRewardOwed = rateRewardOwed;
+  return s;
+}
+
+void GameDate::restore(const Snapshot& s) {
+  EquippedCar = s.EquippedCar;
+  carLocks = s.carLocks;
+  goldAmounts = s.goldAmounts;
+  bestScore = s.bestScore;
+  isMusicing = s.isMusicing;
+  isSounding = s.isSounding;
+  isVibrate = s.isVibrate;
+  isAccMode = s.isAccMode;
+  CameraMode = s.CameraMode;
+  wudengCount = s.wudengCount;
+  protectCount = s.protectCount;
+  repairCount = s.repairCount;
+  watchAdsCountHasDoneCurrentCar = s.watchAdsCountHasDoneCurrentCar;
+  WhetherHasRateApp = s.WhetherHasRateApp;
+  adsCount = s.adsCount;
+  scoreHistroy = s.scoreHistroy;
+  EquippedCarName = s.EquippedCarName;
+  whetherShowDialogeIfLoadFailed = s.whetherShowDialogeIfLoadFailed;
+  whetherAddFreeUnlockCount = s.whetherAddFreeUnlockCount;
+  whetherReAlive = s.whetherReAlive;
+  pendingVideoCar = s.pendingVideoCar;
+  rateRewardOwed = s.rateRewardOwed;
 }
 
 // --- native host ---

@@ -210,4 +210,25 @@ class GameDate {
   // The repair item a video earned: repairCount + 1 (saturating); returns the new count.
   static int addRepairFromVideo();
   static void clearPendingVideoFlags();
+
+  // --- every value a run reads or changes, as one copy (a replay starts from it and
+  // gives the player's own back afterwards) ---
+  struct Snapshot {
+    int EquippedCar = 0;
+    std::array<bool, CarCount> carLocks{};
+    int goldAmounts = 0, bestScore = 0;
+    bool isMusicing = true, isSounding = true, isVibrate = false, isAccMode = true;
+    int CameraMode = 0, wudengCount = 0, protectCount = 0, repairCount = 0;
+    int watchAdsCountHasDoneCurrentCar = 0;
+    bool WhetherHasRateApp = false;
+    int adsCount = 0;
+    std::vector<Paiming> scoreHistroy;
+    std::string EquippedCarName;
+    bool whetherShowDialogeIfLoadFailed = false, whetherAddFreeUnlockCount = false, whetherReAlive = false;
+    int pendingVideoCar = -1;
+    bool rateRewardOwed = false;
+    bool operator==(const Snapshot&) const = default;
+  };
+  static Snapshot snapshot();
+  static void restore(const Snapshot& s);
 };

@@ -5,6 +5,7 @@
 #include "game/race/car_controller.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_stats.h"
+#include "game/race/run_start_listener.h"
 
 using S = GameState::State;
 
@@ -53,15 +54,18 @@ void GameController::setState(S next) {
 }
 
 void GameController::play() {
+  if (auto* l = RunStartListener::current) l->beforeRunStart(false);
   ++RaceStats::runs;
   auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->play();
   callHook(h.road.play);
   callHook(h.ai.play);
   callHook(h.ui.play);
+  if (auto* l = RunStartListener::current) l->afterRunStart();
 }
 
 void GameController::retry() {
+  if (auto* l = RunStartListener::current) l->beforeRunStart(true);
   ++RaceStats::runs;
   auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->retry();
@@ -70,6 +74,7 @@ void GameController::retry() {
   callHook(h.ui.retry);
   if (AllSpawnPoolRoot::instance) AllSpawnPoolRoot::instance->retry();
   setState(S::Tutorial);
+  if (auto* l = RunStartListener::current) l->afterRunStart();
 }
 
 engine::Routine GameController::pauseAfterDelay() {

@@ -1,0 +1,74 @@
+// The save's table of best-run recordings, read for the records window and the replayer.
+#include "game/replay/best_runs.h"
+
+#include <iostream>
+#include <set>
+
+#include "engine/store/settings_store.h"
+#include "game/data/game_date.h"
+#include "game/race/run_start_listener.h"
+#include "game/replay/run_recorder.h"
+#include "game/replay/run_replayer.h"
+
+namespace replay {
+
+namespace {
+
+// Each refused row is told once per process, not at every look at the records window.
+void tellOnce(int place, const std::string& why) {
+  static std::set<std::pair<int, std::string>> told;
+  if (told.insert({place, why}).second) std::cerr << "highway: the recording of record " << place + 1 << " cannot be played: " << why << "\n";
+}
+
+std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, std::string& why) {
+  auto run = decode(row.data, row.version, why);
+  if (!run) return std::nullopt;
+  const auto& list = GameDate::scoreHistroy;
+  if (row.place < 0 || row.place >= static_cast<int>(list.size()) || list[row.place].Score != run->score ||
+      list[row.place].CarName != run->car) {
+    why = "it belongs to another run than the one on record";
+    return std::nullopt;
+  }
+  return run;
+}
+
+class StartListener : public RunStartListener {
+ public:
+  void beforeRunStart(bool restart) override {
+    if (!restart) RunReplayer::shared().onRacePlay();
+    RunRecorder::shared().beforeStart(restart ? StartKind::Retry : StartKind::Play);
+  }
+  void afterRunStart() override { RunRecorder::shared().afterStart(); }
+};
+
+}  // namespace
+
+std::vector<bool> playableRows() {
+  std::vector<bool> rows(GameDate::scoreHistroy.size(), false);
+  for (const auto& row : engine::SettingsStore::shared().storedRuns()) {
+    if (row.place < 0 || row.place >= static_cast<int>(rows.size())) continue;
+    std::string why;
+    if (check(row, why)) rows[row.place] = true;
+    else tellOnce(row.place, why);
+  }
+  return rows;
+}
+
+std::optional<RunRecording> loadBestRun(int place, std::string& why) {
+  for (const auto& row : engine::SettingsStore::shared().storedRuns()) {
+    if (row.place != place) continue;
+    auto run = check(row, why);
+    if (!run) tellOnce(place, why);
+    return run;
+  }
+  why = place < static_cast<int>(GameDate::scoreHistroy.size()) ? "no recording is stored for it" : "there is no such record";
+  return std::nullopt;
+}
+
+void listenToRunStarts() {
+  static StartListener listener;
+  RunStartListener::current = &listener;
+  RunRecorder::shared();  // the score history reaches it from now on
+}
+
+}  // namespace replay

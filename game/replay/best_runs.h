@@ -1,0 +1,21 @@
+#pragma once
+// The recordings of the ten best runs as the save keeps them, beside the score history:
+// which history rows can be watched, and a row's recording for the replayer. A row whose
+// recording is damaged, of an unknown format or not the row's run is not offered, and
+// the reason goes to stderr once.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/replay/run_recording.h"
+
+namespace replay {
+
+// One flag per history row: true when its recording can be played.
+std::vector<bool> playableRows();
+// History row `place` (0 = the best) as a recording; null with the reason when it cannot be.
+std::optional<RunRecording> loadBestRun(int place, std::string& why);
+// The race controller tells the recorder and the replayer of each run's start.
+void listenToRunStarts();
+
+}  // namespace replay

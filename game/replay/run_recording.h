@@ -1,0 +1,127 @@
+#pragma once
+// One run as it was played, small enough to keep ten of them in the save: where the run
+// started (the shared random generator, the loop's clocks, every saved value it reads)
+// and then, frame by frame, only what changed: the frame time, keys, touches, tilt,
+// gamepad, the buttons a script pressed, the host's answers, the date-time readings, and
+// every second a checksum of the race state that a replay must meet.
+//
+// Stored form (format version kVersion): a header, then a byte stream of frames. A
+// frame is a list of items closed by End, or a run of idle frames (nothing new, same
+// frame time). Numbers are LEB128 varints (signed ones zigzag), floats 4 bytes and
+// doubles 8 bytes little-endian, texts a varint length and their bytes.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "game/data/game_date.h"
+
+namespace replay {
+
+inline constexpr int kVersion = 1;
+// A checksum of the race state every this many seconds of run time.
+inline constexpr double kChecksumSeconds = 1.0;
+
+enum class StartKind : uint8_t { Play = 0, Retry = 1 };
+
+struct RunStart {
+  StartKind kind = StartKind::Play;
+  int32_t seed = 0;          // the generator's last seed ...
+  uint64_t draws = 0;        // ... and its raw draws since
+  double realTime = 0.0, scaledTime = 0.0, accumulator = 0.0;
+  float timeScale = 1.0f, delta = 0.0f, unscaledDelta = 0.0f, smoothDelta = 0.0f;
+  int64_t frames = 0;
+  int64_t clockTicks = 0;    // date-time readings are kept as differences from this
+  GameDate::Snapshot saved;  // at the end of the start (play or restart)
+};
+
+// The items of the frame stream.
+enum class Item : uint8_t {
+  Idle = 0,      // varint n: n frames with nothing new
+  Time = 1,      // the frame time from here on: 0 + varint tenths of a millisecond, or 1 + double
+  Key = 2,       // varint code, byte down
+  Touch = 3,     // byte finger, float x, float y (window pixels, origin bottom-left)
+  Untouch = 4,   // byte finger
+  Tilt = 5,      // three floats
+  Pad = 6,       // byte connected; when connected varint buttons and six floats
+  Screen = 7,    // varint width, varint height
+  Focus = 8,     // byte
+  Host = 9,      // text method, text argument
+  Button = 10,   // byte verb (0 click, 1 press, 2 release), text name
+  Clock = 11,    // signed varint: the reading minus the previous one
+  Check = 12,    // four bytes: the race checksum at the end of this frame
+  End = 13,      // closes a frame that had items
+};
+
+struct RunRecording {
+  RunStart start;
+  int score = 0;            // the history entry the run made
+  std::string car;
+  uint32_t frameCount = 0;  // frames in the stream
+  double seconds = 0.0;     // run time they cover
+  std::string stream;
+};
+
+std::string encode(const RunRecording& run);
+// Null with the reason when the bytes are not a recording of this version or are cut.
+std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why);
+
+// --- the byte stream's pieces ---
+void putVarint(std::string& out, uint64_t v);
+void putSigned(std::string& out, int64_t v);
+void putFloat(std::string& out, float v);
+void putDouble(std::string& out, double v);
+void putText(std::string& out, std::string_view t);
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : b_(bytes) {}
+  bool ok() const { return ok_; }
+  bool atEnd() const { return pos_ >= b_.size(); }
+  size_t position() const { return pos_; }
+  uint8_t byte();
+  uint64_t varint();
+  int64_t signedVarint();
+  float f32();
+  double f64();
+  uint32_t u32();
+  std::string_view text();
+
+ private:
+  std::string_view b_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// One decoded frame of the stream.
+struct Frame {
+  double seconds = 0.0;
+  engine::InputState* input = nullptr;  // changes are applied to it as they are read
+  struct HostAnswer { std::string method, arg; };
+  std::vector<HostAnswer> answers;
+  struct ButtonPress { uint8_t verb = 0; std::string name; };
+  std::vector<ButtonPress> buttons;
+  std::vector<int64_t> clock;  // absolute readings
+  std::optional<uint32_t> check;
+};
+
+// Walks the frame stream.
+class FrameCursor {
+ public:
+  FrameCursor(std::string_view stream, int64_t clockTicks) : r_(stream), lastClock_(clockTicks) {}
+  // Reads the next frame into `f`, applying its input changes to *f.input; false at the
+  // end or when the stream is damaged (then ok() is false).
+  bool next(Frame& f);
+  bool ok() const { return r_.ok() && !bad_; }
+
+ private:
+  Reader r_;
+  double seconds_ = 1.0 / 60.0;
+  uint64_t idleLeft_ = 0;
+  int64_t lastClock_ = 0;
+  bool bad_ = false;
+};
+
+}  // namespace replay
