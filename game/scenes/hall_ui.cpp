@@ -225,7 +225,9 @@ void buildRecords(Builder& b, GameObject* canvas) {
     if (i % 2 == 0) b.sprite(row, "", false, Vec4(1.0f, 1.0f, 1.0f, 0.06f));
     b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(40, 23), Vec2(60, 40), 30, kInk, engine::HAlign::Right);
     b.label(row, "Score", "-", Vec2(160, 23), Vec2(160, 40), 32, kGold, engine::HAlign::Right);
-    b.label(row, "CarName", "", Vec2(410, 23), Vec2(240, 40), 30, kInk, engine::HAlign::Left);
+    b.label(row, "CarName", "", Vec2(360, 23), Vec2(200, 40), 30, kInk, engine::HAlign::Left);
+    // Shown only on rows whose run recording can be played.
+    b.button(row, "WatchBtn", sp::kBtnGreen, Vec2(505, 24), Vec2(64, 46), sp::kIconPlay)->setActive(false);
   }
   b.label(panel, "NoRecords", "No runs yet.\nDrive one to set a record!", Vec2(320, 420), Vec2(520, 100), 34, kInk)
       ->gameObject().setActive(false);

@@ -1,6 +1,9 @@
 #include "game/race/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
+#include "game/replay/best_runs.h"
+#include "game/replay/run_replayer.h"
+
 #include <string>
 
 #include "engine/core/json.h"
@@ -75,6 +78,8 @@ void UI_playing::bindButtons() {
   bindClick(menu, "MoreGameBtn", [this] { MainMenuMoreGames(); });
   bindClick(menu, "RecordsBtn", [this] { MainMenuRecordsBtn(); });
   bindClick(GameWindow_Records, "BackBtn", [this] { HideRecords(); });
+  for (int i = 0; i < GameDate::HistoryMax; ++i)
+    if (engine::GameObject* row = findIn(GameWindow_Records, "Record" + std::to_string(i))) bindClick(row, "WatchBtn", [this, i] { WatchRecord(i); });
 
   engine::GameObject* set = GameWindow_Set;
   bindClick(set, "BackBtn", [this] { SetBackBtn(); });
@@ -109,6 +114,7 @@ void UI_playing::start() {
   show(RateDialoge_E);
   hide(RateDialoge_C);
   if (currentScene == CurrentSceneName::Choose) ShowChoose();
+  if (currentScene == CurrentSceneName::Records) ShowRecords();
 
   if (GameDate::isMusicing) {
     show(SetPanel_musicBtn);
@@ -398,6 +404,7 @@ void UI_playing::fillRecords() {
   engine::GameObject* win = GameWindow_Records;
   if (!win) return;
   const auto& list = GameDate::scoreHistroy;
+  const std::vector<bool> playable = replay::playableRows();
   for (int i = 0; i < GameDate::HistoryMax; ++i) {
     engine::GameObject* row = win->findDeep("Record" + std::to_string(i));
     if (!row) continue;
@@ -410,10 +417,25 @@ void UI_playing::fillRecords() {
     if (scoreLabel) scoreLabel->text = has ? std::to_string(list[i].Score) : "-";
     // A run driven before any car was shown in the garage has no name on record.
     if (carLabel) carLabel->text = has ? (list[i].CarName.empty() ? std::string("-") : list[i].CarName) : "";
+    if (engine::GameObject* watch = row->findDeep("WatchBtn")) watch->setActive(has && i < static_cast<int>(playable.size()) && playable[i]);
   }
   if (engine::GameObject* best = win->findDeep("BestCount"))
     if (auto* l = best->getComponent<engine::Label>()) l->text = std::to_string(GameDate::bestScore);
   if (engine::GameObject* empty = win->findDeep("NoRecords")) empty->setActive(list.empty());
+}
+
+void UI_playing::WatchRecord(int place) {
+  if (!sceneLoadOnce) return;  // a load is already under way
+  std::string why;
+  auto run = replay::loadBestRun(place, why);
+  if (!run) {
+    fillRecords();  // the row loses its button
+    return;
+  }
+  replay::RunReplayer::shared().prepare(std::move(*run), true);
+  // The race loads as from the play button; the records window comes back at the end.
+  MainMenuPlayBtn();
+  currentScene = CurrentSceneName::Records;
 }
 
 void UI_playing::describe(engine::JsonWriter& out) const {

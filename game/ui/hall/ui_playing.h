@@ -167,6 +167,8 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   void MainMenuRecordsBtn();
   void ShowRecords();
   void HideRecords();
+  // The row's play button: watch the stored run of history row `place`.
+  void WatchRecord(int place);
 
   // One step of the coin counter toward GameDate::goldAmounts (called every frame).
   void UpdateGoldCount();
