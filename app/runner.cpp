@@ -70,7 +70,7 @@ class Runner {
     engine::SettingsStore::shared().open(save);
     if (replayFrom_) applyRecordedSettings(*replayFrom_);
     // Watching a stored run leaves the save exactly as it was, start-up writes included.
-    if (opt_.replayBest > 0) engine::SettingsStore::shared().setDiscardWrites(true);
+    if (opt_.replayBest > 0) engine::SettingsStore::shared().setScratch(true);
 
     // Sounds and interface sprites are made on worker threads while the window opens;
     // headless runs draw nothing, so only the sounds are started (by the game itself).

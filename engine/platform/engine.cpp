@@ -42,10 +42,11 @@ void Engine::frame() {
   }
   FrameDriver* driver = driver_;
   const int n = driver->framesToRun(live_);
+  const bool shown = driver->showsFrames();
   for (int i = 0; i < n && driver_ == driver && !quit_; ++i) {
     input_.beginFrame();
     const double real = driver->nextFrame(input_);
-    step(real, i + 1 == n, false);
+    step(real, shown && i + 1 == n, false);
     driver->frameDone();
   }
   if (n <= 0) {

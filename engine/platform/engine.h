@@ -39,6 +39,8 @@ class FrameDriver {
   virtual void frameDone() {}
   // Just before the shown frame is drawn.
   virtual void beforeDraw() {}
+  // False while the frames run are not to be shown (simulated ahead, nothing drawn).
+  virtual bool showsFrames() const { return true; }
 };
 
 class Engine {

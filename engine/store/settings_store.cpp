@@ -22,6 +22,7 @@ SettingsStore& SettingsStore::shared() {
 }
 
 void SettingsStore::close() {
+  if (scratch_) setScratch(false);
   sqlite::closeDatabase(db_, {&get_, &put_});
   onFile_ = false;
 }
@@ -171,7 +172,6 @@ void SettingsStore::moveToMemory(const char* why) {
 
 template <class Bind>
 bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* shown) {
-  if (discardWrites_) return true;
   for (int attempt = 0; attempt < 2 && put_; ++attempt) {
     // "saving" before and "saved" after: a process killed between the two may or may not
     // have committed that value, and nothing else.
@@ -240,7 +240,6 @@ bool SettingsStore::setString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::deleteKey(std::string_view key) {
-  if (discardWrites_) return true;
   if (!db_) return false;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) return false;
@@ -269,8 +268,28 @@ void SettingsStore::forEach(const std::function<void(std::string_view, bool, int
 }
 
 bool SettingsStore::deleteAll() {
-  if (discardWrites_) return true;
   return db_ && exec(db_, "DELETE FROM prefs") && exec(db_, "DELETE FROM runs");
+}
+
+void SettingsStore::setScratch(bool on) {
+  if (on == scratch_) return;
+  if (on) {
+    sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs");
+    if (mem && db_) sqlite::copyRows(db_, mem, "runs");
+    aside_ = Aside{db_, get_, put_, onFile_};
+    db_ = mem;
+    get_ = put_ = nullptr;
+    onFile_ = false;
+    if (db_) prepare();
+  } else {
+    sqlite::closeDatabase(db_, {&get_, &put_});
+    db_ = aside_.db;
+    get_ = aside_.get;
+    put_ = aside_.put;
+    onFile_ = aside_.onFile;
+    aside_ = Aside{};
+  }
+  scratch_ = on;
 }
 
 std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
@@ -291,7 +310,6 @@ std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
 }
 
 bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run) {
-  if (discardWrites_) return true;
   if (at < 0) return setString(key, text);
   if (!db_ || !put_) return false;
   if (onFile_) Log::info("saving %.*s text %.*s with run %d", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data(), at);

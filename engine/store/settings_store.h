@@ -67,9 +67,10 @@ class SettingsStore {
   bool setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run);
 
   // --- a session that must leave the file as it is (watching a stored run) ---
-  // Writes then change nothing and report success; reads see the file as it was.
-  void setDiscardWrites(bool on) { discardWrites_ = on; }
-  bool discardsWrites() const { return discardWrites_; }
+  // On: reads and writes go to a copy of the store in memory, made now; the file is not
+  // touched. Off: the copy is dropped and the file is the store again, as it was.
+  void setScratch(bool on);
+  bool scratch() const { return scratch_; }
 
   // The store the game uses (opened by the app at start).
   static SettingsStore& shared();
@@ -87,7 +88,14 @@ class SettingsStore {
   std::optional<std::string> movedAside_;
   mutable sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
-  bool discardWrites_ = false;
+  // While on scratch: the file's connection and statements, set aside.
+  bool scratch_ = false;
+  struct Aside {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    bool onFile = false;
+  } aside_;
 };
 
 }  // namespace engine

@@ -300,6 +300,26 @@ void GameDate::restore(const Snapshot& s) {
   rateRewardOwed = s.rateRewardOwed;
 }
 
+void GameDate::restoreAndStore(const Snapshot& s) {
+  restore(s);
+  saveEquippedCar(EquippedCar);
+  saveCarLocks();
+  saveGoldAmounts(goldAmounts);
+  saveBestScore(bestScore);
+  saveMusic(isMusicing);
+  saveSound(isSounding);
+  saveVibrate(isVibrate);
+  saveControlMode(isAccMode);
+  saveCameraMode(CameraMode);
+  savewudengCount(wudengCount);
+  saveprotectCount(protectCount);
+  saverepairCount(repairCount);
+  saveRateApp(WhetherHasRateApp);
+  saveadsCount(adsCount);
+  saveRateRewardOwed(rateRewardOwed);
+  store().setString(kScoreHistory, historyText(scoreHistroy));
+}
+
 // --- native host ---
 
 void GameDate::internalShowVedioAds() {

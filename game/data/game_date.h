@@ -231,4 +231,7 @@ class GameDate {
   };
   static Snapshot snapshot();
   static void restore(const Snapshot& s);
+  // restore, and every stored value of the copy written to the store too (a replay's
+  // scratch store then reads back what the run read).
+  static void restoreAndStore(const Snapshot& s);
 };

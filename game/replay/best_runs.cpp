@@ -8,7 +8,6 @@
 #include "game/data/game_date.h"
 #include "game/race/run_start_listener.h"
 #include "game/replay/run_recorder.h"
-#include "game/replay/run_replayer.h"
 
 namespace replay {
 
@@ -34,10 +33,7 @@ std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, s
 
 class StartListener : public RunStartListener {
  public:
-  void beforeRunStart(bool restart) override {
-    if (!restart) RunReplayer::shared().onRacePlay();
-    RunRecorder::shared().beforeStart(restart ? StartKind::Retry : StartKind::Play);
-  }
+  void beforeRunStart(bool restart) override { RunRecorder::shared().beforeStart(restart); }
   void afterRunStart() override { RunRecorder::shared().afterStart(); }
 };
 

@@ -19,9 +19,9 @@
 namespace replay {
 
 namespace {
-// About ten minutes of steady play before the stream buffer grows.
-constexpr size_t kStreamReserve = 96 * 1024;
 constexpr size_t kItemsReserve = 1024;
+// Room left for the frame being written and the idle run before it when the cap is near.
+constexpr size_t kStreamSlack = 64;
 
 struct Fnv {
   uint32_t h = 2166136261u;
@@ -41,7 +41,7 @@ RunRecorder& RunRecorder::shared() {
 
 RunRecorder::RunRecorder() {
   engine::DateTimeClock::setReadTap(&RunRecorder::onClockRead);
-  run_.stream.reserve(kStreamReserve);
+  session_.stream.reserve(kStreamCap);
   items_.reserve(kItemsReserve);
   clockReads_.reserve(64);
   buttons_.reserve(8);
@@ -91,18 +91,20 @@ void RunRecorder::onClockRead(int64_t ticks) {
   if (!r.suspended_ && r.clockReads_.size() < 4096) r.clockReads_.push_back(ticks);
 }
 
-void RunRecorder::beforeStart(StartKind kind) {
-  // The run before goes on being the finished one until this start is over: a restart
-  // stores its history entry in between.
+void RunRecorder::beforeStart(bool restart) {
   if (suspended_) return;
-  // A run starts from where the frame of its start began: a replay runs that frame whole.
-  pending_ = lastEnd_;
-  pending_.kind = kind;
-  s_clockBase();
   starting_ = true;
-}
-
-void RunRecorder::s_clockBase() {
+  restarting_ = restart;
+  if (restart) {
+    // The run before stays the finished one until this start is over: the restart stores
+    // its history entry in between. The new run begins with the frame under way.
+    pendingRunFrame_ = session_.frameCount;
+    return;
+  }
+  // A session starts from where the frame of its first play began: a replay runs that
+  // frame whole, from the saved values as they were.
+  pending_ = lastEnd_;
+  pending_.saved = GameDate::snapshot();
   // Readings are kept as differences from here; those of this frame so far belong to it.
   pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::systemTicks() : clockReads_.front();
 }
@@ -126,19 +128,24 @@ void RunRecorder::noteFrameEnd() {
 void RunRecorder::afterStart() {
   starting_ = false;
   if (suspended_) return;
-  // A run that ended without an entry (left from the pause window) is dropped here.
-  run_.start = pending_;
-  run_.start.saved = GameDate::snapshot();
-  run_.stream.clear();
-  run_.frameCount = 0;
-  run_.seconds = 0.0;
+  if (restarting_) {
+    runFrame_ = pendingRunFrame_;
+    return;
+  }
+  // A session that ended without a stored run (left from the pause window) is dropped here.
+  session_.start = pending_;
+  session_.stream.clear();
+  session_.frameCount = 0;
+  session_.seconds = 0.0;
+  runFrame_ = 0;
   items_.clear();
   buttons_.clear();
   idle_ = 0;
   lastSeconds_ = -1.0;
+  lastTenths_ = -1;
   runSeconds_ = 0.0;
   nextCheck_ = kChecksumSeconds;
-  lastClock_ = run_.start.clockTicks;
+  lastClock_ = session_.start.clockTicks;
   first_ = true;
   last_ = engine::InputState{};
   active_ = true;
@@ -149,16 +156,30 @@ void RunRecorder::noteButton(uint8_t verb, std::string_view name) {
 }
 
 void RunRecorder::writeFrameTime(double seconds) {
+  stepOnly_ = false;
   if (seconds == lastSeconds_) return;
   lastSeconds_ = seconds;
-  items_.push_back(static_cast<char>(Item::Time));
   const double tenths = std::round(seconds * 10000.0);
-  if (tenths >= 0.0 && tenths < 4.0e9 && tenths / 10000.0 == seconds) {
+  const bool whole = tenths >= 0.0 && tenths < 2.0e9 && tenths / 10000.0 == seconds;
+  if (whole && lastTenths_ >= 0) {
+    const int64_t delta = static_cast<int64_t>(tenths) - lastTenths_;
+    if (delta >= kStepFirst - kStepZero && delta <= kStepLast - kStepZero) {
+      // Kept apart: when nothing else changed, the frame is this one byte.
+      stepOnly_ = true;
+      stepDelta_ = static_cast<int>(delta);
+      lastTenths_ = static_cast<int64_t>(tenths);
+      return;
+    }
+  }
+  items_.push_back(static_cast<char>(Item::Time));
+  if (whole) {
     items_.push_back(0);
     putVarint(items_, static_cast<uint64_t>(tenths));
+    lastTenths_ = static_cast<int64_t>(tenths);
   } else {
     items_.push_back(1);
     putDouble(items_, seconds);
+    lastTenths_ = -1;
   }
 }
 
@@ -232,6 +253,13 @@ void RunRecorder::writeInputChanges(const engine::InputState& in) {
   }
 }
 
+void RunRecorder::flushIdle() {
+  if (!idle_) return;
+  session_.stream.push_back(static_cast<char>(Item::Idle));
+  putVarint(session_.stream, idle_);
+  idle_ = 0;
+}
+
 void RunRecorder::frameEnd() {
   if (!active_ || suspended_) {
     noteFrameEnd();
@@ -239,7 +267,7 @@ void RunRecorder::frameEnd() {
   }
   auto* eng = engine::Engine::current();
   if (!eng || !CarController::instance) {
-    // The race scene is gone: the run ended without an entry.
+    // The race scene is gone: the session is over.
     active_ = false;
     noteFrameEnd();
     return;
@@ -274,36 +302,47 @@ void RunRecorder::frameEnd() {
       for (int i = 0; i < 4; ++i) items_.push_back(static_cast<char>(c >> (8 * i)));
     }
   }
+  if (stepOnly_ && !items_.empty()) {
+    // Other news as well: the frame time goes in as a whole item (its place in the frame
+    // does not matter, the frame's time is read at its end).
+    items_.push_back(static_cast<char>(Item::Time));
+    items_.push_back(0);
+    putVarint(items_, static_cast<uint64_t>(lastTenths_));
+    stepOnly_ = false;
+  }
+  if (session_.stream.size() + items_.size() + kStreamSlack > kStreamCap) {
+    // The room is used up: this session's later runs are stored without a recording.
+    active_ = false;
+    noteFrameEnd();
+    return;
+  }
   // The first frame always carries the whole input state.
-  if (items_.empty()) {
+  if (items_.empty() && !stepOnly_) {
     ++idle_;
   } else {
-    if (idle_) {
-      run_.stream.push_back(static_cast<char>(Item::Idle));
-      putVarint(run_.stream, idle_);
-      idle_ = 0;
+    flushIdle();
+    if (stepOnly_) {
+      session_.stream.push_back(static_cast<char>(kStepZero + stepDelta_));
+    } else {
+      session_.stream.append(items_);
+      session_.stream.push_back(static_cast<char>(Item::End));
     }
-    run_.stream.append(items_);
-    run_.stream.push_back(static_cast<char>(Item::End));
   }
-  ++run_.frameCount;
-  run_.seconds = runSeconds_;
+  ++session_.frameCount;
+  session_.seconds = runSeconds_;
   last_ = eng->input();
   first_ = false;
   noteFrameEnd();
 }
 
 std::string RunRecorder::takeFinishedRun(int score, std::string_view carName) {
-  if (!active_) return {};
-  active_ = false;
-  if (idle_) {
-    run_.stream.push_back(static_cast<char>(Item::Idle));
-    putVarint(run_.stream, idle_);
-    idle_ = 0;
-  }
-  run_.score = score;
-  run_.car = std::string(carName);
-  return encode(run_);
+  if (!active_ || session_.frameCount <= runFrame_) return {};
+  // The session goes on (a restart): the idle run so far is closed, the next one starts anew.
+  flushIdle();
+  session_.score = score;
+  session_.car = std::string(carName);
+  session_.runFrame = runFrame_;
+  return encode(session_);
 }
 
 }  // namespace replay

@@ -1,6 +1,7 @@
 // The stored form of a run recording: the header and the frame stream's codec.
 #include "game/replay/run_recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace replay {
@@ -156,7 +157,6 @@ bool readSaved(Reader& r, GameDate::Snapshot& s) {
 std::string encode(const RunRecording& run) {
   std::string out(kMagic, 4);
   const RunStart& s = run.start;
-  out.push_back(static_cast<char>(s.kind));
   putSigned(out, s.seed);
   putVarint(out, s.draws);
   putDouble(out, s.realTime);
@@ -171,6 +171,7 @@ std::string encode(const RunRecording& run) {
   putSaved(out, s.saved);
   putSigned(out, run.score);
   putText(out, run.car);
+  putVarint(out, run.runFrame);
   putVarint(out, run.frameCount);
   putDouble(out, run.seconds);
   putText(out, "");  // room for later fields
@@ -191,8 +192,6 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   Reader r(bytes.substr(4));
   RunRecording run;
   RunStart& s = run.start;
-  const uint8_t kind = r.byte();
-  s.kind = static_cast<StartKind>(kind);
   s.seed = static_cast<int32_t>(r.signedVarint());
   s.draws = r.varint();
   s.realTime = r.f64();
@@ -207,12 +206,15 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   const bool savedOk = readSaved(r, s.saved);
   run.score = readInt(r);
   run.car = std::string(r.text());
-  run.frameCount = static_cast<uint32_t>(r.varint());
+  const uint64_t runFrame = r.varint();
+  const uint64_t frameCount = r.varint();
+  run.runFrame = static_cast<uint32_t>(std::min<uint64_t>(runFrame, UINT32_MAX));
+  run.frameCount = static_cast<uint32_t>(std::min<uint64_t>(frameCount, UINT32_MAX));
   run.seconds = r.f64();
   r.text();
   const uint64_t n = r.varint();
   const size_t at = r.position();
-  if (!r.ok() || !savedOk || kind > 1 || n != bytes.size() - 4 - at) {
+  if (!r.ok() || !savedOk || frameCount > UINT32_MAX || runFrame >= frameCount || n != bytes.size() - 4 - at) {
     why = "the recording is damaged or cut short";
     return std::nullopt;
   }
@@ -243,9 +245,20 @@ bool FrameCursor::next(Frame& f) {
   }
   if (r_.atEnd() || bad_) return false;
   engine::InputState& in = *f.input;
+  bool firstItem = true;
   for (;;) {
     const uint8_t item = r_.byte();
     if (!r_.ok()) return false;
+    if (item >= kStepFirst && item <= kStepLast) {
+      // A whole frame in one byte, never inside another frame's items.
+      if (!firstItem || tenths_ < 0) { bad_ = true; return false; }
+      tenths_ += static_cast<int64_t>(item) - kStepZero;
+      if (tenths_ < 0) { bad_ = true; return false; }
+      seconds_ = static_cast<double>(tenths_) / 10000.0;
+      f.seconds = seconds_;
+      return true;
+    }
+    firstItem = false;
     switch (static_cast<Item>(item)) {
       case Item::Idle: {
         const uint64_t n = r_.varint();
@@ -255,8 +268,13 @@ bool FrameCursor::next(Frame& f) {
         return r_.ok();
       }
       case Item::Time:
-        if (r_.byte() == 0) seconds_ = static_cast<double>(r_.varint()) / 10000.0;
-        else seconds_ = r_.f64();
+        if (r_.byte() == 0) {
+          tenths_ = static_cast<int64_t>(std::min<uint64_t>(r_.varint(), INT32_MAX));
+          seconds_ = static_cast<double>(tenths_) / 10000.0;
+        } else {
+          tenths_ = -1;
+          seconds_ = r_.f64();
+        }
         break;
       case Item::Key: {
         const int code = static_cast<int>(r_.varint());

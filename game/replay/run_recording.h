@@ -1,14 +1,21 @@
 #pragma once
-// One run as it was played, small enough to keep ten of them in the save: where the run
-// started (the shared random generator, the loop's clocks, every saved value it reads)
-// and then, frame by frame, only what changed: the frame time, keys, touches, tilt,
-// gamepad, the buttons a script pressed, the host's answers, the date-time readings, and
-// every second a checksum of the race state that a replay must meet.
+// One race session as it was played, small enough to keep ten recordings in the save. A
+// session begins with the first frame of the race scene loaded from the hall and holds
+// every run played until the scene is left; a run begun with a restart depends on the
+// runs before it (timed routines wake at times they set, the scene keeps their state), so
+// a stored run is its session from the start up to the run's end, plus the frame at which
+// the run itself began. The recording keeps where the session started (the shared random
+// generator, the loop's clocks, every saved value it reads) and then, frame by frame,
+// only what changed: the frame time, keys, touches, tilt, gamepad, the buttons a script
+// pressed, the host's answers, the date-time readings, and every second a checksum of
+// the race state that a replay must meet.
 //
 // Stored form (format version kVersion): a header, then a byte stream of frames. A
-// frame is a list of items closed by End, or a run of idle frames (nothing new, same
-// frame time). Numbers are LEB128 varints (signed ones zigzag), floats 4 bytes and
-// doubles 8 bytes little-endian, texts a varint length and their bytes.
+// frame is a list of items closed by End, a run of idle frames (nothing new, same frame
+// time), or one byte of the Step range (nothing new but a frame time a few tenths of a
+// millisecond off the last: a window's frames). Numbers are LEB128 varints (signed ones
+// zigzag), floats 4 bytes and doubles 8 bytes little-endian, texts a varint length and
+// their bytes.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,21 +27,18 @@
 
 namespace replay {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
 
-enum class StartKind : uint8_t { Play = 0, Retry = 1 };
-
 struct RunStart {
-  StartKind kind = StartKind::Play;
   int32_t seed = 0;          // the generator's last seed ...
   uint64_t draws = 0;        // ... and its raw draws since
   double realTime = 0.0, scaledTime = 0.0, accumulator = 0.0;
   float timeScale = 1.0f, delta = 0.0f, unscaledDelta = 0.0f, smoothDelta = 0.0f;
   int64_t frames = 0;
   int64_t clockTicks = 0;    // date-time readings are kept as differences from this
-  GameDate::Snapshot saved;  // at the end of the start (play or restart)
+  GameDate::Snapshot saved;  // as the session began
 };
 
 // The items of the frame stream.
@@ -54,12 +58,16 @@ enum class Item : uint8_t {
   Check = 12,    // four bytes: the race checksum at the end of this frame
   End = 13,      // closes a frame that had items
 };
+// One byte from kStepFirst to kStepLast is a whole frame: nothing new but the frame time,
+// (byte - kStepZero) tenths of a millisecond off the last one's.
+inline constexpr uint8_t kStepFirst = 0x40, kStepZero = 0x60, kStepLast = 0x7f;
 
 struct RunRecording {
-  RunStart start;
+  RunStart start;           // the session's
+  uint32_t runFrame = 0;    // the stream's frame at which the stored run began
   int score = 0;            // the history entry the run made
   std::string car;
-  uint32_t frameCount = 0;  // frames in the stream
+  uint32_t frameCount = 0;  // frames in the stream (the session up to the run's end)
   double seconds = 0.0;     // run time they cover
   std::string stream;
 };
@@ -119,6 +127,7 @@ class FrameCursor {
  private:
   Reader r_;
   double seconds_ = 1.0 / 60.0;
+  int64_t tenths_ = -1;  // the frame time in tenths of a millisecond; -1: not a whole number of them
   uint64_t idleLeft_ = 0;
   int64_t lastClock_ = 0;
   bool bad_ = false;

@@ -2,6 +2,7 @@
 // replay mark with its controls.
 #include "game/replay/run_replayer.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "engine/core/clock.h"
@@ -38,6 +39,9 @@ class RunReplayer::SilentHost : public NativeHost {
 namespace {
 constexpr const char* kHudName = "ReplayHud";
 constexpr int kHudOrder = 900;  // over the race's canvas, under the host's overlay
+// Earlier runs of the session are simulated this many frames per shown frame (about a
+// tenth of a second of the window's time at the race's headless cost).
+constexpr uint32_t kFastForwardFrames = 2000;
 }  // namespace
 
 RunReplayer& RunReplayer::shared() {
@@ -53,12 +57,12 @@ void RunReplayer::prepare(RunRecording run, bool backToHall) {
   paused_ = leaveAsked_ = false;
   speed_ = 1;
   played_ = 0;
-  // The race scene is built from the run's saved values (its car first of all).
+  // The race scene is built from the session's saved values (its car first of all).
   player_ = GameDate::snapshot();
-  GameDate::restore(run_.start.saved);
   auto& store = engine::SettingsStore::shared();
-  storeDiscarded_ = store.discardsWrites();
-  store.setDiscardWrites(true);
+  storeWasScratch_ = store.scratch();
+  store.setScratch(true);
+  GameDate::restoreAndStore(run_.start.saved);
   if (!silent_) silent_ = std::make_unique<SilentHost>();
   playerHost_ = NativeHost::current();
   NativeHost::setCurrent(silent_.get());
@@ -99,23 +103,13 @@ void RunReplayer::takeOver(engine::Engine& eng) {
 }
 
 void RunReplayer::afterFrame() {
-  if (state_ != State::Prepared || run_.start.kind != StartKind::Play) return;
+  if (state_ != State::Prepared) return;
   auto* eng = engine::Engine::current();
   if (!eng || eng->world().activeScene() != "Scene_Game") return;
   takeOver(*eng);
   state_ = State::Running;
-}
-
-void RunReplayer::onRacePlay() {
-  auto* eng = engine::Engine::current();
-  if (!eng) return;
-  if (state_ == State::Running && backToHall_ && !hud_) buildHud(eng->world());
-  if (state_ != State::Prepared || run_.start.kind != StartKind::Retry) return;
-  // The run began with a restart: this start is only the scene's own; the restart
-  // follows at the beginning of the next frame, as it did when the run was played.
-  if (backToHall_) buildHud(eng->world());
-  takeOver(*eng);
-  state_ = State::AwaitRetry;
+  // The earlier runs of the session go by unheard.
+  if (run_.runFrame > 0 && eng->audio()) eng->audio()->setOutputMuted(true);
 }
 
 double RunReplayer::nextFrame(engine::InputState& input) {
@@ -124,7 +118,7 @@ double RunReplayer::nextFrame(engine::InputState& input) {
     // The first frame carries the whole input state; nothing of the player's stays.
     input = engine::InputState{};
     restoreClocks();
-    GameDate::restore(run_.start.saved);
+    GameDate::restoreAndStore(run_.start.saved);
   }
   if (!cursor_ || !cursor_->next(frame_)) {
     // Cannot happen with a recording that decoded; stop rather than run blind.
@@ -139,19 +133,6 @@ double RunReplayer::nextFrame(engine::InputState& input) {
 void RunReplayer::frameBegins() {
   auto* eng = engine::Engine::current();
   if (!eng) return;
-  if (state_ == State::AwaitRetry) {
-    // The finger that pressed the restart button lifted in this frame; it pressed
-    // nothing else.
-    engine::InputState& in = eng->input();
-    int w = 0;
-    for (int i = 0; i < in.touchCount; ++i)
-      if (in.touches[i].phase != engine::TouchPhase::Ended) in.touches[w++] = in.touches[i];
-    in.touchCount = w;
-    state_ = State::Running;
-    if (GameController::instance) GameController::instance->retry();
-    // The restart's own bookkeeping was the previous run's, which this replay never had.
-    GameDate::restore(run_.start.saved);
-  }
   for (const auto& b : frame_.buttons) {
     engine::World& w = eng->world();
     if (b.verb == 0) engine::clickByName(w, b.name);
@@ -172,11 +153,19 @@ void RunReplayer::frameDone() {
     finish(ReplayEnd::Diverged, buf);
     return;
   }
-  if (played_ >= run_.frameCount) finish(ReplayEnd::Completed, {});
+  if (played_ >= run_.frameCount) {
+    finish(ReplayEnd::Completed, {});
+    return;
+  }
+  if (played_ == run_.runFrame && run_.runFrame > 0) {
+    // The stored run begins: from here it is shown and heard.
+    if (auto* eng = engine::Engine::current(); eng && eng->audio()) eng->audio()->setOutputMuted(false);
+  }
 }
 
 int RunReplayer::framesToRun(const engine::InputState& live) {
-  if (state_ != State::Running && state_ != State::AwaitRetry) return 0;
+  if (state_ != State::Running) return 0;
+  if (fastForwarding()) return static_cast<int>(std::min(kFastForwardFrames, run_.runFrame - played_));
   if (backToHall_ && !hud_) buildHud(engine::Engine::current()->world());
   if (backToHall_) controlsFromLive(live);
   if (leaveAsked_) {
@@ -241,7 +230,7 @@ void RunReplayer::finish(ReplayEnd how, std::string message) {
   engine::Time::frames = frames_ + played_;
   engine::Time::timeScale = 1.0f;
   GameDate::restore(player_);
-  engine::SettingsStore::shared().setDiscardWrites(storeDiscarded_);
+  engine::SettingsStore::shared().setScratch(storeWasScratch_);
   NativeHost::setCurrent(static_cast<NativeHost*>(playerHost_));
   RunRecorder::shared().setSuspended(false);
   cursor_.reset();

@@ -1,13 +1,18 @@
 #pragma once
-// Plays a stored run back in the race scene: the run's own start (generator, clocks,
-// saved values), then its recorded frames through the engine's frame driver, with the
+// Plays a stored run back in the race scene, loaded as the hall's play button loads it:
+// the session's own start (generator, clocks, saved values), then its recorded frames
+// through the engine's frame driver. The runs of the session before the stored one are
+// simulated at full speed, neither drawn nor heard, so that the scene and its timed
+// routines stand as they did when the stored run began; that run is then shown with the
 // normal HUD and sounds and a replay mark with its controls (pause, x2, x4, leave) on
 // top. Every second the race state must match the checksum the recording kept; the
 // first mismatch stops the replay with a message rather than show another run.
 //
-// A replay changes nothing that is saved: the store discards writes, the native host is
-// a silent one, and the player's own saved values come back when it ends. In the window
-// the hall's records window opens at its end; headless (--replay-best) the program ends.
+// A replay changes nothing that is saved: the store works on a scratch copy in memory
+// (seeded with the session's saved values, so the run reads back what it wrote), the
+// native host is a silent one, and the player's own values come back when it ends. In the
+// window the hall's records window opens at its end; headless (--replay-best) the
+// program ends.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,12 +39,11 @@ class RunReplayer : public engine::FrameDriver {
   void prepare(RunRecording run, bool backToHall);
   // A replay is prepared or running.
   bool active() const { return state_ != State::Idle; }
-  bool running() const { return state_ == State::Running || state_ == State::AwaitRetry; }
-  // At the very start of GameController::play: a prepared replay of a run that began
-  // with a restart takes over here.
-  void onRacePlay();
-  // After each frame: a prepared replay of a run that began with the race scene takes
-  // over as soon as that scene is loaded, so that its first frame is the run's.
+  bool running() const { return state_ == State::Running; }
+  // Still simulating the session's earlier runs (nothing is shown).
+  bool fastForwarding() const { return running() && played_ < run_.runFrame; }
+  // After each frame: a prepared replay takes over as soon as the race scene is loaded,
+  // so that its first frame is the session's.
   void afterFrame();
 
   // How the last replay ended, in a sentence for the player (empty while none ended).
@@ -55,6 +59,7 @@ class RunReplayer : public engine::FrameDriver {
   void leave();
   uint32_t framesPlayed() const { return played_; }
   uint32_t framesTotal() const { return run_.frameCount; }
+  uint32_t runFrame() const { return run_.runFrame; }
 
   // --- engine::FrameDriver ---
   int framesToRun(const engine::InputState& live) override;
@@ -62,9 +67,10 @@ class RunReplayer : public engine::FrameDriver {
   void frameBegins() override;
   void frameDone() override;
   void beforeDraw() override;
+  bool showsFrames() const override { return !fastForwarding(); }
 
  private:
-  enum class State { Idle, Prepared, AwaitRetry, Running };
+  enum class State { Idle, Prepared, Running };
   void takeOver(engine::Engine& eng);
   bool serving_ = false;  // the date-time readings come from the frame being played
   RunReplayer() = default;
@@ -91,7 +97,7 @@ class RunReplayer : public engine::FrameDriver {
 
   // The player's own, given back at the end.
   GameDate::Snapshot player_;
-  bool storeDiscarded_ = false;
+  bool storeWasScratch_ = false;
   class SilentHost;
   std::unique_ptr<SilentHost> silent_;
   void* playerHost_ = nullptr;
