@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
+#include "engine/store/settings_store.h"
 #include "engine/ui/sprite_atlas.h"
 #include "game/art/host_sprites.h"
 #include "game/art/sounds.h"
@@ -56,7 +57,9 @@ void prepare() {
 bool registerScenes(engine::Engine& eng, const Setup& setup) {
   // Without prepare() first, the sounds still synthesize in the background from here.
   prefetchGameSounds();
-  engine::LeaderboardStore::shared().open(setup.savePath);
+  // A session that leaves the save as it is (watching a stored run) keeps the board so too.
+  if (engine::SettingsStore::shared().scratch()) engine::LeaderboardStore::shared().openCopy(setup.savePath);
+  else engine::LeaderboardStore::shared().open(setup.savePath);
   g_host = std::make_unique<DesktopHost>(engine::LeaderboardStore::shared());
   if (g_rumble) g_host->setRumble(g_rumble);
   NativeHost::setCurrent(g_host.get());

@@ -74,6 +74,19 @@ bool LeaderboardStore::prepare() {
                             -1, &put_, nullptr) == SQLITE_OK;
 }
 
+bool LeaderboardStore::openCopy(const std::string& path) {
+  close();
+  sqlite3* source = sqlite::openReadOnly(path);
+  db_ = memoryBoard(source);
+  if (source) sqlite3_close(source);
+  onFile_ = false;
+  if (!db_ || !prepare()) {
+    close();
+    return false;
+  }
+  return true;
+}
+
 bool LeaderboardStore::open(const std::string& path) {
   close();
   // When the settings could not reach the file, neither can the board: no second wait.

@@ -24,6 +24,9 @@ class LeaderboardStore {
   // reach it (SaveHealth says why); the board then lives in memory for this process,
   // starting from what the file holds when it can be read.
   bool open(const std::string& path);
+  // The board the file holds, copied into memory: writes never reach the file (a session
+  // that must leave the save as it is, watching a stored run).
+  bool openCopy(const std::string& path);
   void close();
   bool isOpen() const { return db_ != nullptr; }
 

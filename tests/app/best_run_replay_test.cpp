@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_binary.h"
 #include "support/temp_store.h"
@@ -32,41 +33,69 @@ std::map<long, std::string> raceFrames(const std::string& trace) {
 struct Case {
   const char* name;
   int seed;
-  const char* script;  // from the hall: a race, driven into the side, left from the game-over window
+  int seconds;
+  const char* script;  // from the hall: one race session, left for the hall at its end
+  int stored;          // history rows it leaves, each with a recording
+  // Trace texts the replayed frames must hold, so the case covers what it claims.
+  std::vector<const char*> mustShow;
 };
 
-TEST(BestRunReplay, StoredRunReplaysToItsTraceAndLeavesTheSave) {
+TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
   const Case cases[] = {
-      {"into_the_side", 5, "4 click PlayBtn\n12 key Left down\n19.5 click CancelBtn\n20 click MenuBtn\n"},
-      {"pause_shield_fog", 11,
+      {"into_the_side", 5, 36, "4 click PlayBtn\n12 key Left down\n19.5 click CancelBtn\n20 click MenuBtn\n", 1,
+       {"\"state\":\"Crash\""}},
+      {"pause_shield_fog", 11, 36,
        "4 click PlayBtn\n11 click PauseBtn\n12 click ResumeBtn\n13 click ProtectBtn\n15 click WudengBtn\n"
-       "16 key Right down\n22 click CancelBtn\n22.5 click MenuBtn\n"},
+       "16 key Right down\n22 click CancelBtn\n22.5 click MenuBtn\n",
+       1, {"\"window\":\"pause\""}},
+      // The second run begins with Restart: it stands on the first one's routines and scene.
+      {"restart", 7, 50,
+       "4 click PlayBtn\n12 key Left down\n19.5 click CancelBtn\n20 click RestartBtn\n20.1 key Left up\n"
+       "30 key Right down\n40 click MenuBtn\n",
+       2, {"\"state\":\"Crash\""}},
+      // Shields carry the car over a boost and a slow strip; game over, a repair, a crash
+      // into the side, a restart from the game-over window, a second run.
+      {"repair_boost_slow", 8, 100,
+       "4 click PlayBtn\n9 click ProtectBtn\n19.6 click ProtectBtn\n30.2 click ProtectBtn\n35 click WudengBtn\n"
+       "40.8 click ProtectBtn\n44 click PauseBtn\n45 click ResumeBtn\n57 click CancelBtn\n58 click RepaireBtn\n"
+       "70 key Left down\n77 click RestartBtn\n92 click MenuBtn\n",
+       2, {"\"roadEx\":\"accelerate\"", "\"roadEx\":\"decelerate\"", "\"state\":\"Recover\"", "\"window\":\"pause\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir dir;
     dir.make(std::string("bestrun_") + c.name);
-    auto path = [&](const char* name) { return (dir.path() / name).string(); };
+    auto path = [&](std::string name) { return (dir.path() / name).string(); };
     std::ofstream(path("play.txt")) << c.script;
-    auto played = runHighway("--headless --seconds 36 --seed " + std::to_string(c.seed) + " --script " + path("play.txt") +
-                             " --trace " + path("a.jsonl") + " --save " + dir.prefsFile());
+    auto played = runHighway("--headless --seconds " + std::to_string(c.seconds) + " --seed " + std::to_string(c.seed) +
+                             " --script " + path("play.txt") + " --trace " + path("a.jsonl") + " --save " + dir.prefsFile());
     ASSERT_EQ(played.status, 0) << played.out;
     const std::string before = slurp(dir.prefsFile());
-    auto replayed = runHighway("--replay-best 1 --trace " + path("b.jsonl") + " --save " + dir.prefsFile());
-    ASSERT_EQ(replayed.status, 0) << replayed.out;
-    EXPECT_EQ(slurp(dir.prefsFile()), before) << "watching must not change the save";
-
-    const auto a = raceFrames(slurp(path("a.jsonl"))), b = raceFrames(slurp(path("b.jsonl")));
-    ASSERT_GT(b.size(), 300u) << "the replay played too little of the run";
-    size_t same = 0;
-    for (const auto& [frame, line] : b) {
-      auto it = a.find(frame);
-      ASSERT_NE(it, a.end()) << "frame " << frame << " was never played";
-      EXPECT_EQ(it->second, line) << "frame " << frame;
-      if (it->second != line) break;
-      ++same;
+    const auto a = raceFrames(slurp(path("a.jsonl")));
+    for (int rank = 1; rank <= c.stored; ++rank) {
+      SCOPED_TRACE("rank " + std::to_string(rank));
+      const std::string trace = path("b" + std::to_string(rank) + ".jsonl");
+      auto replayed = runHighway("--replay-best " + std::to_string(rank) + " --trace " + trace + " --save " + dir.prefsFile());
+      ASSERT_EQ(replayed.status, 0) << replayed.out;
+      EXPECT_EQ(slurp(dir.prefsFile()), before) << "watching must not change the save";
+      const auto b = raceFrames(slurp(trace));
+      ASSERT_GT(b.size(), 300u) << "the replay played too little of the run";
+      size_t same = 0;
+      std::string all;
+      for (const auto& [frame, line] : b) {
+        auto it = a.find(frame);
+        ASSERT_NE(it, a.end()) << "frame " << frame << " was never played";
+        EXPECT_EQ(it->second, line) << "frame " << frame;
+        if (it->second != line) break;
+        ++same;
+        all += line;
+      }
+      EXPECT_EQ(same, b.size());
+      if (rank == 1)
+        for (const char* text : c.mustShow) EXPECT_NE(all.find(text), std::string::npos) << "the replay never shows " << text;
     }
-    EXPECT_EQ(same, b.size());
+    auto past = runHighway("--replay-best " + std::to_string(c.stored + 1) + " --save " + dir.prefsFile());
+    EXPECT_EQ(past.status, 2) << "a row beyond the stored ones: " << past.out;
     dir.remove();
   }
 }
