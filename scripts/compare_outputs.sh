@@ -126,22 +126,27 @@ wait
 # --- the comparison ------------------------------------------------------------------------
 
 differs=0
-# Where two files first differ: the line of a text output (with both lines, cut short),
-# cmp's byte offset for the others.
+# Where two files first differ: for a text output the line and column, with both lines
+# shown around that column; cmp's byte offset for the others.
 first_difference() {
-  local a=$1 b=$2
+  local a=$1 b=$2 said
+  said=$(cmp "$a" "$b" 2>&1 || true)
+  case "$said" in *EOF*) echo "${said#cmp: }" | sed "s|$out/||g"; return ;; esac
   case "$a" in
-    *.jsonl|*.json|*.txt|*.rec)
-      local n
-      n=$(cmp "$a" "$b" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p')
+    *.jsonl|*.json|*.txt)
+      local n col from
+      n=$(echo "$said" | sed -n 's/.* line \([0-9]*\).*/\1/p')
       if [ -n "$n" ]; then
-        echo "first at line $n"
-        echo "      base: $(sed -n "${n}p" "$a" | cut -c1-200)"
-        echo "      tree: $(sed -n "${n}p" "$b" | cut -c1-200)"
+        col=$(cmp <(sed -n "${n}p" "$a") <(sed -n "${n}p" "$b") 2>&1 | sed -n 's/.* byte \([0-9]*\).*/\1/p' || true)
+        col=${col:-1}
+        from=$(( col > 60 ? col - 60 : 1 ))
+        echo "line $n, column $col"
+        echo "      base: ...$(sed -n "${n}p" "$a" | cut -c"$from"-$((col + 100)))"
+        echo "      tree: ...$(sed -n "${n}p" "$b" | cut -c"$from"-$((col + 100)))"
         return
       fi ;;
   esac
-  cmp "$a" "$b" 2>&1 | sed 's/^/      /' | head -n 2
+  echo "$said" | sed 's/.* differ: //'
 }
 
 for spec in "${runs[@]}"; do
