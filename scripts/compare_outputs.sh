@@ -69,15 +69,16 @@ tree_bin="$tree/build/release/highway"
 
 # One line a run: its name, then the game's arguments after the common ones. Every run is
 # headless and seeded, starts from a fresh save and writes its trace, summary and scene
-# dump; a screenshot run also writes shot.png. @F@ stands for the fixture folder.
+# dump; a screenshot run also writes shot.png, a recorded one run.rec. @F@ stands for the
+# fixture folder.
 runs=(
   "race_seed1    --seed 1 --scene Scene_Game --autopilot --seconds 600"
   "race_seed3    --seed 3 --scene Scene_Game --autopilot --seconds 600"
   "race_seed7    --seed 7 --scene Scene_Game --autopilot --seconds 600"
   "race_seed11   --seed 11 --scene Scene_Game --autopilot --seconds 600"
   "bot_session   --seed 2 --autopilot --seconds 300"
-  "hall_script   --seed 4 --seconds 40 --script @F@/hall.script"
-  "whole_run     --seed 5 --seconds 140 --script @F@/whole_run.script"
+  "hall_script   --seed 4 --seconds 40 --script @F@/hall.script --record run.rec"
+  "whole_run     --seed 5 --seconds 140 --script @F@/whole_run.script --record run.rec"
   "replay        --replay @F@/window_run.rec"
   "shot_hall     --seed 6 --seconds 5.5 --screenshot shot.png --at 5"
   "shot_countdown --seed 5 --seconds 8 --script @F@/whole_run.script --screenshot shot.png --at 7.5"
@@ -133,7 +134,7 @@ first_difference() {
   said=$(cmp "$a" "$b" 2>&1 || true)
   case "$said" in *EOF*) echo "${said#cmp: }" | sed "s|$out/||g"; return ;; esac
   case "$a" in
-    *.jsonl|*.json|*.txt)
+    *.jsonl|*.json|*.txt|*.rec)
       local n col from
       n=$(echo "$said" | sed -n 's/.* line \([0-9]*\).*/\1/p')
       if [ -n "$n" ]; then
