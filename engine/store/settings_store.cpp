@@ -309,30 +309,33 @@ std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
   return out;
 }
 
-bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run) {
-  if (at < 0) return setString(key, text);
+bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves,
+                                      const StoredRun* run) {
   if (!db_ || !put_) return false;
-  if (onFile_) Log::info("saving %.*s text %.*s with run %d", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data(), at);
-  auto step = [this](const char* sql, int value) {
+  if (onFile_) Log::info("saving %.*s text %.*s with its runs", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
+  auto step = [this](const char* sql, int a, int b) {
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
-      sqlite3_bind_int(st, 1, value);
+      sqlite3_bind_int(st, 1, a);
+      sqlite3_bind_int(st, 2, b);
       ok = sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
     return ok;
   };
   bool ok = exec(db_, "BEGIN IMMEDIATE");
-  // The places move down through negatives, so the primary key holds at every step.
-  ok = ok && step("UPDATE runs SET place = -(place + 1) WHERE place >= ?1", at);
-  ok = ok && step("UPDATE runs SET place = -place WHERE place < 0 AND ?1 = ?1", 0);
-  ok = ok && step("DELETE FROM runs WHERE place >= ?1", keep);
+  // Each kept blob goes to -(new place + 1) first, so the primary key holds at every
+  // step whatever the order of the moves; what was not moved is dropped.
+  for (size_t from = 0; ok && from < moves.size(); ++from)
+    if (moves[from] >= 0) ok = step("UPDATE runs SET place = -(?2 + 1) WHERE place = ?1", static_cast<int>(from), moves[from]);
+  ok = ok && exec(db_, "DELETE FROM runs WHERE place >= 0");
+  ok = ok && exec(db_, "UPDATE runs SET place = -place - 1");
   if (ok && run) {
     sqlite3_stmt* st = nullptr;
     ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO runs(place, version, data) VALUES(?1, ?2, ?3)", -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
-      sqlite3_bind_int(st, 1, at);
+      sqlite3_bind_int(st, 1, run->place);
       sqlite3_bind_int(st, 2, run->version);
       sqlite3_bind_blob(st, 3, run->data.data(), static_cast<int>(run->data.size()), SQLITE_TRANSIENT);
       ok = sqlite3_step(st) == SQLITE_DONE;
@@ -353,11 +356,11 @@ bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view tex
     if (onFile_) {
       // The file refused it: the session goes on in memory, where the same change is made.
       moveToMemory(why.c_str());
-      setStringWithRuns(key, text, at, keep, run);
+      setStringWithRuns(key, text, moves, run);
     }
     return false;
   }
-  if (onFile_) Log::info("saved %.*s text %.*s with run %d", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data(), at);
+  if (onFile_) Log::info("saved %.*s text %.*s with its runs", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
   return onFile_;
 }
 

@@ -61,10 +61,10 @@ class SettingsStore {
     std::string data;
   };
   std::vector<StoredRun> storedRuns() const;  // by place
-  // One transaction: `key` = `text`; the blobs at places `at` and below move down one,
-  // those that reach `keep` or beyond are dropped, and `run` (when given) takes place
-  // `at`. With `at` < 0 only the text is written. A kill leaves all of it or none.
-  bool setStringWithRuns(std::string_view key, std::string_view text, int at, int keep, const StoredRun* run);
+  // One transaction: `key` = `text`; the blob at place p moves to place moves[p] (a
+  // negative or missing entry drops it), and `run` (when given) takes its own place. A
+  // kill leaves all of it or none.
+  bool setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves, const StoredRun* run);
 
   // --- a session that must leave the file as it is (watching a stored run) ---
   // On: reads and writes go to a copy of the store in memory, made now; the file is not

@@ -219,8 +219,8 @@ void GameDate::readHistoryScore() {
 
 void GameDate::saveHistoryScore(int score, std::string_view carName) {
   scoreHistroy.push_back({score, std::string(carName)});
-  // The same exchange sort on a list of places, so that the new entry's place is known:
-  // the run's recording goes to that place in the same write.
+  // The same exchange sort on a list of places, so that every entry's new place is known
+  // (equal scores may swap): the recordings follow their entries in the same write.
   const size_t n = scoreHistroy.size();
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -229,23 +229,26 @@ void GameDate::saveHistoryScore(int score, std::string_view carName) {
       if (scoreHistroy[order[i]].Score < scoreHistroy[order[j]].Score) std::swap(order[i], order[j]);
   std::vector<Paiming> sorted;
   sorted.reserve(n);
+  std::vector<int> moves(n - 1, -1);  // old place -> new place; -1: out of the ten
   int place = -1;
   for (size_t k = 0; k < n; ++k) {
-    if (order[k] == n - 1) place = static_cast<int>(k);
+    const int to = k < static_cast<size_t>(HistoryMax) ? static_cast<int>(k) : -1;
+    if (order[k] == n - 1) place = to;
+    else moves[order[k]] = to;
     sorted.push_back(std::move(scoreHistroy[order[k]]));
   }
   scoreHistroy = std::move(sorted);
   if (scoreHistroy.size() > static_cast<size_t>(HistoryMax)) scoreHistroy.resize(HistoryMax);
-  if (place >= HistoryMax) place = -1;  // not among the ten: nothing of it is kept
 
+  // Asked for even when the entry is not among the ten: the run is over either way.
   std::string recording = RunArchive::current ? RunArchive::current->takeFinishedRun(score, carName) : std::string();
   engine::SettingsStore::StoredRun run;
-  if (!recording.empty()) {
+  if (!recording.empty() && place >= 0) {
     run.place = place;
     run.version = RunArchive::current->formatVersion();
     run.data = std::move(recording);
   }
-  store().setStringWithRuns(kScoreHistory, historyText(scoreHistroy), place, HistoryMax, run.data.empty() ? nullptr : &run);
+  store().setStringWithRuns(kScoreHistory, historyText(scoreHistroy), moves, run.data.empty() ? nullptr : &run);
 }
 
 GameDate::Snapshot GameDate::snapshot() {

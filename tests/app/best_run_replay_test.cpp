@@ -73,9 +73,10 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
     const std::string before = slurp(dir.prefsFile());
     const auto a = raceFrames(slurp(path("a.jsonl")));
     for (int rank = 1; rank <= c.stored; ++rank) {
-      SCOPED_TRACE("rank " + std::to_string(rank));
-      const std::string trace = path("b" + std::to_string(rank) + ".jsonl");
-      auto replayed = runHighway("--replay-best " + std::to_string(rank) + " --trace " + trace + " --save " + dir.prefsFile());
+      const std::string n = std::to_string(rank);
+      SCOPED_TRACE(std::string("rank ").append(n));
+      const std::string trace = path(std::string("b").append(n).append(".jsonl"));
+      auto replayed = runHighway(std::string("--replay-best ").append(n).append(" --trace ").append(trace).append(" --save ").append(dir.prefsFile()));
       ASSERT_EQ(replayed.status, 0) << replayed.out;
       EXPECT_EQ(slurp(dir.prefsFile()), before) << "watching must not change the save";
       const auto b = raceFrames(slurp(trace));
@@ -91,8 +92,9 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
         all += line;
       }
       EXPECT_EQ(same, b.size());
-      if (rank == 1)
+      if (rank == 1) {
         for (const char* text : c.mustShow) EXPECT_NE(all.find(text), std::string::npos) << "the replay never shows " << text;
+      }
     }
     auto past = runHighway("--replay-best " + std::to_string(c.stored + 1) + " --save " + dir.prefsFile());
     EXPECT_EQ(past.status, 2) << "a row beyond the stored ones: " << past.out;
