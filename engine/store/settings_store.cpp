@@ -312,7 +312,8 @@ std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
 bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves,
                                       const StoredRun* run) {
   if (!db_ || !put_) return false;
-  if (onFile_) Log::info("saving %.*s text %.*s with its runs", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
+  // Logged as a text write (the kill test reads these lines); its runs go with it.
+  if (onFile_) Log::info("saving %.*s text %.*s", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
   auto step = [this](const char* sql, int a, int b) {
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
@@ -360,7 +361,7 @@ bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view tex
     }
     return false;
   }
-  if (onFile_) Log::info("saved %.*s text %.*s with its runs", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
+  if (onFile_) Log::info("saved %.*s text %.*s", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
   return onFile_;
 }
 

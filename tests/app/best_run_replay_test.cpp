@@ -1,6 +1,9 @@
 // Runs played headless are stored with the ten best, and --replay-best plays one back to
 // the very trace it had, frame by frame, without changing a byte of the save.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <iostream>
 
 #include <fstream>
 #include <map>
@@ -28,6 +31,22 @@ std::map<long, std::string> raceFrames(const std::string& trace) {
     out[frame] = l;
   }
   return out;
+}
+
+// The bytes of the recording stored for history row `place`, 0 when there is none.
+long storedBytes(const std::string& file, int place) {
+  sqlite3* db = nullptr;
+  long n = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT length(data) FROM runs WHERE place = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, place);
+      if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
 }
 
 struct Case {
@@ -72,6 +91,11 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
     ASSERT_EQ(played.status, 0) << played.out;
     const std::string before = slurp(dir.prefsFile());
     const auto a = raceFrames(slurp(path("a.jsonl")));
+    // Small: the best run's recording (its session up to its end) per minute of the race.
+    const double minutes = static_cast<double>(a.size()) / 60.0 / 60.0;
+    const double perMinute = static_cast<double>(storedBytes(dir.prefsFile(), 0)) / minutes;
+    std::cout << "[ size     ] " << c.name << ": " << static_cast<int>(perMinute) << " bytes per minute of race\n";
+    EXPECT_LT(perMinute, 2048.0);
     for (int rank = 1; rank <= c.stored; ++rank) {
       const std::string n = std::to_string(rank);
       SCOPED_TRACE(std::string("rank ").append(n));

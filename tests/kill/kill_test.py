@@ -7,11 +7,17 @@ on the same save, and checks the save after every kill:
     or the save's state before the first run): nothing torn, nothing foreign;
   * every write the game reported done (its "saved" line) is there: each key holds the
     value of its last "saved" line, or of a "saving" line after it (a write under way
-    when the process died may or may not have committed, nothing else may be lost).
+    when the process died may or may not have committed, nothing else may be lost);
+  * every score-history entry has its run's recording, whole (its stream as long as its
+    header says) and its own (the entry's score and car), and no recording sits at a place
+    without an entry: the history text and the recordings change in one transaction. At
+    the end every stored run is played back with --replay-best and must play to its end.
 
 Each run plays a script made for the save's current state: bursts of settings toggles,
 trips to the car window with its item buttons and the rate dialog, a race with camera
-changes and steering (coins and buys land as the game offers them).
+changes and steering (coins and buys land as the game offers them), then crashes and
+restarts from the game-over window, each of which stores a history entry with its run's
+recording.
 
   kill_test.py HIGHWAY [--kills N] [--seed S] [--max-wait SECONDS]
 
@@ -34,18 +40,103 @@ LINE = re.compile(r"^\[highway\] (saving|saved) (\S+) (?:(\d+) )?(int|text) ?(.*
 
 
 def read_save(path):
-    """(integrity, {key: value}, {board: score}) of the save file."""
+    """(integrity, {key: value}, {board: score}, {place: (version, data)}) of the save file."""
     if not os.path.exists(path):
-        return "ok", {}, {}
+        return "ok", {}, {}, {}
     db = sqlite3.connect(path, timeout=5)
     try:
         integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
         tables = {r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table'")}
         prefs = dict(db.execute("SELECT key, value FROM prefs")) if "prefs" in tables else {}
         board = dict(db.execute("SELECT board, score FROM leaderboard")) if "leaderboard" in tables else {}
+        runs = {p: (v, bytes(d)) for p, v, d in db.execute("SELECT place, version, data FROM runs")} if "runs" in tables else {}
     finally:
         db.close()
-    return integrity, prefs, board
+    return integrity, prefs, board, runs
+
+
+class Reader:
+    """The recording's header fields, as the game writes them (LEB128 varints, zigzag
+    signed ones, little-endian floats and doubles, texts with a varint length)."""
+
+    def __init__(self, data):
+        self.data, self.pos = data, 0
+
+    def take(self, n):
+        if self.pos + n > len(self.data):
+            raise ValueError("cut short")
+        out = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return out
+
+    def varint(self):
+        v, shift = 0, 0
+        while True:
+            b = self.take(1)[0]
+            v |= (b & 0x7F) << shift
+            if not b & 0x80:
+                return v
+            shift += 7
+            if shift > 63:
+                raise ValueError("varint too long")
+
+    def signed(self):
+        u = self.varint()
+        return (u >> 1) ^ -(u & 1)
+
+    def text(self):
+        return self.take(self.varint()).decode("utf-8", "replace")
+
+
+def recording_entry(data):
+    """(score, car) of a whole recording; raises ValueError when it is torn."""
+    r = Reader(data)
+    if r.take(4) != b"HWRN":
+        raise ValueError("no recording")
+    r.signed(); r.varint(); r.take(8 * 3 + 4 * 4); r.signed(); r.signed()  # generator, clocks
+    r.signed(); r.take(1)  # car, locks
+    for _ in range(9):
+        r.signed()
+    r.varint(); r.text()  # flags, car name
+    for _ in range(r.varint()):
+        r.signed(); r.text()
+    score, car = r.signed(), r.text()
+    run_frame, frames = r.varint(), r.varint()
+    r.take(8); r.text()
+    if run_frame >= frames or r.varint() != len(data) - r.pos:
+        raise ValueError("stream cut or frames out of range")
+    return score, car
+
+
+def history(prefs):
+    """[(score, car)] of the stored history text, in order."""
+    out = []
+    for piece in str(prefs.get("Trivox_scoreHistroy", "")).split(";")[:-1]:
+        score, _, car = piece.partition(",")
+        out.append((int(score), car))
+    return out
+
+
+def check_runs(prefs, runs):
+    """What is wrong between the history and its recordings (empty: nothing)."""
+    entries = history(prefs)
+    wrong = []
+    for place, entry in enumerate(entries):
+        if place not in runs:
+            wrong.append(f"entry {place + 1} {entry} has no recording")
+            continue
+        version, data = runs[place]
+        try:
+            got = recording_entry(data)
+        except ValueError as e:
+            wrong.append(f"entry {place + 1}: its recording is torn ({e})")
+            continue
+        if got != entry:
+            wrong.append(f"entry {place + 1} {entry} holds the recording of {got}")
+    for place in runs:
+        if place >= len(entries):
+            wrong.append(f"a recording at place {place + 1} has no history entry")
+    return wrong
 
 
 def flag(prefs, key, default):
@@ -98,6 +189,14 @@ def make_script(prefs, rng):
         at(0.1, "key C down")
         at(0.05, "key C up")
         at(0.05, "key " + rng.choice(["Left", "Right"]) + " " + rng.choice(["down", "up"]))
+    # Into the side and out through the game-over window, again and again: each restart
+    # (the rate dialog is done with by now) stores a history entry with its recording.
+    at(0.05, "key Right up")
+    at(0.05, "key Left down")
+    for _ in range(rng.randint(2, 4)):
+        at(13.5, "click RestartBtn")
+        at(0.5, "key Left down")
+    at(13.5, "click MenuBtn")
     return "\n".join(lines) + "\n"
 
 
@@ -133,6 +232,7 @@ def main():
     last_done = {"prefs": {}, "leaderboard": {}}  # value of the last "saved" line per key
     in_flight = {"prefs": {}, "leaderboard": {}}  # "saving" values after that line
     total_saved = 0
+    stored_runs = 0
     failures = []
     started = time.time()
 
@@ -148,7 +248,7 @@ def main():
         max_wait = time.time() - t0
 
     for kill in range(1, args.kills + 1):
-        _, prefs, _ = read_save(save)
+        _, prefs, _, _ = read_save(save)
         with open(script, "w") as f:
             f.write(make_script(prefs, rng))
         log_path = os.path.join(work, "stderr.txt")
@@ -174,9 +274,11 @@ def main():
                 last_done[table][key] = value
                 in_flight[table][key] = []
 
-        integrity, prefs, board = read_save(save)
+        integrity, prefs, board, runs = read_save(save)
         if integrity != "ok":
             failures.append(f"kill {kill}: integrity_check says {integrity}")
+        failures += [f"kill {kill}: {w}" for w in check_runs(prefs, runs)]
+        stored_runs = max(stored_runs, len(runs))
         for table, stored in (("prefs", prefs), ("leaderboard", board)):
             for key, value in stored.items():
                 if value not in written[table].get(key, set()):
@@ -193,9 +295,26 @@ def main():
         if failures:
             break
 
+    # The recordings are not only whole: each plays back to its end, the save untouched.
+    _, prefs, _, runs = read_save(save)
+    if not failures:
+        with open(save, "rb") as f:
+            before = f.read()
+        for rank in range(1, len(runs) + 1):
+            r = subprocess.run([args.highway, "--replay-best", str(rank), "--save", save], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=env, text=True)
+            if r.returncode != 0:
+                failures.append(f"--replay-best {rank} of the last save ended with {r.returncode}: {r.stderr[-300:]}")
+        with open(save, "rb") as f:
+            if f.read() != before:
+                failures.append("watching the stored runs changed the save")
+    if not failures and stored_runs == 0:
+        failures.append("no run ever stored its recording: the scripts never reached a history entry")
+
     elapsed = time.time() - started
     survived = kill if not failures else kill - 1
     print(f"kill test: {survived} of {args.kills} kills survived, {total_saved} reported writes checked, "
+          f"up to {stored_runs} stored runs beside the history, "
           f"kills within {max_wait:.2f} s of start, {elapsed:.0f} s in all")
     for f in failures[:20]:
         print("FAIL:", f)
