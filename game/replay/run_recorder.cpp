@@ -122,6 +122,7 @@ void RunRecorder::noteFrameEnd() {
   s.unscaledDelta = engine::Time::unscaledDelta;
   s.smoothDelta = engine::Time::smoothDelta;
   s.frames = engine::Time::frames;
+  s.statics = SessionStatics::capture();
   if (!active_) clockReads_.clear();
 }
 

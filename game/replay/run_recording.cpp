@@ -7,99 +7,9 @@
 namespace replay {
 
 namespace {
+
 constexpr char kMagic[4] = {'H', 'W', 'R', 'N'};
-// A damaged length must not make a reader reserve gigabytes.
-constexpr uint64_t kMaxText = 1u << 16;
 constexpr uint64_t kMaxHistory = 64;
-}  // namespace
-
-void putVarint(std::string& out, uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
-
-void putSigned(std::string& out, int64_t v) {
-  putVarint(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
-}
-
-void putFloat(std::string& out, float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(u >> (8 * i)));
-}
-
-void putDouble(std::string& out, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(u >> (8 * i)));
-}
-
-void putText(std::string& out, std::string_view t) {
-  putVarint(out, t.size());
-  out.append(t);
-}
-
-uint8_t Reader::byte() {
-  if (pos_ >= b_.size()) {
-    ok_ = false;
-    return 0;
-  }
-  return static_cast<uint8_t>(b_[pos_++]);
-}
-
-uint64_t Reader::varint() {
-  uint64_t v = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    const uint8_t c = byte();
-    if (!ok_) return 0;
-    v |= static_cast<uint64_t>(c & 0x7f) << shift;
-    if (!(c & 0x80)) return v;
-  }
-  ok_ = false;
-  return 0;
-}
-
-int64_t Reader::signedVarint() {
-  const uint64_t u = varint();
-  return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
-}
-
-uint32_t Reader::u32() {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(byte()) << (8 * i);
-  return u;
-}
-
-float Reader::f32() {
-  const uint32_t u = u32();
-  float v;
-  std::memcpy(&v, &u, 4);
-  return v;
-}
-
-double Reader::f64() {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(byte()) << (8 * i);
-  double v;
-  std::memcpy(&v, &u, 8);
-  return v;
-}
-
-std::string_view Reader::text() {
-  const uint64_t n = varint();
-  if (!ok_ || n > kMaxText || n > b_.size() - pos_) {
-    ok_ = false;
-    return {};
-  }
-  std::string_view t = b_.substr(pos_, n);
-  pos_ += n;
-  return t;
-}
-
-namespace {
 
 void putSaved(std::string& out, const GameDate::Snapshot& s) {
   putSigned(out, s.EquippedCar);
@@ -169,6 +79,7 @@ std::string encode(const RunRecording& run) {
   putSigned(out, s.frames);
   putSigned(out, s.clockTicks);
   putSaved(out, s.saved);
+  s.statics.write(out);
   putSigned(out, run.score);
   putText(out, run.car);
   putVarint(out, run.runFrame);
@@ -203,7 +114,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   s.smoothDelta = r.f32();
   s.frames = r.signedVarint();
   s.clockTicks = r.signedVarint();
-  const bool savedOk = readSaved(r, s.saved);
+  const bool savedOk = readSaved(r, s.saved) && s.statics.read(r);
   run.score = readInt(r);
   run.car = std::string(r.text());
   const uint64_t runFrame = r.varint();

@@ -24,6 +24,8 @@
 
 #include "engine/input/input.h"
 #include "game/data/game_date.h"
+#include "game/replay/byte_stream.h"
+#include "game/replay/session_statics.h"
 
 namespace replay {
 
@@ -39,6 +41,7 @@ struct RunStart {
   int64_t frames = 0;
   int64_t clockTicks = 0;    // date-time readings are kept as differences from this
   GameDate::Snapshot saved;  // as the session began
+  SessionStatics statics;    // the race's static fields as the frame before it ended
 };
 
 // The items of the frame stream.
@@ -75,33 +78,6 @@ struct RunRecording {
 std::string encode(const RunRecording& run);
 // Null with the reason when the bytes are not a recording of this version or are cut.
 std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why);
-
-// --- the byte stream's pieces ---
-void putVarint(std::string& out, uint64_t v);
-void putSigned(std::string& out, int64_t v);
-void putFloat(std::string& out, float v);
-void putDouble(std::string& out, double v);
-void putText(std::string& out, std::string_view t);
-
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : b_(bytes) {}
-  bool ok() const { return ok_; }
-  bool atEnd() const { return pos_ >= b_.size(); }
-  size_t position() const { return pos_; }
-  uint8_t byte();
-  uint64_t varint();
-  int64_t signedVarint();
-  float f32();
-  double f64();
-  uint32_t u32();
-  std::string_view text();
-
- private:
-  std::string_view b_;
-  size_t pos_ = 0;
-  bool ok_ = true;
-};
 
 // One decoded frame of the stream.
 struct Frame {

@@ -82,6 +82,7 @@ void RunReplayer::restoreClocks() {
   engine::Time::unscaledDelta = s.unscaledDelta;
   engine::Time::smoothDelta = s.smoothDelta;
   engine::Time::frames = s.frames;
+  s.statics.apply();
   if (auto* eng = engine::Engine::current()) eng->setFixedAccumulator(s.accumulator);
 }
 

@@ -91,11 +91,12 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
     ASSERT_EQ(played.status, 0) << played.out;
     const std::string before = slurp(dir.prefsFile());
     const auto a = raceFrames(slurp(path("a.jsonl")));
-    // Small: the best run's recording (its session up to its end) per minute of the race.
+    // Small: the best run's recording (its session up to its end) is its start (the saved
+    // values, the race's statics: under a kilobyte) and a few hundred bytes a minute.
     const double minutes = static_cast<double>(a.size()) / 60.0 / 60.0;
-    const double perMinute = static_cast<double>(storedBytes(dir.prefsFile(), 0)) / minutes;
-    std::cout << "[ size     ] " << c.name << ": " << static_cast<int>(perMinute) << " bytes per minute of race\n";
-    EXPECT_LT(perMinute, 2048.0);
+    const long bytes = storedBytes(dir.prefsFile(), 0);
+    std::cout << "[ size     ] " << c.name << ": " << bytes << " bytes for " << minutes << " minutes of race\n";
+    EXPECT_LT(static_cast<double>(bytes), 1024.0 + 2048.0 * minutes);
     for (int rank = 1; rank <= c.stored; ++rank) {
       const std::string n = std::to_string(rank);
       SCOPED_TRACE(std::string("rank ").append(n));
@@ -124,6 +125,48 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
     EXPECT_EQ(past.status, 2) << "a row beyond the stored ones: " << past.out;
     dir.remove();
   }
+}
+
+// Watching from the records window in the process that played the run: the session's
+// static fields are what an earlier session left (the state before the last one, the
+// smoothed frame time ...), and the replay must start from those, not from the hall's.
+TEST(BestRunReplay, WatchedInTheSameProcessItReplaysTheSessionAndComesBack) {
+  testsupport::TempDir dir;
+  dir.make("bestrun_watch");
+  auto path = [&](const char* name) { return (dir.path() / name).string(); };
+  std::ofstream(path("play.txt")) << "4 click PlayBtn\n12 key Left down\n19.5 click CancelBtn\n20 click MenuBtn\n"
+                                     "20.1 key Left up\n25 click RecordsBtn\n26 click WatchBtn\n";
+  auto run = runHighway("--headless --seconds 60 --seed 5 --script " + path("play.txt") + " --trace " + path("t.jsonl") +
+                        " --save " + dir.prefsFile());
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("replay stopped"), std::string::npos) << run.out;
+  // The trace holds the session twice under the same frame numbers: played, then watched.
+  std::map<long, std::string> played;
+  size_t watched = 0, same = 0;
+  bool backInHall = false;
+  std::istringstream in(slurp(path("t.jsonl")));
+  long last = -1;
+  bool watching = false;
+  for (std::string l; std::getline(in, l);) {
+    const long frame = std::stol(l.substr(l.find(':') + 1));
+    if (frame <= last) watching = true;  // the clocks went back: the replay began
+    last = frame;
+    if (watching && l.find("\"scene\":\"Scene_UI\"") != std::string::npos) backInHall = true;
+    if (l.find("\"scene\":\"Scene_Game\"") == std::string::npos || l.find("\"state\"") == std::string::npos) continue;
+    const size_t c = l.find(",\"crashes\":");
+    if (c != std::string::npos) l.erase(c, l.find(',', c + 1) - c);
+    if (!watching) {
+      played[frame] = l;
+      continue;
+    }
+    ++watched;
+    auto it = played.find(frame);
+    if (it != played.end() && it->second == l) ++same;
+  }
+  EXPECT_GT(watched, 300u);
+  EXPECT_EQ(same, watched);
+  EXPECT_TRUE(backInHall) << "the records window comes back at the end";
+  dir.remove();
 }
 
 TEST(BestRunReplay, RefusesWhatIsNotThere) {
