@@ -304,10 +304,23 @@ class Runner {
   }
 
   void maybeScreenshot() {
+    // Watching a stored run in this process winds the clocks back to the run's own: the
+    // picture is taken again when that run time comes round, as FILE-2.png, FILE-3.png ...
+    // (the original and the replay side by side).
+    if (shotTaken_ && !opt_.screenshotPath.empty() && engine::Time::unscaledTime() + 1e-9 < *opt_.screenshotAt) {
+      shotTaken_ = false;
+      ++shotsTaken_;
+    }
     if (!screenshotDue()) return;
     shotTaken_ = true;
+    std::string file = opt_.screenshotPath;
+    if (shotsTaken_ > 0) {
+      const size_t dot = file.rfind('.');
+      const size_t at = dot == std::string::npos || file.find('/', dot) != std::string::npos ? file.size() : dot;
+      file.insert(at, std::string("-").append(std::to_string(shotsTaken_ + 1)));
+    }
     std::string err;
-    if (!takeScreenshot(*eng_, opt_.screenshotPath, err)) {
+    if (!takeScreenshot(*eng_, file, err)) {
       std::cerr << "highway: --screenshot: " << err << "\n";
       exitReason_ = "screenshot failed: " + err;
       status_ = 1;
@@ -420,6 +433,7 @@ class Runner {
   std::FILE* trace_ = nullptr;
   engine::JsonWriter line_;
   bool shotTaken_ = false;
+  int shotsTaken_ = 0;  // pictures taken before the current one
   int status_ = 0;
   std::string exitReason_;
   std::chrono::steady_clock::time_point wallStart_;

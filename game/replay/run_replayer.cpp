@@ -207,8 +207,15 @@ void RunReplayer::controlsFromLive(const engine::InputState& live) {
   if (!hud_ || !eng) return;
   hud_->setActive(true);
   for (int i = 0; i < live.touchCount; ++i) {
-    if (live.touches[i].phase != engine::TouchPhase::Began) continue;
-    engine::Button* b = engine::topButtonAt(eng->world(), live.touches[i].position, live.screenWidth, live.screenHeight);
+    const engine::Touch& t = live.touches[i];
+    // A finger acts when it goes down; down and up within one frame (a quick click) too.
+    int* held = std::find(liveHeld_.begin(), liveHeld_.begin() + liveHeldCount_, t.id);
+    const bool wasDown = held != liveHeld_.begin() + liveHeldCount_;
+    const bool ends = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
+    if (ends && wasDown) *held = liveHeld_[static_cast<size_t>(--liveHeldCount_)];
+    if (!ends && !wasDown && liveHeldCount_ < static_cast<int>(liveHeld_.size())) liveHeld_[static_cast<size_t>(liveHeldCount_++)] = t.id;
+    if (wasDown || t.phase == engine::TouchPhase::Canceled) continue;
+    engine::Button* b = engine::topButtonAt(eng->world(), t.position, live.screenWidth, live.screenHeight);
     if (!b) continue;
     const std::string& name = b->gameObject().name;
     if (name == "ReplayPauseBtn") togglePause();
@@ -236,6 +243,7 @@ void RunReplayer::finish(ReplayEnd how, std::string message) {
   RunRecorder::shared().setSuspended(false);
   cursor_.reset();
   hud_ = nullptr;
+  liveHeldCount_ = 0;
   state_ = State::Idle;
   lastEnd_ = how;
   lastMessage_ = std::move(message);

@@ -13,6 +13,7 @@
 // native host is a silent one, and the player's own values come back when it ends. In the
 // window the hall's records window opens at its end; headless (--replay-best) the
 // program ends.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,8 @@ class RunReplayer : public engine::FrameDriver {
   double realTime_ = 0.0, scaledTime_ = 0.0;
   int64_t frames_ = 0;
 
+  std::array<int, engine::InputState::kMaxTouches> liveHeld_{};  // the player's fingers down on the replay
+  int liveHeldCount_ = 0;
   engine::GameObject* hud_ = nullptr;
   int hudSpeed_ = -1;
   bool hudPaused_ = false;
