@@ -9,12 +9,12 @@
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
-#include "game/traffic/lane.h"
+#include "game/shared/lane.h"
 #include "game/traffic/traffic_hooks.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
 #include "game/game.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 
 namespace app {
 

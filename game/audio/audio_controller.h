@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
-#include "game/audio/audio_name.h"
+#include "game/shared/audio_name.h"
 
 class AudioController : public engine::Component, public engine::Singleton<AudioController> {
  public:

@@ -7,7 +7,7 @@
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 #include "game/race/race_hooks.h"
 
 using engine::Quat;

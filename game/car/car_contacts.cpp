@@ -12,12 +12,12 @@
 #include "game/car/car.h"
 #include "game/car/player_car_head_lights.h"
 #include "game/data/game_date.h"
-#include "game/pickups/car_brake_effect_controller.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_brake_effect_controller.h"
+#include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 #include "game/race/race_hooks.h"
-#include "game/race/scene_fade_in.h"
+#include "game/shared/scene_fade_in.h"
 #include "game/traffic/ai.h"
 
 using engine::Vec3;

@@ -5,13 +5,13 @@
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/audio/audio_name.h"
+#include "game/shared/audio_name.h"
 #include "game/car/car.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_stats.h"
+#include "game/shared/race_stats.h"
 #include "game/road/road_hooks.h"
 
 using engine::Vec3;

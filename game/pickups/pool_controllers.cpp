@@ -8,7 +8,7 @@
 #include "game/car/car.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/magnet.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -9,7 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/pool/pool.h"
 #include "engine/scene/component.h"
-#include "game/pickups/timed_effect_list.h"
+#include "game/shared/timed_effect_list.h"
 
 // Shared by the four: the pool on the same object and the list of objects out.
 class PooledObjectList {

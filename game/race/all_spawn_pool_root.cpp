@@ -1,6 +1,6 @@
 #include "game/race/all_spawn_pool_root.h"
 
-#include "game/race/player_pool_controller.h"
+#include "game/car/player_pool_controller.h"
 #include "game/race/race_hooks.h"
 
 void AllSpawnPoolRoot::awake() { registerInstance(); }

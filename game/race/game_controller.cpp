@@ -1,10 +1,10 @@
 #include "game/race/game_controller.h"
 
-#include "game/car/moving_average.h"
+#include "game/shared/moving_average.h"
 #include "game/race/all_spawn_pool_root.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_stats.h"
+#include "game/shared/race_stats.h"
 
 using S = GameState::State;
 

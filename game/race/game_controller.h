@@ -4,7 +4,7 @@
 // the other controllers.
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 
 class GameController : public engine::Component, public engine::Singleton<GameController> {
  public:

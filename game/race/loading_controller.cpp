@@ -1,4 +1,4 @@
-#include "game/race/load_count.h"
+#include "game/shared/load_count.h"
 #include "game/race/loading_controller.h"
 
 #include "engine/core/json.h"
@@ -8,7 +8,7 @@
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
 #include "game/race/all_spawn_pool_root.h"
-#include "game/race/scene_fade_in.h"
+#include "game/shared/scene_fade_in.h"
 
 namespace {
 

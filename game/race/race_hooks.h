@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "game/audio/audio_name.h"
+#include "game/shared/audio_name.h"
 
 class Car;
 

@@ -15,7 +15,7 @@
 #include "engine/ui/widgets.h"
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
-#include "game/data/coin_total.h"
+#include "game/shared/coin_total.h"
 #include "game/scenes/canvas_builder.h"
 #include "game/race/race_hooks.h"
 #include "game/road/road_hooks.h"

@@ -8,8 +8,8 @@
 // the car reads the local one, which is stored rather than worked out each time.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
-#include "game/race/math_util.h"
-#include "game/traffic/lane.h"
+#include "game/shared/math_util.h"
+#include "game/shared/lane.h"
 
 namespace engine {
 class Animation;

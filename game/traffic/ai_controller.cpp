@@ -7,10 +7,10 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 #include "game/traffic/ai.h"
-#include "game/traffic/lane.h"
+#include "game/shared/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 
 AIController::AIController() {

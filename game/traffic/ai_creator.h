@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "game/race/math_util.h"
+#include "game/shared/math_util.h"
 #include "game/traffic/ai.h"
 
 class AIController;

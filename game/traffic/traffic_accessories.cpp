@@ -5,8 +5,8 @@
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 #include "game/race/race_hooks.h"
 #include "game/ui/race/ui_controller.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/anim/animation.h"
 #include "engine/physics/rigidbody.h"
-#include "game/pickups/car_brake_effect_controller.h"
+#include "game/car/car_brake_effect_controller.h"
 #include "game/pickups/car_hit_effect_controller.h"
-#include "game/race/race_stats.h"
+#include "game/shared/race_stats.h"
 #include "support/traffic_fixture.h"
 
 using engine::Vec3;

@@ -21,7 +21,7 @@
 #include "engine/ui/widgets.h"
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
-#include "game/native/recording_host.h"
+#include "game/host/recording_host.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/temp_store.h"

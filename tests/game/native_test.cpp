@@ -14,11 +14,11 @@
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
-#include "game/native/callback_args.h"
+#include "game/host/callback_args.h"
 #include "game/native/android_manager.h"
 #include "game/native/desktop_host.h"
 #include "game/native/native_hooks.h"
-#include "game/native/recording_host.h"
+#include "game/host/recording_host.h"
 #include "support/engine_fixture.h"
 #include "support/temp_store.h"
 

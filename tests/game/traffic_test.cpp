@@ -15,7 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/art/traffic_cars.h"
 #include "game/car/player_car_head_lights.h"
-#include "game/traffic/lane.h"
+#include "game/shared/lane.h"
 #include "support/traffic_fixture.h"
 
 using traffictest::TrafficFixture;

@@ -1,4 +1,4 @@
-#include "game/race/load_count.h"
+#include "game/shared/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
 #include <string>
@@ -9,8 +9,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
-#include "game/race/math_util.h"
-#include "game/race/scene_fade_in.h"
+#include "game/shared/math_util.h"
+#include "game/shared/scene_fade_in.h"
 #include "game/ui/hall/hall_hooks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 
 #include <cmath>
 
@@ -7,12 +7,12 @@
 #include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/car/danqi.h"
-#include "game/car/moving_average.h"
+#include "game/shared/danqi.h"
+#include "game/shared/moving_average.h"
 #include "game/data/game_date.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/player_pool_controller.h"
+#include "game/shared/game_state.h"
+#include "game/car/player_pool_controller.h"
 #include "game/race/race_hooks.h"
 
 using S = GameState::State;
