@@ -11,7 +11,6 @@
 #include "game/car/car_controller.h"
 #include "game/shared/game_state.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
 #include "game/scenes/road_data.h"
 #include "support/alloc_counter.h"
 
@@ -19,7 +18,6 @@ namespace {
 
 void BM_RoadFrame(benchmark::State& state) {
   GameState::resetAll();
-  RoadHooks::clear();
   auto eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
   scenes::RoadObjects road = scenes::buildRoad(eng->world(), nullptr);
   GameState::state = GameState::State::Tutorial;

@@ -23,7 +23,6 @@
 #include "game/traffic/ai_controller.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
-#include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
 #include "game/ui/race/ui_controller.h"
 
@@ -96,8 +95,7 @@ void writeTraceFields(engine::JsonWriter& out) {
   out.field("crashes", RaceStats::crashes);
   if (UIController::instance) out.field("coins", UIController::goldGetCount);
   out.field("roadEx", RoadEx::currentName());
-  const auto& magnet = RoadHooks::get().magnetCanChange;
-  out.field("magnet", magnet ? magnet() : false);
+  out.field("magnet", UIController::instance && UIController::instance->magnetCanChange());
   if (auto* ui = UIController::instance) {
     out.field("score", UIController::score);
     out.field("window", std::string_view(ui->openWindow()));

@@ -1,7 +1,7 @@
 #pragma once
 // The game's music and sound effects: one controller for the whole process, living on an
 // object that survives scene loads, with one child sound source per AudioName. Other code
-// reaches it through AudioController::instance (the race flow through RaceHooks::audio).
+// reaches it through AudioController::instance.
 //
 // Sound effects are gated here by the saved sound flag (GameDate::isSounding); the music
 // operations are not, their callers consult the music flag.
@@ -68,6 +68,3 @@ class AudioController : public engine::Component, public engine::Singleton<Audio
   std::array<engine::AudioSource*, kAudioNameCount> sources_{};
   bool keptAlive_ = false;
 };
-
-// Points RaceHooks::audio at AudioController::instance (a no-op while there is none).
-void wireAudioHooks();

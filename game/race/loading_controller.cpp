@@ -7,7 +7,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
-#include "game/race/all_spawn_pool_root.h"
+#include "game/pools/all_spawn_pool_root.h"
 #include "game/shared/scene_fade_in.h"
 
 namespace {

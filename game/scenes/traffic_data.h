@@ -39,8 +39,6 @@ void buildTrafficPools(engine::World& world, engine::GameObject& poolRoot, bool 
 engine::GameObject* buildTrafficRegistry(engine::World& world);
 // What the player car needs for its contacts: the recovery clip and the head-light fade.
 void addPlayerCarContactParts(engine::GameObject& car);
-// Joins the traffic, the car's contacts and the effects to the race flow and the road.
-void wireTrafficHooks();
 
 std::shared_ptr<const engine::AnimationClip> moveClip(bool right);
 std::shared_ptr<const engine::AnimationClip> recoverClip();

@@ -18,10 +18,14 @@ AIController::AIController() {
   for (auto& g : laneGroups_) g.reserve(16);
 }
 
-void AIController::awake() { registerInstance(); }
+void AIController::awake() {
+  registerInstance();
+  RoadTraffic::instance = this;
+}
 
 void AIController::start() {
   registerInstance();
+  RoadTraffic::instance = this;
   aiCreator.init(this);
   reset();
 }

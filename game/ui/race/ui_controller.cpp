@@ -16,12 +16,11 @@
 #include "game/camera/camera_mode.h"
 #include "game/car/car.h"
 #include "game/data/game_date.h"
-#include "game/race/all_spawn_pool_root.h"
+#include "game/pools/all_spawn_pool_root.h"
 #include "game/car/car_controller.h"
-#include "game/race/game_controller.h"
 #include "game/shared/game_state.h"
 #include "game/shared/load_count.h"
-#include "game/race/race_hooks.h"
+#include "game/shared/race_flow.h"
 #include "game/shared/scene_fade_in.h"
 #include "game/road/road_controller.h"
 #include "game/ui/hall/ui_playing.h"
@@ -57,9 +56,12 @@ constexpr const char* kRoutineLoad = "loadScene";
 constexpr float kStickButtonTravel = 0.5f;
 
 AudioController* audio() { return AudioController::instance; }
-// Single sounds go through the race's audio hooks, as the car's do.
-void playClip(AudioName n) { callHook(RaceHooks::get().audio.playClip, audioIndex(n)); }
-void stopClip(AudioName n) { callHook(RaceHooks::get().audio.stopClip, audioIndex(n)); }
+void playClip(AudioName n) {
+  if (AudioController::instance) AudioController::instance->playClip(n);
+}
+void stopClip(AudioName n) {
+  if (AudioController::instance) AudioController::instance->stopClip(n);
+}
 void show(GameObject* o) {
   if (o) o->setActive(true);
 }
@@ -189,11 +191,12 @@ void UIController::lookUp() {
 }
 
 void UIController::start() {
-  if (!gameCtrl) gameCtrl = GameController::instance;
+  if (!gameCtrl) gameCtrl = RaceFlow::instance;
   if (!carCtrl) carCtrl = CarController::instance;
   if (!roadCtrl) roadCtrl = RoadController::instance;
   lookUp();
   registerInstance();
+  RaceInterface::instance = this;
   // The interface sends the car its one steering request per frame, keys and gamepad
   // merged into it.
   CarController::steerFromKeys = false;
@@ -674,7 +677,9 @@ void UIController::unsubscribeHidePause(int id) {
   std::erase_if(next, [id](const auto& e) { return e.first == id; });
   hidePauseEvent_ = std::move(next);
 }
+uint64_t UIController::interfaceObjectId() const { return gameObject().id(); }
 void UIController::notify(std::vector<std::pair<int, std::function<void()>>>& list) {
+
   // The list as it is now: subscriptions changed by a subscriber count from next time.
   const auto snapshot = list;
   for (const auto& e : snapshot)
@@ -747,7 +752,7 @@ void UIController::Pause_RestartOnClick() {
     else a->musicStop();
     if (GameDate::isSounding) a->muteClipFalse();
   }
-  if (auto* g = GameController::instance) g->retry();
+  if (auto* g = RaceFlow::instance) g->retry();
   else retry();
 }
 
@@ -899,7 +904,7 @@ void UIController::ShowGameOverAfterJudge() {
 void UIController::GameOver_RestartOnClick() {
   fade();
   if (auto* a = audio()) a->stopAllClip();
-  if (auto* g = GameController::instance) g->retry();
+  if (auto* g = RaceFlow::instance) g->retry();
   else retry();
 }
 
