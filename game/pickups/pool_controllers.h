@@ -41,7 +41,8 @@ class GoldPoolController : public engine::Component, public engine::Singleton<Go
 class MagnetPoolController : public engine::Component, public engine::Singleton<MagnetPoolController>, public PooledObjectList {
  public:
   static constexpr std::string_view kEntry = "magnet";
-  engine::GameObject* InitEffect(float zTarget);
+  // (Virtual only so that a road test can stand a recorder in.)
+  virtual engine::GameObject* InitEffect(float zTarget);
   void HideEffect(engine::GameObject* magnet);
   void retry();
 

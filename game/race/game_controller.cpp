@@ -54,7 +54,10 @@ void GameController::play() {
   if (CarController::instance) CarController::instance->play();
   if (RoadController::instance) RoadController::instance->play();
   if (AIController::instance) AIController::instance->reset();
+  // The interface's reset writes Tutorial; a race scene without one (a test, a tool) gets
+  // only that write.
   if (UIController::instance) UIController::instance->play();
+  else GameState::interfaceReset();
 }
 
 void GameController::retry() {
@@ -63,6 +66,7 @@ void GameController::retry() {
   if (RoadController::instance) RoadController::instance->retry();
   if (AIController::instance) AIController::instance->reset();
   if (UIController::instance) UIController::instance->retry();
+  else GameState::interfaceReset();
   if (AllSpawnPoolRoot::instance) AllSpawnPoolRoot::instance->retry();
   setState(S::Tutorial);
 }

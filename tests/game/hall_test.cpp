@@ -26,7 +26,6 @@
 #include "game/shared/scene_fade_in.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
-#include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_playing.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"

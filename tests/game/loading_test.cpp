@@ -20,7 +20,7 @@
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
 #include "game/host/recording_host.h"
-#include "game/race/all_spawn_pool_root.h"
+#include "game/pools/all_spawn_pool_root.h"
 #include "game/shared/load_count.h"
 #include "game/race/loading_controller.h"
 #include "game/shared/scene_fade_in.h"

@@ -266,7 +266,6 @@ TEST_F(RoadPieces, ThePausedTunnelLeavesItsModelsWhereTheyWere) {
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
 #include "game/road/scenery.h"
 #include "game/scenes/road_data.h"
 #include "support/gl_test_context.h"
@@ -283,7 +282,6 @@ class RoadScene : public testsupport::WithGlContext<::testing::Test> {
 
   void SetUp() override {
     racetest::resetRaceStatics();
-    RoadHooks::clear();
     engine::RenderSettings::reset();
     eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
     engine::World& w = eng->world();
