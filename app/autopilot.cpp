@@ -12,9 +12,9 @@
 #include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
 #include "game/shared/game_state.h"
+#include "game/shared/lane.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
-#include "game/shared/lane.h"
 #include "game/traffic/road_event_view.h"
 
 namespace app {

@@ -19,12 +19,12 @@
 #include "game/game.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/shared/game_state.h"
-#include "game/shared/race_stats.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
-#include "game/ui/race/ui_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
 #include "game/traffic/ai_controller.h"
+#include "game/ui/race/ui_controller.h"
 #include "support/alloc_counter.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/platform.h"
 #include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
 #include "game/road/road_controller.h"
 #include "game/scenes/road_data.h"
+#include "game/shared/game_state.h"
 #include "support/alloc_counter.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/data/game_date.h"
 #include "game/car/car_controller.h"
+#include "game/data/game_date.h"
 
 using engine::Quat;
 using engine::Vec3;

@@ -10,8 +10,8 @@
 #include "game/car/car_camera.h"
 #include "game/car/car_controller.h"
 #include "game/car/player_car_head_lights.h"
-#include "game/shared/race_interface.h"
 #include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 
 using engine::Quat;
 using engine::Time;

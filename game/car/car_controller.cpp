@@ -9,13 +9,13 @@
 #include "game/audio/audio_controller.h"
 #include "game/car/car.h"
 #include "game/car/danqi_controller.h"
-#include "game/shared/danqi.h"
-#include "game/shared/moving_average.h"
+#include "game/car/player_pool_controller.h"
 #include "game/data/game_date.h"
+#include "game/shared/danqi.h"
+#include "game/shared/game_state.h"
+#include "game/shared/moving_average.h"
 #include "game/shared/race_flow.h"
 #include "game/shared/race_interface.h"
-#include "game/shared/game_state.h"
-#include "game/car/player_pool_controller.h"
 
 using S = GameState::State;
 using engine::InputState;

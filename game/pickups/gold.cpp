@@ -7,10 +7,10 @@
 #include "engine/scene/game_object.h"
 #include "game/audio/audio_controller.h"
 #include "game/car/car.h"
-#include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/shared/coin_total.h"
+#include "game/shared/game_state.h"
 #include "game/shared/race_interface.h"
 #include "game/shared/race_stats.h"
 

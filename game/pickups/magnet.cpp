@@ -7,11 +7,11 @@
 #include "engine/scene/game_object.h"
 #include "game/audio/audio_controller.h"
 #include "game/car/car.h"
-#include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/shared/game_state.h"
-#include "game/shared/race_interface.h"
 #include "game/shared/lane.h"
+#include "game/shared/race_interface.h"
 
 using engine::Vec3;
 

@@ -1,5 +1,5 @@
-#include "game/shared/load_count.h"
 #include "game/race/loading_controller.h"
+#include "game/shared/load_count.h"
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"

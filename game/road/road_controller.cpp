@@ -12,13 +12,13 @@
 #include "game/car/car_controller.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/shared/race_interface.h"
-#include "game/shared/game_state.h"
-#include "game/shared/math_util.h"
 #include "game/road/road.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
 #include "game/road/road_traffic.h"
+#include "game/shared/game_state.h"
+#include "game/shared/math_util.h"
+#include "game/shared/race_interface.h"
 
 using S = GameState::State;
 using engine::Vec3;

@@ -12,13 +12,13 @@
 #include "engine/scene/game_object.h"
 #include "game/camera/camera_mode.h"
 #include "game/car/car.h"
-#include "game/shared/danqi.h"
-#include "game/car/danqi_controller.h"
 #include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
+#include "game/car/danqi_controller.h"
 #include "game/road/road_traffic.h"
-#include "game/shared/race_interface.h"
+#include "game/shared/danqi.h"
+#include "game/shared/game_state.h"
 #include "game/shared/lane.h"
+#include "game/shared/race_interface.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -12,16 +12,16 @@
 #include "game/art/pickup_art.h"
 #include "game/art/road_event_art.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/car/danqi_controller.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
+#include "game/shared/game_state.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -12,17 +12,17 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/car/player_car_head_lights.h"
 #include "game/pickups/car_hit_effect_controller.h"
-#include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
 #include "game/road/road_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 #include "game/traffic/ai_controller.h"
 #include "game/traffic/ai_creator.h"
 #include "game/traffic/npc_pool_controller.h"
-#include "game/traffic/traffic_accessories.h"
 #include "game/traffic/road_event_view.h"
-#include "game/shared/race_interface.h"
+#include "game/traffic/traffic_accessories.h"
 
 using engine::Time;
 using engine::Vec3;

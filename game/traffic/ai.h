@@ -9,8 +9,8 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "game/car/crash_partner.h"
-#include "game/shared/math_util.h"
 #include "game/shared/lane.h"
+#include "game/shared/math_util.h"
 
 namespace engine {
 class Animation;

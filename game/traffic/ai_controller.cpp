@@ -9,8 +9,8 @@
 #include "game/car/car.h"
 #include "game/car/car_controller.h"
 #include "game/shared/game_state.h"
-#include "game/traffic/ai.h"
 #include "game/shared/lane.h"
+#include "game/traffic/ai.h"
 #include "game/traffic/npc_pool_controller.h"
 
 AIController::AIController() {

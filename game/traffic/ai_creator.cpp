@@ -6,8 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car_controller.h"
-#include "game/traffic/ai_controller.h"
 #include "game/shared/lane.h"
+#include "game/traffic/ai_controller.h"
 #include "game/traffic/npc_pool_controller.h"
 
 namespace {

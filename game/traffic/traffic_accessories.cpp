@@ -5,8 +5,8 @@
 #include "engine/scene/game_object.h"
 #include "game/audio/audio_controller.h"
 #include "game/car/car.h"
-#include "game/data/game_date.h"
 #include "game/car/car_controller.h"
+#include "game/data/game_date.h"
 #include "game/shared/game_state.h"
 #include "game/shared/race_interface.h"
 

@@ -21,10 +21,10 @@
 #include "game/data/game_date.h"
 #include "game/host/recording_host.h"
 #include "game/pools/all_spawn_pool_root.h"
-#include "game/shared/load_count.h"
 #include "game/race/loading_controller.h"
-#include "game/shared/scene_fade_in.h"
 #include "game/scenes/loading_scene.h"
+#include "game/shared/load_count.h"
+#include "game/shared/scene_fade_in.h"
 #include "support/engine_fixture.h"
 #include "support/temp_store.h"
 

@@ -15,9 +15,9 @@
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
 #include "game/host/callback_args.h"
+#include "game/host/recording_host.h"
 #include "game/native/android_manager.h"
 #include "game/native/desktop_host.h"
-#include "game/host/recording_host.h"
 #include "support/engine_fixture.h"
 #include "support/temp_store.h"
 

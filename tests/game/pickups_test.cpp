@@ -11,11 +11,11 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/shared/coin_total.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
 #include "game/pickups/pool_controllers.h"
+#include "game/shared/coin_total.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;

@@ -12,10 +12,10 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "game/shared/danqi.h"
 #include "game/car/danqi_controller.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
+#include "game/shared/danqi.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;

@@ -10,11 +10,11 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/synth.h"
-#include "game/data/game_date.h"
 #include "engine/core/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/art/traffic_cars.h"
 #include "game/car/player_car_head_lights.h"
+#include "game/data/game_date.h"
 #include "game/shared/lane.h"
 #include "support/traffic_fixture.h"
 

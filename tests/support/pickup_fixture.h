@@ -11,13 +11,13 @@
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
-#include "game/shared/game_state.h"
-#include "game/shared/race_stats.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_traffic.h"
 #include "game/scenes/pickup_data.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
 #include "support/race_fixture.h"
 
 namespace pickuptest {

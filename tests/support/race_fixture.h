@@ -16,16 +16,16 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/car/car.h"
-#include "game/shared/danqi.h"
-#include "game/shared/moving_average.h"
+#include "game/car/car_controller.h"
+#include "game/car/player_pool_controller.h"
 #include "game/data/game_date.h"
 #include "game/pools/all_spawn_pool_root.h"
-#include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
+#include "game/shared/danqi.h"
 #include "game/shared/game_state.h"
-#include "game/car/player_pool_controller.h"
-#include "support/recording_doubles.h"
+#include "game/shared/moving_average.h"
 #include "support/engine_fixture.h"
+#include "support/recording_doubles.h"
 
 namespace racetest {
 

@@ -25,11 +25,11 @@
 #include "game/shared/scene_fade_in.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
+#include "game/ui/race/ui_controller_parts.h"
 #include "game/ui/race/ui_fog.h"
 #include "game/ui/race/ui_fuhuo.h"
 #include "game/ui/race/ui_km_h.h"
 #include "game/ui/race/ui_magnet.h"
-#include "game/ui/race/ui_controller_parts.h"
 
 using S = GameState::State;
 using engine::GameObject;

@@ -10,10 +10,10 @@
 #include "game/car/car_controller.h"
 #include "game/data/game_date.h"
 #include "game/shared/game_state.h"
+#include "game/ui/race/ui_controller_parts.h"
 #include "game/ui/race/ui_fog.h"
 #include "game/ui/race/ui_fuhuo.h"
 #include "game/ui/race/ui_magnet.h"
-#include "game/ui/race/ui_controller_parts.h"
 
 using S = GameState::State;
 using namespace ui_controller_parts;
