@@ -20,6 +20,10 @@ void BM_RoadFrame(benchmark::State& state) {
   GameState::resetAll();
   auto eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
   scenes::RoadObjects road = scenes::buildRoad(eng->world(), nullptr);
+  // The road alone: the coin creator and the road events it would call go (the race-frame
+  // benchmarks run them).
+  for (const char* name : {"GoldCreater", "AccelerateRoad", "DecelerateRoad", "Rock"})
+    if (engine::GameObject* o = road.controller->gameObject().findDeep(name)) eng->world().destroy(o);
   GameState::state = GameState::State::Tutorial;
   eng->frame();
   road.controller->play();
