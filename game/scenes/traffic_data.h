@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace engine {
-class AnimationClip;
+struct AnimationClip;
 class GameObject;
 class World;
 }  // namespace engine
