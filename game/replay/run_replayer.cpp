@@ -14,7 +14,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
-#include "game/native/native_host.h"
+#include "game/host/native_host.h"
 #include "game/race/game_controller.h"
 #include "game/replay/run_recorder.h"
 #include "game/scenes/canvas_builder.h"

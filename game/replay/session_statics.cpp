@@ -1,10 +1,10 @@
 // Capturing, restoring and storing the race's static fields at a session's start.
 #include "game/replay/session_statics.h"
 
-#include "game/car/danqi.h"
-#include "game/car/moving_average.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/shared/danqi.h"
+#include "game/shared/moving_average.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 #include "game/road/road_controller.h"
 #include "game/traffic/ai_creator.h"
 #include "game/ui/race/run_ledger.h"
