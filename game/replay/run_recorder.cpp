@@ -105,6 +105,7 @@ void RunRecorder::beforeStart(bool restart) {
   // frame whole, from the saved values as they were.
   pending_ = lastEnd_;
   pending_.saved = GameDate::snapshot();
+  pending_.looks = LongLivedLooks::capture();
   // Readings are kept as differences from here; those of this frame so far belong to it.
   pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::systemTicks() : clockReads_.front();
 }

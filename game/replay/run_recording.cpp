@@ -80,6 +80,7 @@ std::string encode(const RunRecording& run) {
   putSigned(out, s.clockTicks);
   putSaved(out, s.saved);
   s.statics.write(out);
+  s.looks.write(out);
   putSigned(out, run.score);
   putText(out, run.car);
   putVarint(out, run.runFrame);
@@ -114,7 +115,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   s.smoothDelta = r.f32();
   s.frames = r.signedVarint();
   s.clockTicks = r.signedVarint();
-  const bool savedOk = readSaved(r, s.saved) && s.statics.read(r);
+  const bool savedOk = readSaved(r, s.saved) && s.statics.read(r) && s.looks.read(r);
   run.score = readInt(r);
   run.car = std::string(r.text());
   const uint64_t runFrame = r.varint();

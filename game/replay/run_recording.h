@@ -25,6 +25,7 @@
 #include "engine/input/input.h"
 #include "game/data/game_date.h"
 #include "game/replay/byte_stream.h"
+#include "game/replay/long_lived_looks.h"
 #include "game/replay/session_statics.h"
 
 namespace replay {
@@ -42,6 +43,7 @@ struct RunStart {
   int64_t clockTicks = 0;    // date-time readings are kept as differences from this
   GameDate::Snapshot saved;  // as the session began
   SessionStatics statics;    // the race's static fields as the frame before it ended
+  LongLivedLooks looks;      // what the long-lived objects showed
 };
 
 // The items of the frame stream.

@@ -83,6 +83,7 @@ void RunReplayer::restoreClocks() {
   engine::Time::smoothDelta = s.smoothDelta;
   engine::Time::frames = s.frames;
   s.statics.apply();
+  s.looks.apply();
   if (auto* eng = engine::Engine::current()) eng->setFixedAccumulator(s.accumulator);
 }
 
