@@ -121,7 +121,11 @@ class Runner {
       if (screenshotDue()) eng_->requestDraw();
       if (recorder_.isOpen()) recorder_.frame(engine::Time::unscaledTime(), tap_->lastFrameSeconds(), in);
     };
-    eng_->afterDrawHook = [this] { maybeScreenshot(); };
+    // A paused replay of a stored run draws frames that run nothing: a signal still ends it.
+    eng_->afterDrawHook = [this] {
+      maybeScreenshot();
+      stopOnSignal();
+    };
     eng_->frameEndHook = [this] { endOfFrame(); };
 
     frameLimit_ = frameLimit();
@@ -346,13 +350,17 @@ class Runner {
     if (replay_ && replay_->done()) eng_->quit();
     // Headless the limit is counted in frames (above); a window's frames vary.
     if (!opt_.headless && opt_.seconds && engine::Time::unscaledTime() >= *opt_.seconds) eng_->quit();
+    stopOnSignal();
+    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
+  }
+
+  void stopOnSignal() {
     if (int sig = StopSignals::received()) {
       // The frame is done; the store closes and the summary prints on the way out.
       exitReason_ = "signal";
       status_ = 128 + sig;
       eng_->quit();
     }
-    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
   }
 
   int finish() {
