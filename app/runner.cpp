@@ -311,11 +311,19 @@ class Runner {
     // Watching a stored run in this process winds the clocks back to the run's own: the
     // picture is taken again when that run time comes round, as FILE-2.png, FILE-3.png ...
     // (the original and the replay side by side).
-    if (shotTaken_ && !opt_.screenshotPath.empty() && engine::Time::unscaledTime() + 1e-9 < *opt_.screenshotAt) {
+    const double now = engine::Time::unscaledTime(), before = lastDrawn_;
+    lastDrawn_ = now;
+    if (shotTaken_ && !opt_.screenshotPath.empty() && now + 1e-9 < *opt_.screenshotAt) {
       shotTaken_ = false;
       ++shotsTaken_;
     }
     if (!screenshotDue()) return;
+    // Again only where the watched run passes that time, not where its end puts the
+    // player's own clock back, past it.
+    if (shotsTaken_ > 0 && now - before > 1.0) {
+      shotTaken_ = true;
+      return;
+    }
     shotTaken_ = true;
     std::string file = opt_.screenshotPath;
     if (shotsTaken_ > 0) {
@@ -442,6 +450,7 @@ class Runner {
   engine::JsonWriter line_;
   bool shotTaken_ = false;
   int shotsTaken_ = 0;  // pictures taken before the current one
+  double lastDrawn_ = 0.0;  // run time of the last frame drawn
   int status_ = 0;
   std::string exitReason_;
   std::chrono::steady_clock::time_point wallStart_;

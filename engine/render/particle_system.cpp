@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include <algorithm>
+
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/render/registry.h"
@@ -69,6 +71,28 @@ void ParticleSystem::stop() {
   playing_ = false;
 }
 void ParticleSystem::clear() { count_ = 0; }
+
+ParticleSystem::State ParticleSystem::state() const {
+  State s;
+  s.particles.assign(particles_.begin(), particles_.begin() + count_);
+  s.playing = playing_;
+  s.controlled = controlled_;
+  s.time = time_;
+  s.emitDebt = emitDebt_;
+  s.rng = rng_;
+  return s;
+}
+
+void ParticleSystem::setState(const State& s) {
+  ensureStorage();
+  count_ = static_cast<int>(std::min(s.particles.size(), particles_.size()));
+  std::copy(s.particles.begin(), s.particles.begin() + count_, particles_.begin());
+  playing_ = s.playing;
+  controlled_ = s.controlled;
+  time_ = s.time;
+  emitDebt_ = s.emitDebt;
+  rng_ = s.rng;
+}
 
 Mat4 ParticleSystem::simulationToWorld() const { return worldSpace ? Mat4(1.0f) : transform().localToWorld(); }
 

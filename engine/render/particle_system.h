@@ -67,6 +67,16 @@ class ParticleSystem : public Component {
   // The material drawn (a shared default when none is set).
   const Material& drawMaterial() const;
 
+  // --- where the system stands (a replay puts a long-lived one back) ---
+  struct State {
+    std::vector<Particle> particles;  // the live ones
+    bool playing = false, controlled = false;
+    float time = 0.0f, emitDebt = 0.0f;
+    uint32_t rng = 0;
+  };
+  State state() const;
+  void setState(const State& s);
+
   void awake() override;
   void start() override;
   void update() override;
