@@ -92,11 +92,12 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
     const std::string before = slurp(dir.prefsFile());
     const auto a = raceFrames(slurp(path("a.jsonl")));
     // Small: the best run's recording (its session up to its end) is its start (the saved
-    // values, the race's statics: under a kilobyte) and a few hundred bytes a minute.
+    // values, the race's statics, the pooled cars' looks: under two kilobytes) and a few
+    // hundred bytes a minute.
     const double minutes = static_cast<double>(a.size()) / 60.0 / 60.0;
     const long bytes = storedBytes(dir.prefsFile(), 0);
     std::cout << "[ size     ] " << c.name << ": " << bytes << " bytes for " << minutes << " minutes of race\n";
-    EXPECT_LT(static_cast<double>(bytes), 1024.0 + 2048.0 * minutes);
+    EXPECT_LT(static_cast<double>(bytes), 2048.0 + 2048.0 * minutes);
     for (int rank = 1; rank <= c.stored; ++rank) {
       const std::string n = std::to_string(rank);
       SCOPED_TRACE(std::string("rank ").append(n));
