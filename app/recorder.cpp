@@ -85,17 +85,9 @@ void Recorder::frame(double now, double seconds, const engine::InputState& in) {
   for (int i = 0; i < in.touchCount; ++i) {
     const engine::Touch& t = in.touches[i];
     if (t.id < 0 || t.id > 9) continue;
-    bool known = false, moved = true;
-    for (int j = 0; j < was.touchCount && !first_; ++j) {
-      if (was.touches[j].id != t.id || was.touches[j].phase == engine::TouchPhase::Ended ||
-          was.touches[j].phase == engine::TouchPhase::Canceled)
-        continue;
-      known = true;
-      moved = was.touches[j].position != t.position;
-    }
-    const bool ends = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-    if (!known || moved) line(now, "touch " + exactF(t.position.x) + " " + exactF(h - t.position.y) + " " + std::to_string(t.id));
-    if (ends) line(now, "untouch " + std::to_string(t.id));
+    const engine::TouchChange change = engine::touchChange(was, t, first_);
+    if (change.news) line(now, "touch " + exactF(t.position.x) + " " + exactF(h - t.position.y) + " " + std::to_string(t.id));
+    if (change.ends) line(now, "untouch " + std::to_string(t.id));
   }
 
   if (first_ || in.acceleration != was.acceleration)

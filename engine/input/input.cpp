@@ -61,4 +61,15 @@ void InputState::touchUp(int id) {
     if (touches[i].id == id && touches[i].phase != TouchPhase::Ended) touches[i].phase = TouchPhase::Ended;
 }
 
+TouchChange touchChange(const InputState& was, const Touch& t, bool first) {
+  TouchChange c;
+  for (int j = 0; j < was.touchCount && !first; ++j) {
+    const Touch& w = was.touches[static_cast<size_t>(j)];
+    if (w.id != t.id || w.phase == TouchPhase::Ended || w.phase == TouchPhase::Canceled) continue;
+    c.news = w.position != t.position;
+  }
+  c.ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  return c;
+}
+
 }  // namespace engine

@@ -84,4 +84,12 @@ struct InputState {
   void touchUp(int id);
 };
 
+// What finger `t` of this frame did since `was` (the frame before; none when `first`): it
+// went down or moved (`news`), it lifted (`ends`). What recorders of the input keep.
+struct TouchChange {
+  bool news = true;
+  bool ends = false;
+};
+TouchChange touchChange(const InputState& was, const Touch& t, bool first);
+
 }  // namespace engine

@@ -210,22 +210,14 @@ void RunRecorder::writeInputChanges(const engine::InputState& in) {
   for (int i = 0; i < in.touchCount; ++i) {
     const engine::Touch& t = in.touches[i];
     if (t.id < 0 || t.id > 255) continue;
-    bool known = false, moved = true;
-    for (int j = 0; j < was.touchCount && !first_; ++j) {
-      if (was.touches[j].id != t.id || was.touches[j].phase == engine::TouchPhase::Ended ||
-          was.touches[j].phase == engine::TouchPhase::Canceled)
-        continue;
-      known = true;
-      moved = was.touches[j].position != t.position;
-    }
-    const bool ends = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-    if (!known || moved) {
+    const engine::TouchChange change = engine::touchChange(was, t, first_);
+    if (change.news) {
       items_.push_back(static_cast<char>(Item::Touch));
       items_.push_back(static_cast<char>(t.id));
       putFloat(items_, t.position.x);
       putFloat(items_, t.position.y);
     }
-    if (ends) {
+    if (change.ends) {
       items_.push_back(static_cast<char>(Item::Untouch));
       items_.push_back(static_cast<char>(t.id));
     }
