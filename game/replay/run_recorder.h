@@ -19,9 +19,9 @@
 
 namespace replay {
 
-// The stream's room: about four hours of a window's play at the measured rate (a few KB
-// a minute), so a stored run (its session up to its end) stays below a megabyte and ten
-// of them below ten in the save.
+// The stream's room: about three hours of a window's play at the measured rate (5 to 6 KB
+// a minute; headless about 0.5 KB), so a stored run (its session up to its end) stays
+// below a megabyte and ten of them below ten in the save.
 inline constexpr size_t kStreamCap = 1u << 20;
 
 class RunRecorder : public RunArchive {
