@@ -8,6 +8,8 @@
 #include "game/data/game_date.h"
 #include "game/race/run_start_listener.h"
 #include "game/replay/run_recorder.h"
+#include "game/replay/run_replayer.h"
+#include "game/ui/hall/run_library.h"
 
 namespace replay {
 
@@ -30,6 +32,18 @@ std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, s
   }
   return run;
 }
+
+class Library : public RunLibrary {
+ public:
+  std::vector<bool> playableRows() override { return replay::playableRows(); }
+  bool prepareWatching(int place) override {
+    std::string why;
+    auto run = loadBestRun(place, why);
+    if (!run) return false;
+    RunReplayer::shared().prepare(std::move(*run), true);
+    return true;
+  }
+};
 
 class StartListener : public RunStartListener {
  public:
@@ -61,9 +75,15 @@ std::optional<RunRecording> loadBestRun(int place, std::string& why) {
   return std::nullopt;
 }
 
+RunLibrary& library() {
+  static Library l;
+  return l;
+}
+
 void listenToRunStarts() {
   static StartListener listener;
   RunStartListener::current = &listener;
+  RunLibrary::current = &library();
   RunRecorder::shared();  // the score history reaches it from now on
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/replay/run_recording.h"
+#include "game/ui/hall/run_library.h"
 
 namespace replay {
 
@@ -15,7 +16,10 @@ namespace replay {
 std::vector<bool> playableRows();
 // History row `place` (0 = the best) as a recording; null with the reason when it cannot be.
 std::optional<RunRecording> loadBestRun(int place, std::string& why);
-// The race controller tells the recorder and the replayer of each run's start.
+// The records window's stored runs (what RunLibrary::current is once the game runs).
+RunLibrary& library();
+// The race controller tells the recorder of each run's start, and the records window
+// finds the stored runs.
 void listenToRunStarts();
 
 }  // namespace replay

@@ -132,7 +132,18 @@ void spoilRow(const std::string& file, int place, const char* sql, const std::st
   sqlite3_close(db);
 }
 
-class RecordsWindowRuns : public testsupport::HallTest {};
+// The hall with the replay module's stored runs behind its records window.
+class RecordsWindowRuns : public testsupport::HallTest {
+ protected:
+  void SetUp() override {
+    HallTest::SetUp();
+    RunLibrary::current = &replay::library();
+  }
+  void TearDown() override {
+    RunLibrary::current = nullptr;
+    HallTest::TearDown();
+  }
+};
 
 TEST_F(RecordsWindowRuns, ADamagedOrUnknownRecordingKeepsItsRowWithoutAPlayButton) {
   FakeArchive archive;

@@ -100,6 +100,20 @@ def recording_entry(data):
     r.varint(); r.text()  # flags, car name
     for _ in range(r.varint()):
         r.signed(); r.text()
+    # The race's static fields: eight numbers, five floats, a flag, two 30-sample averages.
+    for _ in range(8):
+        r.signed()
+    r.take(5 * 4 + 1)
+    for _ in range(2):
+        r.take(30 * 4); r.signed(); r.take(2 * 4)
+    # The pooled cars' looks: shields, particle systems, flame pulses.
+    for _ in range(r.varint()):
+        r.take(8 * 4 + 1); r.signed(); r.signed()
+    for _ in range(r.varint()):
+        r.take(1 + 2 * 4); r.varint()
+        r.take(r.varint() * 13 * 4)
+    for _ in range(r.varint()):
+        r.take(1 + 6 * 4)
     score, car = r.signed(), r.text()
     run_frame, frames = r.varint(), r.varint()
     r.take(8); r.text()

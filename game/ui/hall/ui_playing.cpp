@@ -1,9 +1,6 @@
 #include "game/shared/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
-#include "game/replay/best_runs.h"
-#include "game/replay/run_replayer.h"
-
 #include <string>
 
 #include "engine/core/json.h"
@@ -14,6 +11,7 @@
 #include "game/audio/audio_controller.h"
 #include "game/data/game_date.h"
 #include "game/shared/math_util.h"
+#include "game/ui/hall/run_library.h"
 #include "game/shared/scene_fade_in.h"
 
 namespace {
@@ -399,7 +397,7 @@ void UI_playing::fillRecords() {
   engine::GameObject* win = GameWindow_Records;
   if (!win) return;
   const auto& list = GameDate::scoreHistroy;
-  const std::vector<bool> playable = replay::playableRows();
+  const std::vector<bool> playable = RunLibrary::current ? RunLibrary::current->playableRows() : std::vector<bool>{};
   for (int i = 0; i < GameDate::HistoryMax; ++i) {
     engine::GameObject* row = win->findDeep("Record" + std::to_string(i));
     if (!row) continue;
@@ -421,13 +419,10 @@ void UI_playing::fillRecords() {
 
 void UI_playing::WatchRecord(int place) {
   if (!sceneLoadOnce) return;  // a load is already under way
-  std::string why;
-  auto run = replay::loadBestRun(place, why);
-  if (!run) {
+  if (!RunLibrary::current || !RunLibrary::current->prepareWatching(place)) {
     fillRecords();  // the row loses its button
     return;
   }
-  replay::RunReplayer::shared().prepare(std::move(*run), true);
   // The race loads as from the play button; the records window comes back at the end.
   MainMenuPlayBtn();
   currentScene = CurrentSceneName::Records;
