@@ -122,10 +122,10 @@ void buildSettings(Builder& b, GameObject* canvas) {
   settingRow(b, panel, "SOUND", "SoundBtn", "SoundEnableBtn", sp::kIconSound, 266);
   settingRow(b, panel, "VIBRATE", "VibrationBtn", "VibrationEnableBtn", sp::kIconVibrate, 152);
 
-  b.label(panel, "SteeringCaption", "STEERING", Vec2(650, 396), Vec2(340, 56), 40, kGold);
+  b.label(panel, "SteeringCaption", "STEERING", Vec2(670, 396), Vec2(340, 56), 40, kGold);
   // Each option: the selected look (a plain mark) and, in the same place, the idle look
   // that selects it. Tilt is the default.
-  const Vec2 tilt(562, 236), keys(738, 236), tile(168, 200);
+  const Vec2 tilt(584, 236), keys(756, 236), tile(164, 200);
   b.mark(panel, "Control_01Btn", sp::kTileOn, tilt, tile);
   GameObject* t0 = b.button(panel, "Control_01EnableBtn", sp::kTileOff, tilt, tile);
   b.mark(panel, "Control_02Btn", sp::kTileOn, keys, tile)->setActive(false);

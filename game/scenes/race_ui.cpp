@@ -262,7 +262,7 @@ void buildTopBar(Builder& b, GameObject* root) {
   b.label(dist, "Unit", "KM", Vec2(196, 28), Vec2(60, 36), 24, kCaptionInk);
 
   // Score, then lives.
-  b.label(top, "ScoreCaption", "SCORE", Vec2(46, 126), Vec2(96, 30), 24, kCaptionInk, engine::HAlign::Left);
+  b.label(top, "ScoreCaption", "SCORE", Vec2(52, 126), Vec2(96, 30), 24, kCaptionInk, engine::HAlign::Left);
   b.label(top, "curretnScore", "0", Vec2(160, 126), Vec2(150, 56), 48, kInk, engine::HAlign::Right);
   GameObject* blood = b.node(top, "UI_Blood", Vec2(85, 60), Vec2(170, 52));
   for (int i = 0; i < 3; ++i)
@@ -371,17 +371,17 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
   warn->setActive(false);
 
   // Speed-up banner just under the road ahead, the new-best marker at the right.
-  GameObject* speedUp = b.corner(root, "SpeedUpContainer", kMiddle, Vec2(0, 128), Vec2(400, 96));
+  GameObject* speedUp = b.corner(root, "SpeedUpContainer", kMiddle, Vec2(0, 140), Vec2(360, 96));
   b.sprite(speedUp, rs::kRibbon, true);
-  b.label(speedUp, "Text", "SPEED UP!", Vec2(200, 52), Vec2(400, 86), 60, kInk);
+  b.label(speedUp, "Text", "SPEED UP!", Vec2(180, 52), Vec2(360, 86), 56, kInk);
   auto* su = speedUp->addComponent<engine::Animation>();
   su->addClip(bannerClip("N_SpeedUp", 1.0f));
   su->setDefaultClip("N_SpeedUp");
   speedUp->setActive(false);
 
-  GameObject* best = b.corner(root, "newBestContainer", kTopRight, Vec2(-kSafeMargin - 160.0f, -214.0f), Vec2(320, 76));
+  GameObject* best = b.corner(root, "newBestContainer", kTopRight, Vec2(-kSafeMargin - 160.0f, -308.0f), Vec2(320, 70));
   b.sprite(best, rs::kRibbon, true, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
-  b.label(best, "Text", "NEW BEST!", Vec2(160, 41), Vec2(320, 70), 48, kGold);
+  b.label(best, "Text", "NEW BEST!", Vec2(160, 38), Vec2(320, 64), 46, kGold);
   best->getComponent<engine::Widget>()->alpha = 0.0f;
   auto* nb = best->addComponent<engine::Animation>();
   nb->addClip(bannerClip("newBestWarnint", 1.3f));
