@@ -430,11 +430,11 @@ TEST_F(RaceUi, ArrowsAndScreenHalvesSteerOncePerFrame) {
   EXPECT_FALSE(ui->isLeftPress);
 
   // A finger on the right half, away from every control.
-  touches = {engine::Vec2(400.0f, 600.0f)};
+  touches = {engine::Vec2(700.0f, 300.0f)};
   frames(30);
   EXPECT_TRUE(ui->isRightPress);
   EXPECT_GT(car()->steeringAngle, 0.0f);
-  touches = {engine::Vec2(270.0f, 600.0f)};  // exactly the middle counts as left
+  touches = {engine::Vec2(480.0f, 300.0f)};  // exactly the middle counts as left
   frames(1);
   EXPECT_TRUE(ui->isLeftPress);
   touches.clear();
@@ -451,7 +451,7 @@ TEST_F(RaceUi, InTiltModeTheArrowsHideAndTouchesDoNotSteer) {
   frames(30);
   EXPECT_FALSE(shown(obj("leftArrowBtn")));
   EXPECT_FALSE(shown(obj("rightArrowBtn")));
-  touches = {engine::Vec2(400.0f, 600.0f)};
+  touches = {engine::Vec2(700.0f, 300.0f)};
   frames(10);
   EXPECT_FALSE(ui->isRightPress);
 }
