@@ -198,11 +198,12 @@ void buildChoose(Builder& b, GameObject* canvas) {
   const Vec2 act(222, kRowY);
   b.pin(b.button(win, "DriveBtn", sp::kBtnGreen, act, Vec2(380, 100), sp::kIconCheck, "DRIVE", 50), kBottomMid)->setActive(false);
   b.pin(b.mark(win, "Drived", sp::kBtnGrey, act, Vec2(380, 100), sp::kIconCheck, "IN USE", 46), kBottomMid);
-  GameObject* coins = b.button(win, "UnlockNormalBtn", sp::kBtnOrange, act - Vec2(96, 0), Vec2(186, 100), sp::kIconCoin, "5000", 36);
+  // Side by side, wide enough for the dearest price.
+  GameObject* coins = b.button(win, "UnlockNormalBtn", sp::kBtnOrange, act - Vec2(104, 0), Vec2(204, 90), sp::kIconCoin, "5000", 30);
   coins->child("Text")->name = "carPrice";
   coins->child("carPrice")->addComponent<PriceFlash>();
   b.pin(coins, kBottomMid)->setActive(false);
-  GameObject* video = b.button(win, "UnlockFreeBtn", sp::kBtnPurple, act + Vec2(96, 0), Vec2(186, 100), sp::kIconVideo, "0/5", 36);
+  GameObject* video = b.button(win, "UnlockFreeBtn", sp::kBtnPurple, act + Vec2(104, 0), Vec2(204, 90), sp::kIconVideo, "0/5", 30);
   video->child("Text")->name = "carPrice";
   b.pin(video, kBottomMid)->setActive(false);
 

@@ -112,6 +112,12 @@ class LayoutRules {
                         : label->hAlign == engine::HAlign::Right ? r.x + r.w - tw
                                                                  : r.x + (r.w - tw) * 0.5f;
         if (!button) r = ScreenRect{x, r.y, tw, r.h};
+        // A caption stays on its button.
+        if (const GameObject* p = o.parent(); p && p->getComponent<engine::Button>() && !button) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_GE(r.x, pr.x - 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
+          EXPECT_LE(r.x + r.w, pr.x + pr.w + 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
+        }
         if (fullSize) EXPECT_GE(label->fontSize * fit.scale, kMinTextPixels - 0.01f) << where(s, o) << " \"" << label->text << "\"";
       }
       if (button && fullSize) {
@@ -204,14 +210,15 @@ TEST_F(HallScreens, EveryWindowFitsEveryScreen) {
   for (const char* n : {"GameWindow_Set", "GameWindow_RateDialoge", "GameWindow_Ad", "GameWindow_Loading",
                         "GameWindow_Choose"})
     checkWindow(n);
-  // A locked car: the two unlock buttons instead of the drive button.
+  // Each locked car: the two unlock buttons, with its price, instead of the drive button.
   click("BackBtn");
   click("CarBtn");
-  frames(1);
-  click("RightBtn");
-  frames(1);
-  ASSERT_TRUE(shown("UnlockNormalBtn"));
-  checkWindow("GameWindow_Choose");
+  for (int car = 1; car < 8; ++car) {
+    click("RightBtn");
+    frames(1);
+    ASSERT_TRUE(shown("UnlockNormalBtn"));
+    checkWindow("GameWindow_Choose");
+  }
   EXPECT_GT(rules.checked, 300);
 }
 
