@@ -51,11 +51,13 @@ void shades(Builder& b, GameObject* win, float topHeight, float bottomHeight) {
 }
 
 // The coin balance: a chip with the coin and the count, right-aligned.
+constexpr float kCoinChipWidth = 200.0f;
 void coinChip(Builder& b, GameObject* win, std::string_view chipName, std::string_view countName, Vec2 anchor, Vec2 pos) {
-  GameObject* chip = b.image(win, chipName, sp::kChip, pos, Vec2(250, 76), Vec4(1.0f), true);
+  // Narrow enough to sit beside a centred title on a 4:3 screen; six digits, or "1.2M".
+  GameObject* chip = b.image(win, chipName, sp::kChip, pos, Vec2(kCoinChipWidth, 72), Vec4(1.0f), true);
   b.pin(chip, anchor);
-  b.image(chip, "Coin", sp::kIconCoin, Vec2(40, 38), Vec2(58));
-  b.label(chip, countName, "0", Vec2(150, 38), Vec2(160, 60), 38, kGold, engine::HAlign::Right);
+  b.image(chip, "Coin", sp::kIconCoin, Vec2(36, 36), Vec2(54));
+  b.label(chip, countName, "0", Vec2(128, 36), Vec2(124, 56), 34, kGold, engine::HAlign::Right);
 }
 
 // A square menu button with its caption underneath; the five sit in a row along the
@@ -72,13 +74,13 @@ void menuTile(Builder& b, GameObject* menu, std::string_view name, std::string_v
 void buildMainMenu(Builder& b, GameObject* canvas) {
   GameObject* menu = b.window(canvas, "GameWindow_MainMenu", true);
   shades(b, menu, 190, 330);
-  b.pin(b.image(menu, "TitleRoad", sp::kTitleRoad, Vec2(0, -128), Vec2(520, 56)), kTopMid);
-  engine::Label* title = b.label(menu, "Title", "HIGHWAY", Vec2(0, -68), Vec2(640, 120), 104, kGold);
+  b.pin(b.image(menu, "TitleRoad", sp::kTitleRoad, Vec2(0, -134), Vec2(480, 52)), kTopMid);
+  engine::Label* title = b.label(menu, "Title", "HIGHWAY", Vec2(0, -66), Vec2(500, 110), 96, kGold);
   b.pin(&title->gameObject(), kTopMid);
   title->outlineWidth = 5.0f;
   title->shadowOffset = Vec2(4.0f, -6.0f);
-  b.pin(&b.label(menu, "Tagline", "ENDLESS TRAFFIC RACER", Vec2(0, -128), Vec2(520, 40), 28)->gameObject(), kTopMid);
-  coinChip(b, menu, "MenuCoins", "menuJinbiCount", kTopRight, Vec2(-kSafeMargin - 125, -62));
+  b.pin(&b.label(menu, "Tagline", "ENDLESS TRAFFIC RACER", Vec2(0, -134), Vec2(440, 40), 26)->gameObject(), kTopMid);
+  coinChip(b, menu, "MenuCoins", "menuJinbiCount", kTopRight, Vec2(-kSafeMargin - kCoinChipWidth * 0.5f, -56));
 
   b.pin(b.button(menu, "PlayBtn", sp::kBtnGreen, Vec2(0, 262), Vec2(400, 124), sp::kIconPlay, "PLAY", 70), kBottomMid);
   menuTile(b, menu, "CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS", 0);
@@ -178,7 +180,7 @@ void buildChoose(Builder& b, GameObject* canvas) {
   shades(b, win, 200, 340);
   b.pin(b.button(win, "BackBtn", sp::kBtnRed, Vec2(kSafeMargin + 52, -66), Vec2(104, 104), sp::kIconBack), kTopLeft);
   b.pin(&b.label(win, "Title", "GARAGE", Vec2(0, -50), Vec2(300, 64), 48, kGold)->gameObject(), kTopMid);
-  coinChip(b, win, "Coins", "jinbiCount", kTopRight, Vec2(-kSafeMargin - 125, -62));
+  coinChip(b, win, "Coins", "jinbiCount", kTopRight, Vec2(-kSafeMargin - kCoinChipWidth * 0.5f, -56));
 
   // Above the car's roof.
   b.pin(&b.label(win, "carName", "Dreamer", Vec2(0, -120), Vec2(480, 56), 48, kInk)->gameObject(), kTopMid);

@@ -150,6 +150,22 @@ class LayoutRules {
         if (!stretched(*c) && showsSomething(*c, root) &&
             (c->getComponent<engine::Sprite>() || c->getComponent<engine::Button>() || !c->children().empty()))
           panels.push_back(c);
+      // A text beside a panel keeps off it (its letters: about 0.72 of the line height),
+      // unless it is written on it.
+      for (const GameObject* c : parent.children()) {
+        auto* l = c->getComponent<engine::Label>();
+        if (!l || l->text.empty() || !shownBelow(*c, root) || c->getComponent<engine::Button>()) continue;
+        const ScreenRect lr = engine::screenBounds(*c, s.w, s.h);
+        const float tw = testsupport::textWidth(font_, *l) * fit.scale, th = 0.72f * l->fontSize * fit.scale;
+        const float tx = l->hAlign == engine::HAlign::Left    ? lr.x
+                         : l->hAlign == engine::HAlign::Right ? lr.x + lr.w - tw
+                                                              : lr.x + (lr.w - tw) * 0.5f;
+        const ScreenRect text{tx, lr.y + (lr.h - th) * 0.5f, tw, th};
+        for (const GameObject* p : panels) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_TRUE(!overlaps(text, pr) || within(text, pr)) << where(s, *c) << " \"" << l->text << "\" and " << p->name;
+        }
+      }
       for (size_t i = 0; i < panels.size(); ++i)
         for (size_t j = i + 1; j < panels.size(); ++j) {
           const ScreenRect a = engine::screenBounds(*panels[i], s.w, s.h), b = engine::screenBounds(*panels[j], s.w, s.h);
