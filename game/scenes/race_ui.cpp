@@ -167,20 +167,24 @@ std::shared_ptr<const engine::AnimationClip> ringCloseClip() {
 // goes with them instead of floating there empty.
 class ItemChipShown : public engine::Component {
  public:
-  void lateUpdate() override {
+  void setStem(std::string_view stem) {
     GameObject& c = gameObject();
-    GameObject* chip = c.child(stem_ + "Chip");
-    GameObject* btn = c.child(stem_ + "Btn");
-    GameObject* mark = c.child(stem_ + "Enable");
-    if (!chip) return;
-    const bool shown = (btn && btn->activeSelf()) || (mark && mark->activeSelf());
-    if (chip->activeSelf() != shown) chip->setActive(shown);
+    chip_ = c.child(std::string(stem) + "Chip");
+    btn_ = c.child(std::string(stem) + "Btn");
+    mark_ = c.child(std::string(stem) + "Enable");
   }
-  void setStem(std::string stem) { stem_ = std::move(stem); }
+  void lateUpdate() override {
+    if (!chip_) return;
+    const bool shown = (btn_ && btn_->activeSelf()) || (mark_ && mark_->activeSelf());
+    if (chip_->activeSelf() != shown) chip_->setActive(shown);
+  }
   const char* typeName() const override { return "ItemChipShown"; }
 
  private:
-  std::string stem_;
+  // Children of this container, which live as long as it does.
+  GameObject* chip_ = nullptr;
+  GameObject* btn_ = nullptr;
+  GameObject* mark_ = nullptr;
 };
 
 // With no repair item left the continue button asks for a rewarded video: it then wears
@@ -303,7 +307,7 @@ GameObject* itemContainer(Builder& b, GameObject* panel, std::string_view contai
   GameObject* chip = b.node(c, std::string(stem) + "Chip", Vec2(106, 20), Vec2(56, 42));
   b.sprite(chip, sp::kChip, true);
   b.label(chip, std::string(stem) + "DaoJuCount", "", Vec2(28, 22), Vec2(56, 40), 30, kGold);
-  c->addComponent<ItemChipShown>()->setStem(std::string(stem));
+  c->addComponent<ItemChipShown>()->setStem(stem);
   return c;
 }
 
