@@ -27,7 +27,7 @@
 #include "game/scenes/race_ui.h"
 #include "game/ui/race/ui_controller.h"
 #include "support/hall_fixture.h"
-#include "support/race_fixture.h"
+#include "support/race_ui_fixture.h"
 #include "support/temp_store.h"
 #include "support/text_width.h"
 
@@ -118,7 +118,9 @@ class LayoutRules {
           EXPECT_GE(r.x, pr.x - 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
           EXPECT_LE(r.x + r.w, pr.x + pr.w + 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
         }
-        if (fullSize) EXPECT_GE(label->fontSize * fit.scale, kMinTextPixels - 0.01f) << where(s, o) << " \"" << label->text << "\"";
+        if (fullSize) {
+          EXPECT_GE(label->fontSize * fit.scale, kMinTextPixels - 0.01f) << where(s, o) << " \"" << label->text << "\"";
+        }
       }
       if (button && fullSize) {
         EXPECT_GE(r.w, kMinTouchPixels) << where(s, o);
@@ -289,48 +291,20 @@ TEST_F(HallScreens, TheHostsOverlaysFitEveryScreen) {
 
 // --- the race --------------------------------------------------------------------------------
 
-class RaceScreens : public racetest::RaceFixture {
+class RaceScreens : public racetest::RaceUi {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(data.open("screens"));
-    RaceFixture::SetUp();
-    NativeHost::setCurrent(&host);
-    RoadController::currentLevel = 0;
+    RaceUi::SetUp();
     GameDate::CameraMode = 2;
   }
-  void TearDown() override {
-    NativeHost::setCurrent(nullptr);
-    RaceFixture::TearDown();
-    RoadHooks::clear();
-    NativeHooks::clear();
-    UIController::goldGetCount = 0;
-    UIController::score = 0.0f;
-    data.close();
-  }
-  void wireHooks() override {
-    RaceScene::wireHooks();
-    scenes::wireRaceUiHooks();
-  }
-  // The race's camera rig, the flow controllers and the race canvas, driving steadily.
+  // The race's camera rig and the race with its interface, driving steadily.
   void driving() {
     rig = buildRaceRig(world());
-    buildPoolRoot();
-    GameObject* r = world().create("RoadStub");
-    r->setActive(false);
-    RoadController::instance = r->addComponent<RoadController>();
-    game = world().create("GameController")->addComponent<GameController>();
-    carCtrl = world().create("CarController")->addComponent<CarController>();
-    scenes::buildRaceCanvas(world());
-    eng->frame();
-    ui = UIController::instance;
-    ASSERT_NE(ui, nullptr);
-    ASSERT_LT(framesUntil(GameState::State::Play, 400), 400);
+    build();
+    toPlay();
     frames(120);  // the controls have faded in, "GO!" has gone
   }
   RaceRig rig{};
-  testsupport::FreshGameData data;
-  RecordingHost host;
-  UIController* ui = nullptr;
   LayoutRules rules;
 };
 
