@@ -707,7 +707,7 @@ bool lit(const uint8_t* p) { return p[0] > 0 || p[1] > 0 || p[2] > 0; }
 }  // namespace
 
 TEST_F(UiGlFixture, LabelTextLandsInsideItsRectangleOnly) {
-  GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
+  GameObject* o = widget(canvasObj, "score", {200, 500}, {320, 140});
   auto* l = o->addComponent<Label>();
   l->text = "88";
   l->fontSize = 90;
@@ -739,7 +739,7 @@ TEST_F(UiGlFixture, LabelTextLandsInsideItsRectangleOnly) {
 
 TEST_F(UiGlFixture, MissingFontDrawsNoTextAndDoesNotFail) {
   ui->setFontFile("/nonexistent/font.ttf");
-  GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
+  GameObject* o = widget(canvasObj, "score", {200, 500}, {320, 140});
   o->addComponent<Label>()->text = "88";
   render();
   EXPECT_FALSE(ui->fontLoaded());
@@ -756,7 +756,7 @@ TEST_F(UiGlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
   two->addComponent<Sprite>()->spriteName = "TwoTone";
   GameObject* missing = widget(canvasObj, "missing", {400, 40}, {200, 200});
   missing->addComponent<Sprite>()->spriteName = "InGame_no_such_sprite";
-  GameObject* gauge = widget(canvasObj, "gauge", {40, 600}, {200, 200});
+  GameObject* gauge = widget(canvasObj, "gauge", {700, 40}, {200, 200});
   auto* g = gauge->addComponent<Sprite>();  // no name: plain colour
   g->color = Vec4(0, 1, 0, 1);
   g->fillMethod = FillMethod::Radial360;
