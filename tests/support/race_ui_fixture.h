@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "engine/ui/widgets.h"
-#include "game/audio/audio_name.h"
-#include "game/native/native_hooks.h"
-#include "game/native/native_host.h"
-#include "game/native/recording_host.h"
+#include "game/host/native_host.h"
+#include "game/host/recording_host.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/audio_name.h"
 #include "game/scenes/race_ui.h"
 #include "game/ui/race/ui_controller.h"
 #include "support/race_fixture.h"
@@ -40,18 +38,11 @@ class RaceUi : public racetest::RaceFixture {
   void TearDown() override {
     NativeHost::setCurrent(nullptr);
     RaceFixture::TearDown();
-    RoadHooks::clear();
-    NativeHooks::clear();
     UIController::goldGetCount = 0;
     UIController::score = 0.0f;
     RoadController::currentLevel = 0;
     data.close();
   }
-  void wireHooks() override {
-    RaceScene::wireHooks();
-    scenes::wireRaceUiHooks();
-  }
-
   // Race controller, car controller, a road that never runs (the test sets its distance)
   // and the race canvas; then the first frame.
   void build() {
