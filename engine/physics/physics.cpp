@@ -57,6 +57,15 @@ Vec3 angularFactor(uint32_t c) {
 }
 
 
+// Bullet scales a velocity by (1 - damping)^dt each step; the engine's drag takes the
+// fraction drag x dt off per step of the fixed 0.02 s. Bullet's damping of 1 would stop a
+// body dead at any drag of 1 or more.
+btScalar bulletDamping(float drag) {
+  constexpr float kStep = 0.02f;
+  const float keep = std::max(0.0f, 1.0f - drag * kStep);
+  return keep > 0.0f ? 1.0f - std::pow(keep, 1.0f / kStep) : 1.0f;
+}
+
 // Kinematic bodies get their velocity from the move made during the step itself.
 btVector3 arrivalVelocity(const Body& b, const btVector3& point) {
   const btRigidBody& body = b.body;
@@ -105,6 +114,36 @@ class Dispatcher : public btCollisionDispatcher {
   BulletPhysics* owner_;
 };
 
+// Bullet's world with each body's spin limit applied twice a step: before the solver (an
+// impulse given since the last step) and before the poses move (what the solver left).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    limitSpin();
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+  }
+  void integrateTransforms(btScalar timeStep) override {
+    limitSpin();
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+
+ private:
+  void limitSpin() {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const Body* b = bodyOf(body);
+      if (!b || !b->rigidbody || body->isStaticOrKinematicObject()) continue;
+      const btScalar limit = b->rigidbody->maxAngularVelocity();
+      const btVector3 w = body->getAngularVelocity();
+      const btScalar w2 = w.length2();
+      if (w2 > limit * limit) body->setAngularVelocity(w * (limit / std::sqrt(w2)));
+    }
+  }
+};
+
 // Broad-phase pairing: static geometry never pairs with static geometry, nor a body with
 // the boxes that belong to it. Layers are not tested here: the pair cache keeps resting
 // pairs, so a pair whose layers count again is found at once.
@@ -141,9 +180,14 @@ BulletPhysics::BulletPhysics()
       // pair beats keeping a tree up to date at this size (measured in bench/).
       broadphase_(std::make_unique<btSimpleBroadphase>(kMaxObjects)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
   world_->setGravity(bt(gravity_));
+  // Every depth is recovered by the split impulse, which moves the bodies apart without
+  // giving them speed: a body found inside another (a car made dynamic against a rail it
+  // touched while kinematic, a tumbling box that dipped into the ground between two steps)
+  // is put out of it, not thrown off it.
+  world_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Room for a full race's touching pairs and notices, so that a busy step (a pile-up in
   // traffic) does not grow them mid-race.
@@ -411,7 +455,7 @@ void BulletPhysics::applyBodySettings(Rigidbody* rb) {
   // No gyroscopic term, as in common game engines: a thrown car spins as it was thrown.
   body.setFlags(BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb->useGravity_ && !rb->kinematic_ ? bt(gravity_) : btVector3(0, 0, 0));
-  body.setDamping(rb->drag_, rb->angularDrag_);
+  body.setDamping(bulletDamping(rb->drag_), bulletDamping(rb->angularDrag_));
   // Bodies never sleep: the world scrolls under resting ones every frame.
   body.forceActivationState(DISABLE_DEACTIVATION);
 }
@@ -725,6 +769,9 @@ void BulletPhysics::addGround(float y) {
   } else {
     world_->removeCollisionObject(&ground_->object);
   }
+  // A wreck sliding on asphalt: Bullet multiplies the two frictions, and bodies keep its
+  // default of 0.5, so this gives 0.7 between a body and the road.
+  ground_->object.setFriction(Ground::kFriction / 0.5f);
   btTransform x = btTransform::getIdentity();
   x.setOrigin(btVector3(0, y - Ground::kHalfDepth, 0));
   ground_->object.setWorldTransform(x);

@@ -52,6 +52,7 @@ struct RigidbodyData {
 // lets a resting box sink and rock, box-on-box keeps a full face.
 struct Ground {
   static constexpr float kHalfWidth = 5000.0f, kHalfDepth = 50.0f;
+  static constexpr float kFriction = 0.7f;  // between a body and the ground
   btBoxShape shape{btVector3(kHalfWidth, kHalfDepth, kHalfWidth)};
   btCollisionObject object;
 };
