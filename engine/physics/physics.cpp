@@ -34,12 +34,6 @@ uint64_t chainVersion(const GameObject* o) {
   return v;
 }
 
-btQuaternion unitRotation(const Quat& q) {
-  float len = glm::length(q);
-  if (!(len > 1e-6f)) return btQuaternion(0, 0, 0, 1);
-  return bt(q / len);
-}
-
 void setBoxHalfExtents(btBoxShape& box, btVector3 he) {
   const btScalar kMin = 1e-3f;
   he.setMax(btVector3(kMin, kMin, kMin));
@@ -327,10 +321,7 @@ void BulletPhysics::moveBody(Rigidbody* rb, const Vec3* p, const Quat* q) {
   Body& b = rb->data_->body;
   if (!b.inWorld || !rb->kinematic_) return;  // a dynamic body is teleported at the next sync
   // Only the target pose: the step derives the kinematic body's velocity from the move.
-  btTransform x = b.body.getWorldTransform();
-  if (p) x.setOrigin(bt(*p));
-  if (q) x.setRotation(unitRotation(*q));
-  b.body.setWorldTransform(x);
+  b.body.setWorldTransform(bodyPose(b, t.position(), t.rotation()));
   world_->updateSingleAabb(&b.body);
   b.chainVersion = chainVersion(b.object);
 }
@@ -494,8 +485,7 @@ bool BulletPhysics::updateShapes(Body& b) {
   Vec3 scale = t.lossyScale();
   Vec3 absScale = glm::abs(scale);
   const bool useCompound = b.body.getCollisionShape() == &b.compound;
-  bool changed = false;
-  auto apply = [&](BoxCollider* c, int index) {
+  auto apply = [&](BoxCollider* c) {
     ColliderData& d = *c->data_;
     btVector3 he = bt(glm::abs(c->size_) * absScale * 0.5f);
     btVector3 off = bt(c->center_ * scale);
@@ -504,24 +494,48 @@ bool BulletPhysics::updateShapes(Body& b) {
       setBoxHalfExtents(d.box, he);
       d.appliedHalf = he;
     }
-    if (boxChanged || off != d.appliedOffset) {
-      d.appliedOffset = off;
-      if (useCompound) b.compound.updateChildTransform(index, btTransform(btQuaternion(0, 0, 0, 1), off), true);
-      changed = true;
-    }
+    if (!boxChanged && off == d.appliedOffset) return false;
+    d.appliedOffset = off;
+    return true;
   };
-  if (b.collider) apply(b.collider, 0);
-  else if (b.rigidbody)
-    for (size_t i = 0; i < b.rigidbody->shapes_.size(); ++i) apply(b.rigidbody->shapes_[i], static_cast<int>(i));
-  return changed;
+  auto place = [&](const BoxCollider* c, int index, bool last) {
+    const btVector3 local = c->data_->appliedOffset - b.centerOfMass;
+    b.compound.updateChildTransform(index, btTransform(btQuaternion(0, 0, 0, 1), local), last);
+  };
+  if (b.collider) {
+    const bool changed = apply(b.collider);
+    if (changed && useCompound) place(b.collider, 0, true);
+    return changed;
+  }
+  if (!b.rigidbody) return false;
+  const auto& shapes = b.rigidbody->shapes_;
+  bool changed = false;
+  for (auto* c : shapes) changed = apply(c) || changed;
+  // The boxes' middle by volume; a box with no volume still counts a little.
+  btVector3 com(0, 0, 0);
+  if (useCompound) {
+    btScalar total = 0;
+    for (auto* c : shapes) {
+      const btVector3& he = c->data_->appliedHalf;
+      const btScalar volume = std::max<btScalar>(he.x() * he.y() * he.z(), 1e-9f);
+      com += c->data_->appliedOffset * volume;
+      total += volume;
+    }
+    if (total > 0) com /= total;
+  }
+  if (!changed && com == b.centerOfMass) return false;
+  b.centerOfMass = com;
+  if (useCompound)
+    for (size_t i = 0; i < shapes.size(); ++i) place(shapes[i], static_cast<int>(i), i + 1 == shapes.size());
+  return true;
 }
 
 void BulletPhysics::updatePose(Body& b) {
+  bool shapesChanged = updateShapes(b);
   const Transform& t = b.object->transform();
-  btTransform x(unitRotation(t.rotation()), bt(t.position()));
+  btTransform x = bodyPose(b, t.position(), t.rotation());
   b.body.setWorldTransform(x);
   b.body.setInterpolationWorldTransform(x);
-  bool shapesChanged = updateShapes(b);
   if (b.rigidbody) {
     if (shapesChanged) applyBodySettings(b.rigidbody);
     b.body.activate(true);
@@ -536,7 +550,7 @@ void BulletPhysics::writeBack() {
     if (!b.inWorld || rb->kinematic_) continue;
     const btTransform& x = b.body.getWorldTransform();
     Transform& t = rb->gameObject().transform();
-    t.setPosition(vec(x.getOrigin()));
+    t.setPosition(vec(objectOrigin(b)));
     t.setRotation(quat(x.getRotation()));
     b.chainVersion = chainVersion(b.object);
   }
@@ -547,7 +561,7 @@ bool BulletPhysics::boxesOverlap(const BoxCollider* a, const BoxCollider* b) con
   auto pose = [](const BoxCollider* c) {
     const Body& owner = c->home_ ? c->home_->data_->body : c->data_->standalone;
     btTransform x = owner.body.getWorldTransform();
-    x.setOrigin(x * c->data_->appliedOffset);
+    x.setOrigin(x * (c->data_->appliedOffset - owner.centerOfMass));
     return x;
   };
   const btTransform ta = pose(a), tb = pose(b);

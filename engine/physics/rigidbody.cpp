@@ -167,8 +167,19 @@ void Rigidbody::moveRotation(const Quat& q) {
 }
 
 Vec3 Rigidbody::position() const {
-  if (data_->body.inWorld) return vec(data_->body.body.getWorldTransform().getOrigin());
+  if (data_->body.inWorld) return vec(physics_detail::objectOrigin(data_->body));
   return transform().position();
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+  if (data_->body.inWorld) return vec(data_->body.body.getCenterOfMassPosition());
+  return transform().position();
+}
+
+Vec3 Rigidbody::inertiaTensor() const {
+  const btVector3 inv = data_->body.body.getInvInertiaDiagLocal();
+  auto moment = [](btScalar i) { return i > 0 ? 1.0f / i : 0.0f; };
+  return Vec3(moment(inv.x()), moment(inv.y()), moment(inv.z()));
 }
 
 // ---------------------------------------------------------------- component

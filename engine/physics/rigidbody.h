@@ -81,8 +81,13 @@ class Rigidbody : public Component {
 
   // --- state ---
   bool inWorld() const { return physics_ != nullptr; }
-  // World position of the body (the transform's while it is out of the world).
+  // World position of the body's object (the transform's while it is out of the world).
   Vec3 position() const;
+  // The body turns about the middle of its boxes (weighted by volume), with the inertia of
+  // those boxes about it. World centre of mass (the object's position while out of the
+  // world); principal moments of inertia in the body's axes (0 while kinematic or out).
+  Vec3 worldCenterOfMass() const;
+  Vec3 inertiaTensor() const;
 
   // --- component ---
   void onEnable() override;
