@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace engine {
-class AnimationClip;
+struct AnimationClip;
 class GameObject;
 class World;
 }  // namespace engine
