@@ -180,7 +180,9 @@ TEST_P(CrashFlightKinds, TheThrowRisesLandsGainsNoEnergyAndStaysInEveryFraming) 
     }
     // It rises, and half a second later it is no higher than the throw itself carries it
     // at top speed (0.7 + 10 x 0.5 - 9.81 x 0.5^2 / 2, about 4.5): no launch.
-    if (k.hit != Hit::RailRight) EXPECT_GT(half.centre.y, start.centre.y);  // that push points down
+    if (k.hit != Hit::RailRight) {  // that push points down
+      EXPECT_GT(half.centre.y, start.centre.y);
+    }
     EXPECT_LE(half.centre.y, 5.5f);
     EXPECT_LT(end.centre.y, 2.2f) << "it has landed";
     switch (k.travel) {
@@ -197,7 +199,9 @@ TEST_P(CrashFlightKinds, TheThrowRisesLandsGainsNoEnergyAndStaysInEveryFraming) 
       case Travel::OffTheRail:
         EXPECT_LT(std::abs(end.position.x), kRail - kHalfCarWidth + 0.3f);
         // Pushed down onto the road as well, the right-hand wreck slides and stops on its side.
-        if (k.hit == Hit::RailRight) EXPECT_GT(end.position.x, 0.0f);
+        if (k.hit == Hit::RailRight) {
+          EXPECT_GT(end.position.x, 0.0f);
+        }
         break;
     }
   }
