@@ -148,6 +148,17 @@ void farCoast(World& w, GameObject* parent, const art::road::RoadMaterials& mats
 // The road recycles its parts by the length the models are built to.
 static_assert(Road::kPartLength == art::road::kPartLength);
 
+GameObject* buildRoadSides(World& w, GameObject* parent) {
+  GameObject* sides = w.create("RoadSides", parent);
+  using art::road::kPavedHalfWidth;
+  using art::road::kShoulderHalfWidth;
+  edgeVolume(w, sides, "LimitSide_L", "LimitSide", -kShoulderHalfWidth, -kPavedHalfWidth, true);
+  edgeVolume(w, sides, "LimitSide_R", "LimitSide", kPavedHalfWidth, kShoulderHalfWidth, true);
+  edgeVolume(w, sides, "Side_L", "Side", -kShoulderHalfWidth - 1.0f, -kShoulderHalfWidth, false);
+  edgeVolume(w, sides, "Side_R", "Side", kShoulderHalfWidth, kShoulderHalfWidth + 1.0f, false);
+  return sides;
+}
+
 RoadObjects buildRoad(World& w, GameObject* parent) {
   RoadObjects out;
   const auto& m = meshes();
@@ -185,13 +196,7 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
   tunnelObj->addComponent<TunnelEndCap>()->cap = depth;
 
   // The edges of the road, standing beside the car.
-  GameObject* sides = w.create("RoadSides", root);
-  using art::road::kPavedHalfWidth;
-  using art::road::kShoulderHalfWidth;
-  edgeVolume(w, sides, "LimitSide_L", "LimitSide", -kShoulderHalfWidth, -kPavedHalfWidth, true);
-  edgeVolume(w, sides, "LimitSide_R", "LimitSide", kPavedHalfWidth, kShoulderHalfWidth, true);
-  edgeVolume(w, sides, "Side_L", "Side", -kShoulderHalfWidth - 1.0f, -kShoulderHalfWidth, false);
-  edgeVolume(w, sides, "Side_R", "Side", kShoulderHalfWidth, kShoulderHalfWidth + 1.0f, false);
+  buildRoadSides(w, root);
 
   out.controller = root->addComponent<RoadController>();
   out.controller->roadMats = mats.roadMats();
