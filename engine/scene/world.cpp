@@ -283,9 +283,20 @@ void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_vie
 
 std::string_view World::routineName(std::string_view name) {
   if (name.empty()) return {};
-  for (const auto& n : routineNames_)
-    if (n == name) return n;
-  return routineNames_.emplace_back(name);
+  for (size_t i = 0; i < routineNameCount_; ++i)
+    if (routineNames_[i] == name) return routineNames_[i];
+  std::string_view kept;
+  if (routineNameUsed_ + name.size() <= kRoutineNameBytes) {
+    char* at = routineNameBlock_.get() + routineNameUsed_;
+    std::copy(name.begin(), name.end(), at);
+    routineNameUsed_ += name.size();
+    kept = std::string_view(at, name.size());
+  } else {
+    kept = routineNameOverflow_.emplace_back(name);
+  }
+  if (routineNameCount_ == routineNames_.size()) routineNames_.resize(2 * routineNames_.size());
+  routineNames_[routineNameCount_++] = kept;
+  return kept;
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {

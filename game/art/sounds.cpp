@@ -135,6 +135,13 @@ const GameSounds& gameSounds() {
   return set;
 }
 
+void makeGameSounds() {
+  std::vector<AudioClipPtr> todo;
+  for (const AudioClipPtr& c : gameSounds().all())
+    if (!c->made()) todo.push_back(c);
+  if (!todo.empty()) makeAll(todo, defaultThreads());
+}
+
 namespace {
 
 // The clips in the order a windowed start first plays them: the hall's music and

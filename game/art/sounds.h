@@ -41,6 +41,10 @@ GameSounds deferredGameSounds();
 GameSounds synthesizeGameSounds(unsigned threads = 0);
 // The process's one set, deferred, kept for the whole run; thread-safe.
 const GameSounds& gameSounds();
+// Makes every clip of the process's set that is not made yet, on worker threads, and
+// returns when all are: the race scene calls it while it loads, since a race may play any
+// sound at any moment and its frames must neither stop to synthesize nor allocate.
+void makeGameSounds();
 // Makes the process's clips on one background thread, in the order the game first
 // needs them (the hall's music and buttons, then the race), and returns at once; a clip
 // wanted earlier is made by whoever wants it. Later calls do nothing. The thread stops
