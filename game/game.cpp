@@ -110,6 +110,8 @@ void afterFrame() {
   }
 }
 
+int64_t runCount() { return RaceStats::runs; }
+
 RunStats runStats() {
   RunStats s;
   s.runs = RaceStats::runs;
