@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -157,19 +159,36 @@ std::vector<AudioClipPtr> prefetchOrder(const GameSounds& g) {
 
 class Prefetcher {
  public:
+  // The first frames belong to the window and the loading scene; the hall, which plays
+  // the first sound, comes seconds later.
+  static constexpr std::chrono::milliseconds kHoldOff{1000};
+
   Prefetcher() : thread_([this] {
+    {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, kHoldOff, [this] { return stop_; })) return;
+    }
     for (const AudioClipPtr& c : prefetchOrder(gameSounds())) {
-      if (stop_.load(std::memory_order_relaxed)) return;
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+      }
       c->make();
     }
   }) {}
   ~Prefetcher() {
-    stop_.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
     thread_.join();
   }
 
  private:
-  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
   std::thread thread_;
 };
 

@@ -47,8 +47,9 @@ const GameSounds& gameSounds();
 void makeGameSounds();
 // Makes the process's clips on one background thread, in the order the game first
 // needs them (the hall's music and buttons, then the race), and returns at once; a clip
-// wanted earlier is made by whoever wants it. Later calls do nothing. The thread stops
-// at the next clip when the process exits.
+// wanted earlier is made by whoever wants it. The thread holds off for the first second,
+// which belongs to the window and the first frames (the hall comes at about 3 s). Later calls do
+// nothing. At exit the thread stops at the next clip.
 void prefetchGameSounds();
 
 // The parts on their own, for measurement.
