@@ -94,6 +94,7 @@ class World {
 
   // The per-frame hooks, as bits of Component::hooks_ and indices of the hook lists.
   enum Hook { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2, kHookCount = 3 };
+  static_assert(kHookCount == 3, "Component::hookIndex_ has one place per hook");
 
  private:
   struct RoutineEntry {
@@ -126,6 +127,7 @@ class World {
   void runHook(Hook hook);
   void runHookAt(size_t index, Hook hook);
   void dropLive(Component* c);
+  void unlistHook(Component* c, int hook);
   void compactLive();
   void flushDestroyed();
   void freeObject(GameObject* o);
