@@ -10,7 +10,6 @@
 // printed, largest first.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/engine.h"
+#include "engine/platform/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/settings_store.h"
@@ -80,20 +80,11 @@ std::string pathOf(const engine::GameObject* o) {
 }
 
 void overdraw(benchmark::State& state, const char* scene, bool paused) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) { state.SkipWithError("no video"); return; }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   std::string why;
-  std::unique_ptr<engine::GlRenderer> gl = ctx ? engine::GlRenderer::create(&why) : nullptr;
+  std::unique_ptr<engine::GlContext> context = engine::GlContext::create(kWidth, kHeight, &why);
+  std::unique_ptr<engine::GlRenderer> gl = context ? engine::GlRenderer::create(&why) : nullptr;
   if (!gl) {
     state.SkipWithError(("no GL renderer: " + why).c_str());
-    if (ctx) SDL_GL_DeleteContext(ctx);
-    if (win) SDL_DestroyWindow(win);
     return;
   }
   fs::path dir = fs::temp_directory_path() / ("highway-overdraw-" + std::to_string(::getpid()));
@@ -161,9 +152,6 @@ void overdraw(benchmark::State& state, const char* scene, bool paused) {
   }
   engine::SettingsStore::shared().close();
   fs::remove_all(dir);
-  SDL_GL_DeleteContext(ctx);
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_OverdrawRace(benchmark::State& state) { overdraw(state, "Scene_Game", false); }
