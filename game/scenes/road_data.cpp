@@ -84,11 +84,14 @@ std::shared_ptr<engine::AnimationClip> flapClip() {
   beat.addKey(0.0f, 38.0f);
   beat.addKey(0.35f, -28.0f);
   beat.addKey(0.8f, 38.0f);
-  for (const char* wing : {"WingL", "WingR"}) {
-    const float sign = wing[4] == 'L' ? -1.0f : 1.0f;
+  // The wings are each gull's first two children, left then right (seagulls() below):
+  // taken by index, since the clip runs on seven gulls every frame.
+  for (size_t wing : {size_t{0}, size_t{1}}) {
+    const float sign = wing == 0 ? -1.0f : 1.0f;
     clip->tracks.push_back({beat, [wing, sign](GameObject& gull, float deg) {
-                              if (GameObject* w = gull.child(wing))
-                                w->transform().setLocalRotation(glm::angleAxis(sign * deg * engine::kDeg2Rad, Vec3(0, 0, 1)));
+                              const auto& kids = gull.children();
+                              if (wing < kids.size())
+                                kids[wing]->transform().setLocalRotation(glm::angleAxis(sign * deg * engine::kDeg2Rad, Vec3(0, 0, 1)));
                             }});
   }
   return clip;
