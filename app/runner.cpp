@@ -44,11 +44,9 @@ constexpr int64_t kVirtualEpochTicks = 637134336000000000LL;
 
 class Runner {
  public:
-  explicit Runner(const Options& o) : opt_(o) {}
+  Runner(const Options& o, StopSignals& signals) : opt_(o), stopSignals_(signals) {}
 
   int run() {
-    // First of all: a signal in the first milliseconds ends the run the orderly way too.
-    stopSignals_.install();
     wallStart_ = std::chrono::steady_clock::now();
     engine::Log::enabled = opt_.verbose;
     if (!loadScript()) return 2;
@@ -428,7 +426,7 @@ class Runner {
   }
 
   const Options& opt_;
-  StopSignals stopSignals_;
+  StopSignals& stopSignals_;
   int32_t seed_ = 0;
   std::string scene_;
   std::optional<ReplayStart> replayFrom_;
@@ -457,6 +455,6 @@ class Runner {
 
 }  // namespace
 
-int runGame(const Options& options) { return Runner(options).run(); }
+int runGame(const Options& options, StopSignals& signals) { return Runner(options, signals).run(); }
 
 }  // namespace app

@@ -29,6 +29,11 @@ void StopSignals::install() {
     sigaction(kSignals[i], &sa, installed_ ? nullptr : &g_before[i]);
   }
   installed_ = true;
+  // A signal that came before (held back by a mask the parent passed on) arrives now.
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int StopSignals::received() { return g_received; }
