@@ -152,6 +152,30 @@ TEST_F(SaveHealthTest, LockedSaveWaitsHalfASecondInAllThenRunsFromMemory) {
   EXPECT_EQ(board.score(0).value_or(-1), 300);
 }
 
+// Another process in the middle of a write on a WAL save: the reads get through, the
+// writes wait. Start-up, its writes included, waits half a second in all (it was a second
+// per write), then goes on in memory with the values it read.
+TEST_F(SaveHealthTest, WritesAtStartUpShareTheHalfSecondLockWait) {
+  { SettingsStore s; ASSERT_TRUE(s.open(file())); s.setInt("Trivox_gold", 5); }
+  OtherCopy other(file(), false);
+  ASSERT_TRUE(other.locked);
+  SaveHealth::beginStartup();
+  auto t0 = std::chrono::steady_clock::now();
+  SettingsStore s;
+  LeaderboardStore board;
+  s.open(file());
+  board.open(file());
+  EXPECT_EQ(s.getInt("Trivox_gold"), 5);
+  EXPECT_FALSE(s.setInt("Trivox_lock0", 0));
+  EXPECT_FALSE(s.setInt("Trivox_gold", 6));
+  board.submit(0, 10);
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(waited, 1.2) << "a loose bound over the half second, for slow builds";
+  EXPECT_EQ(s.getInt("Trivox_gold"), 6);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("another copy"), std::string::npos) << told_[0];
+}
+
 TEST_F(SaveHealthTest, RefusedWriteKeepsEveryValueInMemoryAndTellsOnce) {
   SettingsStore s;
   ASSERT_TRUE(s.open(file()));
