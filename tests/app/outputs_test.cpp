@@ -186,11 +186,53 @@ TEST_F(Outputs, RecordingsThatHoldNoRunAreRefusedAndDamagedOnesWarned) {
     EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
   }
 
+  // Its screenshot is drawn at the recorded screen size (where there is OpenGL).
+  {
+    auto r = runHighway("--replay " + rec.string() + " --screenshot " + at("shot.png").string() + " --at 0.3");
+    if (r.out.find("needs OpenGL") == std::string::npos) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(slurp(at("shot.png")).substr(1, 3), "PNG");
+    }
+  }
   // A recording brings its own seed and frame times.
   for (const char* opt : {"--fps 30", "--seed 4"}) {
     auto r = runHighway("--replay " + rec.string() + " " + opt);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("--replay"), std::string::npos) << r.out;
+  }
+}
+
+// A save that cannot be read is moved aside, and the player hears it: a line on stderr
+// always (not only with --verbose) and a notice in the hall naming where the file went.
+TEST_F(Outputs, AnUnreadableSaveIsMovedAsideAndTold) {
+  ASSERT_EQ(runHighway("--headless --frames 30 --save " + save()).status, 0);
+  ASSERT_TRUE(testsupport::execSql(save(), "PRAGMA wal_checkpoint(TRUNCATE)"));
+  const std::string good = slurp(save());
+  ASSERT_GT(good.size(), 4096u);
+  std::string damagedPage = good;
+  for (size_t i = 4096 + 8; i < 4096 + 200 && i < damagedPage.size(); ++i) damagedPage[i] = '\xA5';
+  struct Case { const char* name; std::string bytes; };
+  const Case cases[] = {{"random bytes", std::string(9000, '\x5A')}, {"cut short", good.substr(0, 1000)}, {"a damaged page", damagedPage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
+    std::ofstream(save(), std::ios::binary) << c.bytes;
+    const fs::path dump = at("hall.json");
+    auto r = runHighway("--headless --scene Scene_UI --seconds 5 --dump-scene " + dump.string() + " --save " + save());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(lines(r.out), 1) << r.out;
+    EXPECT_NE(r.out.find("moved to " + save() + ".corrupt-"), std::string::npos) << r.out;
+    // The old file is kept, byte for byte, under the name the line gives.
+    bool kept = false;
+    for (auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().filename().string().find("prefs.sqlite3.corrupt-") == 0 && e.path().string().find("-wal") == std::string::npos &&
+          slurp(e.path()) == c.bytes)
+        kept = r.out.find(e.path().string()) != std::string::npos;
+    EXPECT_TRUE(kept);
+    const std::string hall = slurp(dump);
+    // The notice wraps at spaces: its words and the file's new name.
+    EXPECT_NE(hall.find("Your save could not be read"), std::string::npos) << "no notice in the hall";
+    EXPECT_NE(hall.find("prefs.sqlite3.corrupt-"), std::string::npos) << "the notice does not name the file";
   }
 }
 
