@@ -293,7 +293,9 @@ TEST_F(Outputs, ASignalAtAnyMomentEndsTheRunWithItsSummary) {
       EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
       const std::string summary = slurp(out);
       EXPECT_NE(summary.find("\"exit\":\"signal\""), std::string::npos) << summary;
-      if (early) EXPECT_NE(summary.find("\"frames\":1,"), std::string::npos) << "ends after its first frame: " << summary;
+      if (early) {
+        EXPECT_NE(summary.find("\"frames\":1,"), std::string::npos) << "ends after its first frame: " << summary;
+      }
     }
   }
 }
