@@ -199,21 +199,15 @@ TEST_F(SaveHealthTest, RefusedWriteKeepsEveryValueInMemoryAndTellsOnce) {
   EXPECT_EQ(file2.getInt("Trivox_gold"), 5) << "the file keeps its last good value";
 }
 
-// Root writes through any permission bits, so the read-only cases run as "nobody" then.
-// Returns the child's findings: empty when all held.
-template <class Check>
-std::string asUnprivileged(const fs::path& dir, Check check) {
+// Runs `body` in a child process and returns what it reported: empty when all held.
+std::string inChild(const std::function<std::string()>& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "no pipe";
   pid_t pid = ::fork();
+  if (pid < 0) return "no fork";
   if (pid == 0) {
     ::close(fds[0]);
-    if (::geteuid() == 0) {
-      ::chown(dir.c_str(), 65534, 65534);
-      for (auto& e : fs::directory_iterator(dir)) ::chown(e.path().c_str(), 65534, 65534);
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    }
-    std::string findings = check();
+    std::string findings = body();
     if (!findings.empty()) (void)!::write(fds[1], findings.data(), findings.size());
     ::_exit(0);
   }
@@ -226,6 +220,19 @@ std::string asUnprivileged(const fs::path& dir, Check check) {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child ended with " + std::to_string(status) + ")";
   return out;
+}
+
+// Root writes through any permission bits, so the read-only cases run as "nobody" then.
+template <class Check>
+std::string asUnprivileged(const fs::path& dir, Check check) {
+  return inChild([&]() -> std::string {
+    if (::geteuid() == 0) {
+      ::chown(dir.c_str(), 65534, 65534);
+      for (auto& e : fs::directory_iterator(dir)) ::chown(e.path().c_str(), 65534, 65534);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return "cannot run as nobody";
+    }
+    return check();
+  });
 }
 
 TEST_F(SaveHealthTest, ReadOnlySaveReadsItsValuesKeepsWritesInMemoryAndSaysSo) {
@@ -279,26 +286,18 @@ enum class Unwritable { ReadOnlyFolder, FullDisk };
 
 std::string runInUnwritablePlace(const fs::path& dir, Unwritable kind, const std::function<std::string(bool prepared)>& body,
                                  std::string& skipped) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "no fork";
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    std::string out;
-    auto say = [&](const std::string& s) { (void)!::write(pipeFds[1], s.data(), s.size()); ::_exit(0); };
-    const bool root = ::geteuid() == 0;
+  const bool root = ::geteuid() == 0;
+  std::string result = inChild([&]() -> std::string {
     if (root) {
       if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
-        say("SKIP: cannot make a private tmpfs here (no mount namespace)");
+        return "SKIP: cannot make a private tmpfs here (no mount namespace)";
     } else if (kind == Unwritable::FullDisk) {
-      say("SKIP: a full disk needs a private tmpfs, which needs root");
+      return "SKIP: a full disk needs a private tmpfs, which needs root";
     }
-    out = body(false);  // writes the save while the place is still writable
-    if (!out.empty()) say(out);
+    if (std::string out = body(false); !out.empty()) return out;  // the save, written while it can be
     if (root && kind == Unwritable::ReadOnlyFolder) {
-      if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) say("SKIP: cannot remount read-only");
+      if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "SKIP: cannot remount read-only";
     } else if (root) {
       std::FILE* f = std::fopen((dir / "filler").c_str(), "wb");
       std::string block(4096, 'x');
@@ -307,21 +306,13 @@ std::string runInUnwritablePlace(const fs::path& dir, Unwritable kind, const std
     } else {
       ::chmod(dir.c_str(), 0555);
     }
-    say(body(true));
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (::geteuid() != 0) ::chmod(dir.c_str(), 0755);
+    return body(true);
+  });
+  if (!root) ::chmod(dir.c_str(), 0755);
   if (result.rfind("SKIP: ", 0) == 0) {
     skipped = result.substr(6);
     return {};
   }
-  if (!WIFEXITED(status)) return "the child died";
   return result;
 }
 

@@ -798,20 +798,26 @@ TEST_F(RaceUi, CountdownSoundsComeInOrder) {
                                      audioIndex(AudioName::daojishi1), audioIndex(AudioName::go)}));
 }
 
-// The host's answer reaches the game through the receiver, which stores the earned item
-// once; the open game-over window shows it.
+// The game-over window of a run with no repair item left, the receiver in place.
+class RaceUiRevive : public RaceUi {
+ protected:
+  void gameOverWithNoRepairItem() {
+    GameDate::saveadsCount(1);
+    GameDate::saverepairCount(0);
+    build();
+    buildAndroidManager(world());
+    scenes::wireNativeHooks();
+    toPlay();
+    endRun();
+    frames(10);
+  }
+};
+
 // Two presses of CONTINUE with no item used to send two requests; the host answered the
 // second "busy", which cleared the pending repair, so the first video, watched to the
 // end, granted nothing while "Ads Load Failed!" showed over it.
-TEST_F(RaceUi, ASecondRepairPressWhileAVideoIsPendingAsksForNothingAndBusyKeepsIt) {
-  GameDate::saveadsCount(1);
-  GameDate::saverepairCount(0);
-  build();
-  buildAndroidManager(world());
-  scenes::wireNativeHooks();
-  toPlay();
-  endRun();
-  frames(10);
+TEST_F(RaceUiRevive, ASecondRepairPressWhileAVideoIsPendingAsksForNothingAndBusyKeepsIt) {
+  gameOverWithNoRepairItem();
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");
   seconds(0.5f);
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");
@@ -834,15 +840,10 @@ TEST_F(RaceUi, ASecondRepairPressWhileAVideoIsPendingAsksForNothingAndBusyKeepsI
   NativeHooks::clear();
 }
 
-TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
-  GameDate::saveadsCount(1);
-  GameDate::saverepairCount(0);
-  build();
-  buildAndroidManager(world());
-  scenes::wireNativeHooks();
-  toPlay();
-  endRun();
-  frames(10);
+// The host's answer reaches the game through the receiver, which stores the earned item
+// once; the open game-over window shows it.
+TEST_F(RaceUiRevive, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
+  gameOverWithNoRepairItem();
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");
   seconds(1.1f);
   ASSERT_EQ(host.count("internalShowVedioAds"), 1);
