@@ -3,9 +3,18 @@
 #include "app/stop_signals.h"
 #include "engine/platform/process_memory.h"
 
+namespace {
+// Before any static object of the game is made: a signal in the first milliseconds ends
+// the run the orderly way too (only the loading of the shared libraries comes earlier).
+app::StopSignals& earlySignals() {
+  static app::StopSignals signals;
+  return signals;
+}
+[[gnu::constructor(101)]] void installSignalsAtLoad() { earlySignals().install(); }
+}  // namespace
+
 int main(int argc, char** argv) {
-  // First of all: a signal in the first milliseconds ends the run the orderly way too.
-  app::StopSignals signals;
+  app::StopSignals& signals = earlySignals();
   signals.install();
   engine::returnLargeBlocksOnFree();
   app::Options options;
