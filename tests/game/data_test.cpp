@@ -11,7 +11,7 @@
 
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
-#include "game/native/recording_host.h"
+#include "game/host/recording_host.h"
 #include "support/temp_store.h"
 
 namespace {
