@@ -54,8 +54,7 @@ void prepare() {
 }
 
 bool registerScenes(engine::Engine& eng, const Setup& setup) {
-  // Without prepare() first, the sounds still synthesize in the background from here.
-  prefetchGameSounds();
+  // Without prepare() (headless), each sound is synthesized when the game first plays it.
   // A session that leaves the save as it is (watching a stored run) keeps the board so too.
   if (engine::SettingsStore::shared().scratch()) engine::LeaderboardStore::shared().openCopy(setup.savePath);
   else engine::LeaderboardStore::shared().open(setup.savePath);
@@ -139,6 +138,8 @@ void afterFrame() {
   }
 }
 
+int64_t runCount() { return RaceStats::runs; }
+
 RunStats runStats() {
   RunStats s;
   s.runs = RaceStats::runs;
@@ -146,6 +147,7 @@ RunStats runStats() {
   s.maxLevel = RaceStats::maxLevel;
   s.maxDistance = RaceStats::maxDistance;
   s.coinsCollected = RaceStats::coinsCollected;
+  s.dataLoaded = GameDate::loaded;
   s.gold = GameDate::goldAmounts;
   for (int i = 0; i < GameDate::CarCount; ++i)
     if (!GameDate::carLocks[i]) s.unlocked.push_back(i);

@@ -21,6 +21,7 @@ struct RunStats {
   int maxLevel = 0;
   double maxDistance = 0.0;
   int64_t coinsCollected = 0;
+  bool dataLoaded = false;  // the saved data was loaded: the fields below hold what the save holds
   int64_t gold = 0;
   std::vector<int> unlocked;   // indices of the unlocked cars
   std::array<int, 3> items{};  // fog lights, shields, repairs owned
@@ -47,6 +48,8 @@ const char* firstScene();
 // Adds the trace fields of the current frame (those that apply in the current scene).
 void writeTraceFields(engine::JsonWriter& out);
 RunStats runStats();
+// Race starts and restarts so far (runStats().runs), cheap enough for every frame.
+int64_t runCount();
 // Once per frame after it completes: keeps the run's figures (farthest distance, level).
 void afterFrame();
 // The script's `ads ok|close|fail`: how the desktop host answers the next videos.

@@ -1,6 +1,7 @@
 #include "game/native/desktop_host.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/clock.h"
@@ -8,23 +9,34 @@
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/save_health.h"
+#include "engine/store/settings_store.h"
 
 namespace {
 
 // The message box shows text that may come from outside the game (the host's leaderboard
-// result): keep it printable and short, cut on a UTF-8 character boundary.
+// result): keep it printable and short. A text too long is cut after its last whole word
+// that fits (on a UTF-8 character boundary when a single word fills it all) and ends with
+// "...", so it never stops mid-word; the result is at most kMaxDialogBytes.
 std::string cleanDialogText(std::string_view text) {
+  constexpr std::string_view kEllipsis = "...";
+  bool cutShort = false;
   if (text.size() > DesktopHost::kMaxDialogBytes) {
-    size_t cut = DesktopHost::kMaxDialogBytes;
+    size_t cut = DesktopHost::kMaxDialogBytes - kEllipsis.size();
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    // Back to the space or line break before the word that the cut would split.
+    const size_t gap = text.find_last_of(" \n", cut);
+    if (gap != std::string_view::npos && gap > 0) cut = gap;
+    while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == '\n')) --cut;
     text = text.substr(0, cut);
+    cutShort = true;
   }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + kEllipsis.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     out.push_back((u < 0x20 && c != '\n') || u == 0x7F ? ' ' : c);
   }
+  if (cutShort) out.append(kEllipsis);
   return out;
 }
 
@@ -69,7 +81,7 @@ std::optional<DesktopHost::AdsMode> DesktopHost::parseAdsMode(std::string_view w
 void DesktopHost::internalShowVedioAds() {
   // Every request gets exactly one answer, a request during a video too.
   if (videoShowing_) {
-    answer("receiveAdsFailed", "busy");
+    answer("receiveAdsFailed", kAdsBusy);
     return;
   }
   switch (adsMode_) {
@@ -175,9 +187,17 @@ void DesktopHost::update(double dt) {
   }
 
   // A save that cannot be written is told once, in the hall, where progress is spent.
-  if (!saveNoticeShown_ && engine::SaveHealth::degraded() && eng && eng->world().activeScene() == "Scene_UI") {
+  // So is a save that could not be read and was moved aside: the player sees 0 coins and
+  // must know where the old file went.
+  const auto& aside = engine::SettingsStore::shared().movedAside();
+  if (!saveNoticeShown_ && (engine::SaveHealth::degraded() || aside) && eng && eng->world().activeScene() == "Scene_UI") {
     saveNoticeShown_ = true;
-    showNotice("Progress cannot be saved: " + engine::SaveHealth::reason() + ".", kSaveNoticeSeconds);
+    std::string text;
+    if (aside)
+      text = "Your save could not be read and was moved aside as " + std::filesystem::path(*aside).filename().string() +
+             " in its folder; the game starts afresh.";
+    if (engine::SaveHealth::degraded()) text += (text.empty() ? "" : " ") + std::string("Progress cannot be saved: ") + engine::SaveHealth::reason() + ".";
+    showNotice(text, kSaveNoticeSeconds);
   }
 
   // The receiver is made by the loading scene after start-up; a message sent before

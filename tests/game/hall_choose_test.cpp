@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/ui/hall/car_table.h"
+#include "game/ui/count_text.h"
+#include "game/ui/price_flash.h"
 #include "game/ui/race/ui_controller.h"
 #include "support/hall_fixture.h"
 
@@ -283,12 +285,34 @@ TEST_F(HallChooseTest, BothPendingRewardsAreGivenTheHallsFirst) {
 // Mended: a stored car index outside the eight cars used to show no car; the hall shows
 // car 0, the one the race drives then.
 TEST_F(HallChooseTest, ADamagedDrivenCarIndexShowsTheCarTheRaceDrives) {
-  GameDate::saveEquippedCar(9);
+  for (int stored : {9, -1}) {
+    SCOPED_TRACE(stored);
+    GameDate::saveEquippedCar(stored);
+    openGarage();
+    EXPECT_EQ(hall->currentCarIndex, 0);
+    EXPECT_EQ(shownModel(), 0);
+    EXPECT_EQ(text("carName"), "Dreamer");
+    // Car 0 is the one in use (it showed DRIVE, as if another car were driven).
+    EXPECT_EQ(look(), "Drived");
+    EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), stored);
+  }
+}
+
+// Above 2^24 a float holds only every other whole number: the counter stopped on a
+// rounded number (16777217 showed 16777216). It ends on the stored total; the chip shows
+// that total shortened (16.7M), so the count itself is what must be exact.
+TEST_F(HallChooseTest, TheCoinCounterEndsOnTheStoredTotalAboveTwoToTheTwentyFour) {
+  GameDate::saveGoldAmounts(16777217);
   openGarage();
-  EXPECT_EQ(hall->currentCarIndex, 0);
-  EXPECT_EQ(shownModel(), 0);
-  EXPECT_EQ(text("carName"), "Dreamer");
-  EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), 9);
+  EXPECT_EQ(hall->preToTalGoldCount, 16777217);
+  EXPECT_EQ(text("jinbiCount"), count_text::compact(16777217));
+  for (int total : {19999001, 16777219, 2147483647, 16777217}) {
+    SCOPED_TRACE(total);
+    GameDate::saveGoldAmounts(total);
+    frames(40);
+    EXPECT_EQ(hall->preToTalGoldCount, total);
+    EXPECT_EQ(text("jinbiCount"), count_text::compact(total));
+  }
 }
 
 TEST_F(HallChooseTest, RecordsWindowListsTheStoredRunsAndTheBest) {
@@ -321,3 +345,43 @@ TEST_F(HallChooseTest, RecordsWindowListsTheStoredRunsAndTheBest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CountText, LargeCountsShrinkToOneDecimalAndASuffixNeverRoundedUp) {
+  struct Case { int64_t n; const char* shown; };
+  const Case cases[] = {{0, "0"},           {999999, "999999"},     {1000000, "1.0M"},     {1234567, "1.2M"},
+                        {1999999, "1.9M"},  {12345678, "12.3M"},    {999999999, "999M"},   {2147483647, "2.1B"},
+                        {-1234567, "-1.2M"}, {INT64_MAX, "9223372T"}};
+  for (const Case& c : cases) EXPECT_EQ(count_text::compact(c.n), c.shown) << c.n;
+}
+
+}  // namespace
+
+TEST_F(HallChooseTest, ALargeBalanceStaysInsideTheCoinChips) {
+  GameDate::saveGoldAmounts(2147483647);
+  openGarage();
+  frames(1);
+  EXPECT_EQ(text("jinbiCount"), "2.1B");
+  EXPECT_EQ(text("menuJinbiCount"), "2.1B");  // the main menu shows the balance too
+}
+
+TEST_F(HallChooseTest, AnUnaffordablePriceFlashesRedForAMoment) {
+  GameDate::saveGoldAmounts(10);
+  openGarage();
+  click("RightBtn");
+  auto color = [&](const char* button) {
+    return find(button)->findDeep(std::string_view(button) == "UnlockNormalBtn" ? "carPrice" : "Text")->getComponent<engine::Label>()->color;
+  };
+  const engine::Vec4 normal = color("UnlockNormalBtn");
+  for (const char* b : {"UnlockNormalBtn", "BuyBtnProtect"}) {
+    SCOPED_TRACE(b);
+    click(b);
+    EXPECT_EQ(count("play:3"), std::string_view(b) == "UnlockNormalBtn" ? 1 : 2);  // the refusal's sound as before
+    frames(1);
+    EXPECT_EQ(color(b), PriceFlash::kRed);
+    frames(static_cast<int>(PriceFlash::kSeconds * 60.0f) + 2);
+    EXPECT_EQ(color(b), normal);
+  }
+  EXPECT_EQ(color("BuyBtnFog"), normal);  // only the price tapped
+}

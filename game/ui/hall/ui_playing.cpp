@@ -1,6 +1,8 @@
 #include "game/shared/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
+#include "game/ui/count_text.h"
+
 #include <string>
 
 #include "engine/core/json.h"
@@ -64,6 +66,7 @@ void UI_playing::lookUp() {
 
 void UI_playing::bindButtons() {
   engine::GameObject* menu = GameWindow_MainMenu;
+  if (engine::GameObject* o = findIn(menu, "menuJinbiCount")) Main_jinbiCount = o->getComponent<engine::Label>();
   bindClick(menu, "PlayBtn", [this] { MainMenuPlayBtn(); });
   bindClick(menu, "CarBtn", [this] { MainMenuCarBtnClick(); });
   bindClick(menu, "SetBtn", [this] { MainMenuSetBtn(); });
@@ -138,8 +141,8 @@ void UI_playing::start() {
 
   sceneToload = false;
   sceneLoadOnce = true;
-  preToTalGoldCount = static_cast<float>(GameDate::goldAmounts);
-  goldCountChangeStep = 0.0f;
+  preToTalGoldCount = GameDate::goldAmounts;
+  goldCountChangeStep = 0;
   flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   showGold(preToTalGoldCount);
 }
@@ -155,12 +158,14 @@ void UI_playing::update() {
   UpdateGoldCount();
 }
 
-void UI_playing::showGold(float value) {
-  if (Choose_jinbiCount) Choose_jinbiCount->text = std::to_string(static_cast<int>(value));
+void UI_playing::showGold(int64_t value) {
+  const std::string text = count_text::compact(value);
+  if (Choose_jinbiCount) Choose_jinbiCount->text = text;
+  if (Main_jinbiCount) Main_jinbiCount->text = text;
 }
 
 void UI_playing::UpdateGoldCount() {
-  const float target = static_cast<float>(GameDate::goldAmounts);
+  const int64_t target = GameDate::goldAmounts;
   AudioController* audio = AudioController::instance;
   if (flagCalculateStepOnce && ((flagGoldCountToUp && preToTalGoldCount >= target) ||
                                 (flagGoldCountToDown && preToTalGoldCount <= target))) {
@@ -173,8 +178,8 @@ void UI_playing::UpdateGoldCount() {
     flagGoldCountToUp = true;
     if (!flagCalculateStepOnce) {
       flagCalculateStepOnce = true;
-      const float diff = target - preToTalGoldCount;
-      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+      const int64_t diff = target - preToTalGoldCount;
+      goldCountChangeStep = diff > 100 ? diff / 10 : 1;
     }
     preToTalGoldCount += goldCountChangeStep;
     showGold(preToTalGoldCount);
@@ -183,8 +188,8 @@ void UI_playing::UpdateGoldCount() {
     flagGoldCountToDown = true;
     if (!flagCalculateStepOnce) {
       flagCalculateStepOnce = true;
-      const float diff = preToTalGoldCount - target;
-      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+      const int64_t diff = preToTalGoldCount - target;
+      goldCountChangeStep = diff > 100 ? diff / 10 : 1;
     }
     preToTalGoldCount -= goldCountChangeStep;
     showGold(preToTalGoldCount);
@@ -413,7 +418,7 @@ void UI_playing::fillRecords() {
     if (engine::GameObject* watch = row->findDeep("WatchBtn")) watch->setActive(has && i < static_cast<int>(playable.size()) && playable[i]);
   }
   if (engine::GameObject* best = win->findDeep("BestCount"))
-    if (auto* l = best->getComponent<engine::Label>()) l->text = std::to_string(GameDate::bestScore);
+    if (auto* l = best->getComponent<engine::Label>()) l->text = count_text::compact(GameDate::bestScore);
   if (engine::GameObject* empty = win->findDeep("NoRecords")) empty->setActive(list.empty());
 }
 
