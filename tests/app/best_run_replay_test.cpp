@@ -74,10 +74,10 @@ TEST(BestRunReplay, EveryStoredRunReplaysToItsTraceAndLeavesTheSave) {
        2, {"\"state\":\"Crash\""}},
       // Shields carry the car over a boost and a slow strip; game over, a repair, a crash
       // into the side, a restart from the game-over window, a second run.
-      {"repair_boost_slow", 8, 100,
+      {"repair_boost_slow", 8, 108,
        "4 click PlayBtn\n9 click ProtectBtn\n19.6 click ProtectBtn\n30.2 click ProtectBtn\n35 click WudengBtn\n"
-       "40.8 click ProtectBtn\n44 click PauseBtn\n45 click ResumeBtn\n57 click CancelBtn\n58 click RepaireBtn\n"
-       "70 key Left down\n77 click RestartBtn\n92 click MenuBtn\n",
+       "40.8 click ProtectBtn\n44 click PauseBtn\n45 click ResumeBtn\n64.5 click CancelBtn\n65.5 click RepaireBtn\n"
+       "77 key Left down\n84 click RestartBtn\n99 click MenuBtn\n",
        2, {"\"roadEx\":\"accelerate\"", "\"roadEx\":\"decelerate\"", "\"state\":\"Recover\"", "\"window\":\"pause\""}},
   };
   for (const Case& c : cases) {
