@@ -104,9 +104,17 @@ void RunReplayer::takeOver(engine::Engine& eng) {
   eng.setFrameDriver(this);
 }
 
+void RunReplayer::handBack() {
+  engine::SettingsStore::shared().setScratch(storeWasScratch_);
+  NativeHost::setCurrent(static_cast<NativeHost*>(playerHost_));
+  RunRecorder::shared().setSuspended(false);
+  handingBack_ = false;
+}
+
 void RunReplayer::afterFrame() {
-  if (state_ != State::Prepared) return;
   auto* eng = engine::Engine::current();
+  if (handingBack_ && (!eng || eng->world().activeScene() != "Scene_Game")) handBack();
+  if (state_ != State::Prepared) return;
   if (!eng || eng->world().activeScene() != "Scene_Game") return;
   takeOver(*eng);
   state_ = State::Running;
@@ -237,11 +245,17 @@ void RunReplayer::finish(ReplayEnd how, std::string message) {
   engine::Time::realTime = realTime_;
   engine::Time::scaledTime = scaledTime_;
   engine::Time::frames = frames_ + played_;
-  engine::Time::timeScale = 1.0f;
   GameDate::restore(player_);
-  engine::SettingsStore::shared().setScratch(storeWasScratch_);
-  NativeHost::setCurrent(static_cast<NativeHost*>(playerHost_));
-  RunRecorder::shared().setSuspended(false);
+  if (backToHall_ && eng) {
+    // The race scene lives on until the hall's load completes: it stands still (time scale
+    // 0, as a way out to the hall leaves it), and what it might still write or ask goes
+    // to the scratch store and the silent host until the hall is up (afterFrame).
+    engine::Time::timeScale = 0.0f;
+    handingBack_ = true;
+  } else {
+    engine::Time::timeScale = 1.0f;
+    handBack();
+  }
   cursor_.reset();
   hud_ = nullptr;
   liveHeldCount_ = 0;

@@ -39,7 +39,7 @@ class RunReplayer : public engine::FrameDriver {
   // window; otherwise the program ends (a headless check).
   void prepare(RunRecording run, bool backToHall);
   // A replay is prepared or running.
-  bool active() const { return state_ != State::Idle; }
+  bool active() const { return state_ != State::Idle || handingBack_; }
   bool running() const { return state_ == State::Running; }
   // Still simulating the session's earlier runs (nothing is shown).
   bool fastForwarding() const { return running() && played_ < run_.runFrame; }
@@ -99,6 +99,8 @@ class RunReplayer : public engine::FrameDriver {
   // The player's own, given back at the end.
   GameDate::Snapshot player_;
   bool storeWasScratch_ = false;
+  bool handingBack_ = false;  // ended: the store and the host go back once the race scene is gone
+  void handBack();
   class SilentHost;
   std::unique_ptr<SilentHost> silent_;
   void* playerHost_ = nullptr;
