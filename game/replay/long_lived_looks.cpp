@@ -34,8 +34,11 @@ ShieldParts findShields() {
   auto* pool = PlayerPoolController::instance;
   if (!pool) return p;
   std::vector<engine::GameObject*> cars(pool->gameObject().children().begin(), pool->gameObject().children().end());
-  for (engine::GameObject* car : pool->listCurrent)
-    if (std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
+  // Those out on the road as the pool knows them (it forgets a destroyed one).
+  if (engine::SpawnPool* spawn = pool->playerSpawnPool)
+    for (int e = 0; e < spawn->entryCount(); ++e)
+      for (engine::GameObject* car : spawn->spawned(e))
+        if (std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
   std::stable_sort(cars.begin(), cars.end(), [](const engine::GameObject* a, const engine::GameObject* b) { return a->name < b->name; });
   for (engine::GameObject* car : cars) {
     auto* shell = car->getComponentInChildren<CarRepair>(true);
