@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 
 #include "app/quote.h"
+#include "engine/core/std_compat.h"
 
 namespace app {
 

@@ -1,11 +1,11 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 #include "app/quote.h"
+#include "engine/core/std_compat.h"
 #include "engine/input/input.h"
 
 namespace app {

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "engine/platform/background.h"
 #include "game/art/sound_parts.h"
 
 using A = AudioName;
@@ -24,7 +25,7 @@ namespace {
 // depend on which finishes first.
 std::vector<std::future<engine::AudioClipPtr>> startMusic() {
   std::vector<std::future<engine::AudioClipPtr>> jobs;
-  for (int i = 0; i < sounds::kMusicPieces; ++i) jobs.push_back(std::async(std::launch::async, sounds::musicPiece, i));
+  for (int i = 0; i < sounds::kMusicPieces; ++i) jobs.push_back(std::async(engine::kBackground, sounds::musicPiece, i));
   return jobs;
 }
 std::vector<engine::AudioClipPtr> collect(std::vector<std::future<engine::AudioClipPtr>>& jobs) {
@@ -44,12 +45,12 @@ GameSounds synthesizeEffects() {
   GameSounds g;
   // Three groups of about equal cost: the cars, and the longer road sounds, each on a
   // worker; the interface sounds here meanwhile.
-  auto cars = std::async(std::launch::async, [] {
+  auto cars = std::async(engine::kBackground, [] {
     std::vector<s::CarSounds> out;
     for (int car = 0; car < s::kCarVoices; ++car) out.push_back(s::carSounds(car));
     return out;
   });
-  auto road = std::async(std::launch::async, [] {
+  auto road = std::async(engine::kBackground, [] {
     GameSounds r;
     for (int i = 0; i < s::kCrashVariants; ++i) r.hitClips.push_back(s::crash(i));
     for (int i = 0; i < s::kPoliceSirens; ++i) r.policeClips.push_back(s::policeSiren(i));
@@ -115,7 +116,7 @@ std::shared_future<GameSounds>& build(std::launch how) {
 }
 }  // namespace
 
-void prefetchGameSounds() { build(std::launch::async); }
+void prefetchGameSounds() { build(engine::kBackground); }
 
 const GameSounds& gameSounds() {
   // A copy per caller: threads may share the result, not one future object.
