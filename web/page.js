@@ -153,7 +153,11 @@ var Module = (function () {
       body.classList.toggle('landscape', w > h);
       body.dataset.shape = w + 'x' + h;
     },
-    highwayScene: function (name) { body.dataset.scene = name; },
+    highwayScene: function (name) {
+      // The first frame's time since the page began to load: the start-up figure.
+      if (!body.dataset.firstFrameMs) body.dataset.firstFrameMs = String(Math.round(performance.now()));
+      body.dataset.scene = name;
+    },
     // The game has ended (the back key from the main menu): the tab goes back where it came from.
     highwayEnded: function () {
       writeSaves();

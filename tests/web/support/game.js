@@ -112,7 +112,7 @@ function differs(a, b, i, tolerance) {
 // Taps the native game at each point of a grid (one short headless run each) after the
 // `before` script lines, and keeps the points where the run ends as `hit(summary, status)`
 // says a tap on the button would. Returns the centre of those points in window pixels.
-async function findTapPoint({ width, height, tapAt, before = [], after = [], seconds, hit, step = 24 }) {
+async function findTapPoint({ width, height, tapAt, before = [], after = [], seconds, hit, step = 48 }) {
   const dir = tempDir('find');
   const points = [];
   for (let y = step / 2; y < height; y += step) for (let x = step / 2; x < width; x += step) points.push([x, y]);
