@@ -45,7 +45,10 @@ bool Recorder::open(const std::string& path, const RecordStart& start, std::stri
 
 void Recorder::answer(std::string_view method, std::string_view arg) {
   std::string w = "host " + encodeWord(method);
-  if (!arg.empty()) w += " " + encodeWord(arg);
+  if (!arg.empty()) {
+    w += ' ';
+    w += encodeWord(arg);
+  }
   answers_.push_back(std::move(w));
 }
 
@@ -103,7 +106,10 @@ void Recorder::frame(double now, double seconds, const engine::InputState& in) {
       line(now, "pad none");
     } else {
       std::string w = "pad " + std::to_string(in.padButtons.to_ulong());
-      for (float a : in.padAxes) w += " " + exactF(a);
+      for (float a : in.padAxes) {
+        w += ' ';
+        w += exactF(a);
+      }
       line(now, w);
     }
   }

@@ -227,7 +227,10 @@ class Runner {
   void record(const ScriptLine& l, const char* verb) {
     if (!recorder_.isOpen()) return;
     std::string w = std::string(verb) + " " + (l.verb == Verb::Host ? encodeWord(l.name) : l.name);
-    if (l.verb == Verb::Host && !l.arg.empty()) w += " " + encodeWord(l.arg);
+    if (l.verb == Verb::Host && !l.arg.empty()) {
+      w += ' ';
+      w += encodeWord(l.arg);
+    }
     recorder_.action(w);
   }
 

@@ -17,8 +17,11 @@ CC=${CC:-clang-14} CXX=${CXX:-clang++-14}
 # libFuzzer's runtime comes with clang's runtime libraries, a package of its own.
 [ "$CXX" = clang++-14 ] && scripts/setup.sh clang-14 libclang-rt-14-dev
 if ! command -v "$CXX" >/dev/null; then echo "fuzz.sh: $CXX is missing" >&2; exit 1; fi
+# Under CI (CI set) compiler warnings are errors, as in scripts/test.sh.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-  -DHIGHWAY_FUZZ=ON -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >/dev/null
+  -DHIGHWAY_FUZZ=ON -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF -DHIGHWAY_WERROR="$werror" >/dev/null
 cmake --build build/fuzz -j"${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"

@@ -20,8 +20,6 @@ using engine::Vec2;
 using engine::Vec4;
 namespace sp = ui_sprites;
 
-const Vec2 kCentre{0.5f, 0.5f};
-
 // The canvas is laid out in canvas units from its bottom-left corner (y up); windows
 // stretch over the whole canvas, so their children use the same numbers.
 class Builder : public CanvasBuilder {

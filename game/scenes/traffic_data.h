@@ -19,7 +19,7 @@
 #include <memory>
 
 namespace engine {
-class AnimationClip;
+struct AnimationClip;
 class GameObject;
 class World;
 }  // namespace engine

@@ -376,7 +376,8 @@ TEST(ScoreHistory, ReadingALongDamagedTextKeepsTheExchangeOrderOfTheTopTen) {
   for (int i = 0; i < 3000; ++i) {
     x = x * 1103515245u + 12345u;
     const int score = static_cast<int>((x >> 16) % 40);  // many equal scores
-    const std::string name = "c" + std::to_string(i);
+    std::string name = "c";
+    name += std::to_string(i);
     text += std::to_string(score) + "," + name + ";";
     all.push_back({score, name});
   }

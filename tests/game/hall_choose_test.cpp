@@ -182,7 +182,9 @@ TEST_F(HallChooseTest, ClosedOrFailedVideosGrantNothingAndOnlyAFailureIsReported
     frames(62);
     answer(c.answer, "x");
     EXPECT_EQ(host.count("internalShowDialoge"), c.dialogs);
-    if (c.dialogs) EXPECT_EQ(host.last("internalShowDialoge")->arg, "Ads Load Failed! Try again later!");
+    if (c.dialogs) {
+      EXPECT_EQ(host.last("internalShowDialoge")->arg, "Ads Load Failed! Try again later!");
+    }
     EXPECT_EQ(videoLabel(), "0/5");
     EXPECT_FALSE(GameDate::whetherAddFreeUnlockCount || GameDate::whetherShowDialogeIfLoadFailed);
   }
