@@ -55,7 +55,8 @@ if need_source libsdl2 || need_source bullet || need_source sqlite3; then
     "${sudo_[@]}" apt-get update -qq
   fi
   mkdir -p "$SRC"
-  (cd "$SRC" && apt-get source -qq libsdl2 bullet sqlite3 2>&1 | grep -v "unsandboxed" || true)
+  (cd "$SRC" && apt-get source -qq libsdl2 bullet sqlite3 >"$CACHE/sources.log" 2>&1) ||
+    { tail -20 "$CACHE/sources.log"; exit 1; }
 fi
 src_dir() { compgen -G "$SRC/$1-[0-9]*/" | head -1 | sed 's:/$::'; }
 SDL_SRC=$(src_dir libsdl2)
@@ -125,5 +126,7 @@ ls -l build/web/
 
 if [ $RUN_TESTS -eq 1 ]; then
   step "tests"
-  HIGHWAY_NATIVE=${HIGHWAY_NATIVE:-build/release/highway} node --no-experimental-fetch --test tests/web/
+  # A sanitizer build as the native side reports leaks at exit, which are not the point here.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+  node --no-experimental-fetch --test tests/web/
 fi
