@@ -66,7 +66,8 @@ var Module = (function () {
     if (!('wakeLock' in navigator) || wakeLock || document.visibilityState !== 'visible') return;
     navigator.wakeLock.request('screen').then(function (lock) {
       wakeLock = lock;
-      lock.addEventListener('release', function () { wakeLock = null; });
+      body.dataset.awake = 'yes';
+      lock.addEventListener('release', function () { wakeLock = null; body.dataset.awake = 'no'; });
       if (!wakeWanted) lock.release();
     }, function () { /* refused (no user gesture yet, or a policy): asked again on the next tap */ });
   }
@@ -78,7 +79,8 @@ var Module = (function () {
 
   // --- tilt: the device's motion, turned into the screen's axes in g -----------------------
   var tilt = null;
-  var iOS = typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function';
+  var iOS = /iPad|iPhone|iPod/.test(navigator.userAgent) || (/Macintosh/.test(navigator.userAgent) && navigator.maxTouchPoints > 1);
+  var askMotion = typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function';
   function onMotion(e) {
     var a = e.accelerationIncludingGravity;
     if (!a || a.x === null) return;
@@ -95,11 +97,12 @@ var Module = (function () {
 
   // --- the first tap: sound, fullscreen and orientation, motion permission ----------------
   var touchDevice = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-  function firstTap() {
+  function unlockSound() {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
-    if (ctx && ctx.state === 'suspended') ctx.resume();
-    if (wakeWanted) requestWakeLock();
-    if (iOS) {
+    if (ctx && ctx.state === 'suspended') ctx.resume().catch(function () {});
+  }
+  function firstTap() {
+    if (askMotion) {
       DeviceMotionEvent.requestPermission().then(function () {}, function () { /* steer with the buttons */ });
     }
     if (!touchDevice) return;
@@ -117,9 +120,12 @@ var Module = (function () {
       lockOrientation();
     }
   }
+  // Browsers let a page start sound or go fullscreen only in answer to the events that
+  // count as the user's activation: a finger's lift (not its touch), a click, a key.
   var tapped = false;
-  ['pointerdown', 'touchend', 'keydown'].forEach(function (type) {
+  ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
     window.addEventListener(type, function () {
+      unlockSound();
       if (wakeWanted && !wakeLock) requestWakeLock();
       if (tapped) return;
       tapped = true;
@@ -151,6 +157,7 @@ var Module = (function () {
     // The game's own window shape: a wide one asks an upright phone to turn.
     highwayShape: function (w, h) {
       body.classList.toggle('landscape', w > h);
+      body.classList.toggle('portrait', w <= h);
       body.dataset.shape = w + 'x' + h;
     },
     highwayScene: function (name) {

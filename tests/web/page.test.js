@@ -125,9 +125,12 @@ test('the page loads and runs without console errors', async (t) => {
   assert.ok(await page.evaluate("history.state && history.state.highway === true"));
 });
 
-test('a tap on PLAY starts a race', async (t) => {
+test('a tap on PLAY starts a race, and the first tap unlocks the sound', async (t) => {
   const page = await openPage(t);
+  const audio = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
+  assert.notStrictEqual(await page.evaluate(audio), 'none');
   await page.tap(taps.play.x, taps.play.y);
+  await page.waitFor(`(${audio}) === 'running'`, 5000, 'the sound to run');
   await page.waitFor("document.body.dataset.scene === 'Scene_Game'", 20000, 'the race scene');
   // The race runs on: frames keep coming and nothing failed.
   await new Promise((r) => setTimeout(r, 3000));
@@ -152,6 +155,29 @@ test('the tab\'s back gesture is the back key: from a race it opens the pause wi
   for (let i = 0; i < a.rgba.length; i += 4) if (differs(a.rgba, b.rgba, i, 8)) ++moved;
   assert.ok(moved < a.rgba.length / 4 / 1000, `the paused race still moves (${moved} pixels)`);
   assert.ok(before.length > 0);
+});
+
+test('the device\'s motion becomes the game\'s tilt in the screen\'s axes, in g', async (t) => {
+  const page = await openPage(t);
+  const g = 9.80665;
+  // Android's sign: a phone lying flat reports +g out of its screen.
+  const cases = [
+    { name: 'flat', angle: 0, a: [0, 0, g], want: [0, 0, -1] },
+    { name: 'upright, rolled right', angle: 0, a: [-g / 2, -g * 0.8, 0], want: [0.5, 0.8, 0] },
+    { name: 'turned sideways (90 degrees)', angle: 90, a: [g * 0.8, -g / 2, 0], want: [-0.5, -0.8, 0] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: 1, mobile: false,
+        screenOrientation: { type: c.angle ? 'landscapePrimary' : 'portraitPrimary', angle: c.angle } });
+      const got = await page.evaluate(`(() => {
+        window.dispatchEvent(new DeviceMotionEvent('devicemotion',
+          { accelerationIncludingGravity: { x: ${c.a[0]}, y: ${c.a[1]}, z: ${c.a[2]} } }));
+        return Module.highwayTilt;
+      })()`);
+      for (let i = 0; i < 3; ++i) assert.ok(Math.abs(got[i] - c.want[i]) < 1e-6, `${JSON.stringify(got)} for ${c.name}`);
+    });
+  }
 });
 
 test('the hall looks as the native build draws it', async (t) => {

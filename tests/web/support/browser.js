@@ -96,7 +96,15 @@ class Browser {
     this.ws.close();
     this.proc.kill('SIGKILL');
     await new Promise((r) => this.proc.exitCode !== null ? r() : this.proc.once('exit', r));
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    // Chromium's helper processes may still write into the profile for a moment.
+    for (let i = 0; i < 10; ++i) {
+      try {
+        fs.rmSync(this.profile, { recursive: true, force: true });
+        return;
+      } catch (e) {
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    }
   }
 }
 
