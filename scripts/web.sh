@@ -117,7 +117,10 @@ cp -r /usr/include/CLI /usr/include/glm "$PREFIX/include/"
 
 # --- the game ---------------------------------------------------------------------------------
 step "game"
-emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DHIGHWAY_WEB_PREFIX="$PREFIX" \
+# Warnings are errors under CI, as in the native build.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DHIGHWAY_WEB_PREFIX="$PREFIX" -DHIGHWAY_WERROR="$werror" \
   -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >build/web-obj.log 2>&1 || { tail -30 build/web-obj.log; exit 1; }
 cmake --build build/web-obj -j"$JOBS" --target highway >build/web-obj.log 2>&1 ||
   { grep -E "error|warning: unused" build/web-obj.log | head -40; tail -5 build/web-obj.log; exit 1; }

@@ -10,6 +10,11 @@
 #include <coroutine>
 #else
 #include <experimental/coroutine>
+// clang 14 warns at every coroutine that it found the traits there; that is this branch's
+// very point, and a std::coroutine_traits beside them would be an error.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
 // The compiler finds the traits in std::experimental by itself; the names the code spells
 // in std are the very same templates.
 namespace std {

@@ -58,13 +58,12 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
 #ifdef __EMSCRIPTEN__
   web::announceShape(o.width, o.height);
 #endif
-  // Vsync where the driver allows it: adaptive first, then plain.
-  bool vsync = o.vsync && o.fpsCap != 0;
 #ifdef __EMSCRIPTEN__
   // The browser shows a frame per display refresh by itself (main_loop.h).
-  vsync = false;
   p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
 #else
+  // Vsync where the driver allows it: adaptive first, then plain.
+  bool vsync = o.vsync && o.fpsCap != 0;
   if (vsync) {
     if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) vsync = false;
   } else {

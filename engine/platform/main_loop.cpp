@@ -38,7 +38,7 @@ void pageFrame(void*) {
 bool runUntilQuit(Engine& engine, std::function<void()> finished) {
 #ifdef __EMSCRIPTEN__
   if (web::inPage() && !engine.platform().isHeadless() && !engine.quitting()) {
-    pageLoop = {&engine, std::move(finished)};
+    pageLoop = {&engine, std::move(finished), {}};
     // 0 fps: one frame per animation frame (the display's rate); no simulated infinite
     // loop, so nothing on the caller's stack is unwound.
     emscripten_set_main_loop_arg(pageFrame, nullptr, 0, 0);
