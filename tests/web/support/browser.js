@@ -168,7 +168,8 @@ class Page {
   async tap(x, y) {
     const point = [{ x, y, id: 1 }];
     await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
-    await new Promise((r) => setTimeout(r, 120));
+    // Held long enough to span frames even when the page draws slowly.
+    await new Promise((r) => setTimeout(r, 250));
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 

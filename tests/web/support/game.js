@@ -111,8 +111,9 @@ function differs(a, b, i, tolerance) {
 // --- where a button is ------------------------------------------------------------------------
 // Taps the native game at each point of a grid (one short headless run each) after the
 // `before` script lines, and keeps the points where the run ends as `hit(summary, status)`
-// says a tap on the button would. Returns the centre of those points in window pixels.
-async function findTapPoint({ width, height, tapAt, before = [], after = [], seconds, hit, step = 48 }) {
+// says a tap on the button would. Returns the hit nearest to the centre of all hits, in
+// window pixels. The grid is finer than any button is wide or tall.
+async function findTapPoint({ width, height, tapAt, before = [], after = [], seconds, hit, step = 64 }) {
   const dir = tempDir('find');
   const points = [];
   for (let y = step / 2; y < height; y += step) for (let x = step / 2; x < width; x += step) points.push([x, y]);
@@ -130,12 +131,15 @@ async function findTapPoint({ width, height, tapAt, before = [], after = [], sec
       if (hit(summary, r.status)) hits.push([x, y]);
     }
   }
-  await Promise.all([worker(), worker(), worker(), worker()]);
+  const workers = Math.max(2, Math.min(4, os.cpus().length));
+  await Promise.all(Array.from({ length: workers }, worker));
   fs.rmSync(dir, { recursive: true, force: true });
   if (!hits.length) throw new Error('no tap point found');
   const cx = hits.reduce((s, p) => s + p[0], 0) / hits.length;
   const cy = hits.reduce((s, p) => s + p[1], 0) / hits.length;
-  return { x: Math.round(cx), y: Math.round(cy), hits: hits.length };
+  const d = (p) => (p[0] - cx) ** 2 + (p[1] - cy) ** 2;
+  const best = hits.reduce((a, b) => (d(b) < d(a) ? b : a));
+  return { x: best[0], y: best[1], hits: hits.length };
 }
 
 module.exports = { ROOT, WEB_JS, nativeBinary, tempDir, run, summaryOf, readPng, differs, findTapPoint, spawnSync };
