@@ -123,6 +123,8 @@ test('the page loads and runs without console errors', async (t) => {
   // The page's services are in place (the browser's parts of them cannot be seen headless).
   assert.ok(await page.evaluate("typeof Module.highwayKeepAwake === 'function' && typeof Module.highwaySavesCommitted === 'function'"));
   assert.ok(await page.evaluate("history.state && history.state.highway === true"));
+  // The game keeps the screen on: the page holds a screen wake lock for it.
+  await page.waitFor("document.body.dataset.awake === 'yes'", 5000, 'the wake lock');
 });
 
 test('a tap on PLAY starts a race, and the first tap unlocks the sound', async (t) => {
