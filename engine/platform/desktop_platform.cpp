@@ -57,8 +57,6 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   p->fullscreen_ = o.fullscreen;
 #ifdef __EMSCRIPTEN__
   web::announceShape(o.width, o.height);
-#endif
-#ifdef __EMSCRIPTEN__
   // The browser shows a frame per display refresh by itself (main_loop.h).
   p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
 #else

@@ -1,6 +1,5 @@
 #include "engine/ui/ui_renderer.h"
 
-
 #include <cstddef>
 #include <string>
 
