@@ -9,13 +9,13 @@
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
+#include "game/shared/lane.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
-#include "game/traffic/lane.h"
-#include "game/traffic/traffic_hooks.h"
+#include "game/traffic/road_event_view.h"
 
 namespace app {
 
@@ -56,7 +56,7 @@ void forEachBlocker(F&& f) {
       if (other != lanes[2] && other != lanes[0] && other != lanes[1]) f(Blocker{other, p.z - half, p.z + half});
     }
   RoadEventView ex;
-  if (auto& hook = TrafficHooks::get().currentRoadEx; hook && hook(ex) && ex.roadx_Type == 2 && ex.Ex_Pos >= 0)
+  if (currentRoadEx(ex) && ex.roadx_Type == 2 && ex.Ex_Pos >= 0)
     f(Blocker{ex.Ex_Pos, ex.z - ex.length * 0.5f, ex.z + ex.length * 0.5f});
 }
 }  // namespace

@@ -3,8 +3,8 @@
 #include "engine/pool/pool.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/game.h"
-#include "game/race/car_controller.h"
 
 namespace app {
 

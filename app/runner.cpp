@@ -29,7 +29,7 @@
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/game.h"
-#include "game/native/native_host.h"
+#include "game/host/native_host.h"
 
 namespace app {
 

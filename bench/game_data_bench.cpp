@@ -10,7 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
-#include "game/race/math_util.h"
+#include "game/shared/math_util.h"
 
 namespace {
 

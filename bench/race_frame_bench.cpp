@@ -19,11 +19,12 @@
 #include "game/game.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/game_state.h"
-#include "game/race/race_stats.h"
+#include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
 #include "game/traffic/ai_controller.h"
+#include "game/ui/race/ui_controller.h"
 #include "support/alloc_counter.h"
 
 namespace {
@@ -88,12 +89,12 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
 // magnet (a new one when the last coin is gone) and a strip in the centre lane (boost and
 // slow in turn, a new one when the last has passed).
 void keepRoadFull() {
-  auto& h = RoadHooks::get();
   if (GoldPoolController::instance && GoldPoolController::instance->listCurrent.empty() && GoldCreater::instance)
     GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
-  if (h.showMagnet && !(h.magnetCanChange && h.magnetCanChange())) h.showMagnet();
+  if (auto* ui = UIController::instance; ui && !ui->magnetCanChange()) ui->showMagnet();
   static int next = 0;
-  if (!RoadEx::currentRoadEx && h.showRoadEx) h.showRoadEx(next++ % 2, engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+  if (!RoadEx::currentRoadEx)
+    if (RoadEx* e = RoadController::roadExAt(next++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
 }
 
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }

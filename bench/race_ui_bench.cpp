@@ -19,7 +19,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_system.h"
 #include "game/game.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 #include "game/ui/race/ui_controller.h"
 #include "support/alloc_counter.h"
 

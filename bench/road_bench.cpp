@@ -8,20 +8,22 @@
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
 #include "engine/platform/platform.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
 #include "game/scenes/road_data.h"
+#include "game/shared/game_state.h"
 #include "support/alloc_counter.h"
 
 namespace {
 
 void BM_RoadFrame(benchmark::State& state) {
   GameState::resetAll();
-  RoadHooks::clear();
   auto eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60));
   scenes::RoadObjects road = scenes::buildRoad(eng->world(), nullptr);
+  // The road alone: the coin creator and the road events it would call go (the race-frame
+  // benchmarks run them).
+  for (const char* name : {"GoldCreater", "AccelerateRoad", "DecelerateRoad", "Rock"})
+    if (engine::GameObject* o = road.controller->gameObject().findDeep(name)) eng->world().destroy(o);
   GameState::state = GameState::State::Tutorial;
   eng->frame();
   road.controller->play();

@@ -14,8 +14,8 @@
 #include "fuzz/fuzz_targets.h"
 #include "game/data/game_date.h"
 #include "game/game.h"
-#include "game/native/callback_args.h"
-#include "game/native/native_host.h"
+#include "game/host/callback_args.h"
+#include "game/host/native_host.h"
 
 namespace fuzz {
 

@@ -13,18 +13,17 @@
 #include "game/art/sounds.h"
 #include "game/art/ui_sprites.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/data/game_date.h"
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
-#include "game/race/race_stats.h"
-#include "game/traffic/ai_controller.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
-#include "game/road/road_hooks.h"
 #include "game/scenes/scenes.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
+#include "game/traffic/ai_controller.h"
 #include "game/ui/race/ui_controller.h"
 
 namespace game {
@@ -96,8 +95,7 @@ void writeTraceFields(engine::JsonWriter& out) {
   out.field("crashes", RaceStats::crashes);
   if (UIController::instance) out.field("coins", UIController::goldGetCount);
   out.field("roadEx", RoadEx::currentName());
-  const auto& magnet = RoadHooks::get().magnetCanChange;
-  out.field("magnet", magnet ? magnet() : false);
+  out.field("magnet", UIController::instance && UIController::instance->magnetCanChange());
   if (auto* ui = UIController::instance) {
     out.field("score", UIController::score);
     out.field("window", std::string_view(ui->openWindow()));

@@ -13,7 +13,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "game/car/shield_materials.h"
+#include "game/art/shield_materials.h"
 
 using engine::GameObject;
 using engine::Material;

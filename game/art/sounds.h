@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "game/audio/audio_name.h"
+#include "game/shared/audio_name.h"
 
 struct GameSounds {
   // The own clip of each AudioName's source, by value. Null for the sources that only

@@ -4,7 +4,6 @@
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "game/data/game_date.h"
-#include "game/race/race_hooks.h"
 
 using engine::AudioSource;
 using A = AudioName;
@@ -23,7 +22,6 @@ void AudioController::start() {
     engine::GameObject* o = gameObject().findDeep(kAudioSourceNames[static_cast<size_t>(i)]);
     sources_[static_cast<size_t>(i)] = o ? o->getComponent<AudioSource>() : nullptr;
   }
-  wireAudioHooks();
 }
 
 void AudioController::update() {
@@ -197,19 +195,4 @@ void AudioController::describe(engine::JsonWriter& out) const {
   out.field("sources", found);
   const AudioSource* music = sources_[0];
   if (music && music->clip()) out.field("music", music->clip()->name());
-}
-
-// ------------------------------------------------------------------ race hooks
-
-void wireAudioHooks() {
-  auto& h = RaceHooks::get().audio;
-  h.playClip = [](int id) {
-    if (AudioController::instance && isAudioName(id)) AudioController::instance->playClip(static_cast<AudioName>(id));
-  };
-  h.stopClip = [](int id) {
-    if (AudioController::instance && isAudioName(id)) AudioController::instance->stopClip(static_cast<AudioName>(id));
-  };
-  h.stopAllClip = [] {
-    if (AudioController::instance) AudioController::instance->stopAllClip();
-  };
 }

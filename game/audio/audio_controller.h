@@ -1,7 +1,7 @@
 #pragma once
 // The game's music and sound effects: one controller for the whole process, living on an
 // object that survives scene loads, with one child sound source per AudioName. Other code
-// reaches it through AudioController::instance (the race flow through RaceHooks::audio).
+// reaches it through AudioController::instance.
 //
 // Sound effects are gated here by the saved sound flag (GameDate::isSounding); the music
 // operations are not, their callers consult the music flag.
@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
-#include "game/audio/audio_name.h"
+#include "game/shared/audio_name.h"
 
 class AudioController : public engine::Component, public engine::Singleton<AudioController> {
  public:
@@ -27,25 +27,27 @@ class AudioController : public engine::Component, public engine::Singleton<Audio
   int playWhichHit = 0;
 
   // --- sound effects ---
+  // The calls other subsystems make are virtual only so that a test can stand a recording
+  // controller in (tests/support/recording_doubles.h); the game has this one.
   // Nothing while sound is off; otherwise each value by its own rule (see the .cpp).
   // A value outside the enumeration is ignored.
-  void playClip(AudioName name);
-  void stopClip(AudioName name);
+  virtual void playClip(AudioName name);
+  virtual void stopClip(AudioName name);
   // Everything but the music, the shop sounds, the pickup sound and the error sound.
-  void stopAllClip();
+  virtual void stopAllClip();
   // Mute or unmute the stopAllClip sources plus the pickup source.
   void muteClipTrue();
   void muteClipFalse();
 
   // --- music (not gated by the music flag) ---
   // Starts the music piece; a paused piece continues where it froze.
-  void musicPlay();
-  void musicStop();
+  virtual void musicPlay();
+  virtual void musicStop();
   void musicPause();
   // Puts a random piece of menuBgClips into the music source without starting it.
   void ChangeMusicClip();
   // Reads the music flag from the store; when on, a random piece starts.
-  void CheckMusicState();
+  virtual void CheckMusicState();
 
   // --- lookups ---
   // The source of a value, or null when the object or its source is missing.
@@ -68,6 +70,3 @@ class AudioController : public engine::Component, public engine::Singleton<Audio
   std::array<engine::AudioSource*, kAudioNameCount> sources_{};
   bool keptAlive_ = false;
 };
-
-// Points RaceHooks::audio at AudioController::instance (a no-op while there is none).
-void wireAudioHooks();

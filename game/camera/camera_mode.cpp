@@ -6,9 +6,8 @@
 #include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/car_controller.h"
-#include "game/race/race_hooks.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -18,17 +17,9 @@ int CameraMode::currentMode() {
   return (m >= 0 && m < kModeCount) ? m : kDefaultMode;
 }
 
-void CameraMode::wireRaceHooks() {
-  // The hook asks for the live instance each time, so a camera that goes away is skipped.
-  RaceHooks::get().car.resetCam = [] {
-    if (CameraMode::instance) CameraMode::instance->resetCam();
-  };
-}
-
-void CameraMode::awake() { wireRaceHooks(); }
-
 void CameraMode::start() {
   registerInstance();
+  CarCamera::instance = this;
   camAnimation = gameObject().getComponent<engine::Animation>();
   speed = gameObject().findDeep("FxSpeed_color");
   // The car may have reset (and asked for resetCam) before this camera registered; the

@@ -7,14 +7,17 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "game/car/car_camera.h"
 
 namespace engine {
 class Animation;
 class GameObject;
 }  // namespace engine
 
-class CameraMode : public engine::Component, public engine::Singleton<CameraMode> {
+class CameraMode : public engine::Component, public engine::Singleton<CameraMode>, public CarCamera {
  public:
+  using engine::Singleton<CameraMode>::instance;
+
   static constexpr int kModeCount = 3;
   // The framing used when the saved index is not one of the three (a damaged store).
   static constexpr int kDefaultMode = 2;
@@ -42,17 +45,13 @@ class CameraMode : public engine::Component, public engine::Singleton<CameraMode
   static int currentMode();
 
   // Snaps the camera into its framing's resting pose; hides the speed streaks, stops a shake.
-  void resetCam();
+  void resetCam() override;
   // Next framing (2, 0, 1, 2, ...), saved at once; the camera glides there.
   void ChangeCameraMode();
-  void StopShakeCam();
+  void StopShakeCam() override;
   void ShowSpeedEffect();
   void HideSpeedEffect();
 
-  // Wires the car's reset and put-back to resetCam (done when the camera wakes up).
-  static void wireRaceHooks();
-
-  void awake() override;
   void start() override;
   // Desktop stand-in for the framing button: the C key cycles the framing.
   void update() override;

@@ -6,9 +6,12 @@
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
+#include "game/audio/audio_controller.h"
+#include "game/car/car_camera.h"
+#include "game/car/car_controller.h"
+#include "game/car/player_car_head_lights.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 
 using engine::Quat;
 using engine::Time;
@@ -64,8 +67,7 @@ void Car::start() {
 }
 
 void Car::reset() {
-  auto& hooks = RaceHooks::get();
-  callHook(hooks.car.resetCam);
+  if (CarCamera::instance) CarCamera::instance->resetCam();
 
   step = 0.0f;
   for (auto* w : {wheel_L, wheel_R, wheel_B})
@@ -73,8 +75,10 @@ void Car::reset() {
 
   if (shadow) shadow->setActive(true);
   if (stopLight) stopLight->setActive(false);
-  if (hooks.car.resetHeadLights) hooks.car.resetHeadLights(*this);
-  else if (lights_headlights) lights_headlights->setActive(false);
+  if (lights_headlights) {
+    if (auto* l = lights_headlights->getComponent<PlayerCarHeadLights>()) l->reset();
+    else lights_headlights->setActive(false);
+  }
 
   if (!isInit) {
     originBlood = blood;
@@ -91,7 +95,7 @@ void Car::reset() {
 
   isAlive = true;
   blood = originBlood;
-  callHook(hooks.ui.UpdateLife);
+  if (RaceInterface::instance) RaceInterface::instance->UpdateLife();
 
   shiftUpExIndex = 0;
   gearIndex = 0;
@@ -152,20 +156,20 @@ void Car::lateUpdate() {
 }
 
 void Car::onCarStateEnter() {
-  auto& h = RaceHooks::get();
+  AudioController* audio = AudioController::instance;
   switch (carState.first) {
     case 0:  // State_SpeedUp
-      callHook(h.audio.playClip, AudioId::speedUp);
+      if (audio) audio->playClip(AudioName::speedUp);
       break;
     case 4:  // State_ExtremeSpeedUp
       isExtremeSpeedUpToSlowOver = false;
-      callHook(h.ui.onAccelerateRoadEnter);
-      callHook(h.audio.stopAllClip);
-      callHook(h.audio.playClip, AudioId::accelerate);
+      if (RaceInterface::instance) RaceInterface::instance->onAccelerateRoadEnter();
+      if (audio) audio->stopAllClip();
+      if (audio) audio->playClip(AudioName::accelerate);
       break;
     case 5:  // State_ExtremeSlowDown
-      callHook(h.audio.stopAllClip);
-      callHook(h.audio.playClip, AudioId::decelerate);
+      if (audio) audio->stopAllClip();
+      if (audio) audio->playClip(AudioName::decelerate);
       break;
     case 6:  // State_Brake
       CarController::carSpeed = currentBaseSpeed;
@@ -175,13 +179,13 @@ void Car::onCarStateEnter() {
   }
   switch (carPreState.first) {
     case 4:
-      callHook(h.ui.onAccelerateRoadExit);
-      callHook(h.audio.stopClip, AudioId::accelerate);
-      callHook(h.audio.playClip, AudioId::penqi);
+      if (RaceInterface::instance) RaceInterface::instance->onAccelerateRoadExit();
+      if (audio) audio->stopClip(AudioName::accelerate);
+      if (audio) audio->playClip(AudioName::penqi);
       break;
     case 5:
-      callHook(h.audio.stopClip, AudioId::decelerate);
-      callHook(h.audio.playClip, AudioId::penqi);
+      if (audio) audio->stopClip(AudioName::decelerate);
+      if (audio) audio->playClip(AudioName::penqi);
       break;
     default:
       break;

@@ -6,7 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "game/race/math_util.h"
+#include "game/shared/math_util.h"
 
 namespace engine {
 class GameObject;

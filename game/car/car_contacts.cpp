@@ -10,15 +10,16 @@
 #include "engine/scene/game_object.h"
 #include "game/audio/audio_controller.h"
 #include "game/car/car.h"
+#include "game/car/car_brake_effect_controller.h"
+#include "game/car/car_camera.h"
+#include "game/car/car_controller.h"
+#include "game/car/crash_partner.h"
 #include "game/car/player_car_head_lights.h"
 #include "game/data/game_date.h"
-#include "game/pickups/car_brake_effect_controller.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
-#include "game/race/scene_fade_in.h"
-#include "game/traffic/ai.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_flow.h"
+#include "game/shared/race_interface.h"
+#include "game/shared/scene_fade_in.h"
 
 using engine::Vec3;
 using S = GameState::State;
@@ -33,12 +34,14 @@ void Car::onTriggerEnter(engine::GameObject& other) {
   if (!isAlive) return;
   if (other.tag == "AI" || other.tag == "Rock") crash(true, other, true);
   else if (other.tag == "Side") crash(false, other, true);
-  else if (other.tag == "LimitSide") callHook(RaceHooks::get().ui.showHongKuang);
+  else if (other.tag == "LimitSide") {
+    if (RaceInterface::instance) RaceInterface::instance->showHongKuang();
+  }
 }
 
 void Car::onTriggerExit(engine::GameObject& other) {
   // Also while wrecked: the frame must not stay up once the car has left the strip.
-  if (other.tag == "LimitSide") callHook(RaceHooks::get().ui.hideHongKuang);
+  if (other.tag == "LimitSide" && RaceInterface::instance) RaceInterface::instance->hideHongKuang();
 }
 
 void Car::onCollisionEnter(const engine::Collision& c) {
@@ -49,23 +52,22 @@ void Car::onCollisionEnter(const engine::Collision& c) {
 }
 
 void Car::crash(bool headOn, const engine::GameObject& other, bool byTrigger) {
-  auto& h = RaceHooks::get();
   isAlive = false;
   GameDate::internalVibrate();
   blood -= 1;
-  callHook(h.ui.UpdateLife);
-  callHook(h.audio.stopAllClip);
+  if (RaceInterface::instance) RaceInterface::instance->UpdateLife();
+  if (AudioController::instance) AudioController::instance->stopAllClip();
   if (auto* audio = AudioController::instance) {
     if (other.tag == "AI") {
-      if (const AI* ai = other.getComponent<AI>()) {
-        const int t = static_cast<int>(ai->type);
+      if (const CrashPartner* ai = other.getComponent<CrashPartner>()) {
+        const int t = ai->crashSize();
         if (t >= 0 && t <= 2) audio->playWhichHit = t;
       }
     } else {
       audio->playWhichHit = kRockOrSideHit;
     }
   }
-  callHook(h.audio.playClip, audioIndex(AudioName::crash));
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::crash);
 
   const float v = CarController::carSpeed;
   crashPreSpeed = v;
@@ -103,7 +105,7 @@ void Car::crash(bool headOn, const engine::GameObject& other, bool byTrigger) {
   hideProtect();
   hideRepairRightNow();
   if (stopLight) stopLight->setActive(true);
-  callHook(h.car.StopShakeCam);
+  if (CarCamera::instance) CarCamera::instance->StopShakeCam();
   if (auto* ctrl = CarController::instance) ctrl->isCarInAccelerate = ctrl->isCarInDecelerate = false;
 }
 
@@ -118,7 +120,7 @@ engine::Routine Car::waitFuncWaitCrash() {
   co_await engine::wait_seconds(kCrashSeconds);
   if (GameState::state != S::Crash) co_return;
   if (blood <= 0) {
-    if (GameController::instance) GameController::instance->gameOver();
+    if (RaceFlow::instance) RaceFlow::instance->gameOver();
   } else {
     recover();
   }
@@ -130,10 +132,9 @@ void Car::recover() { putBack(false); }
 void Car::rePair() { putBack(true); }
 
 void Car::putBack(bool repair) {
-  auto& h = RaceHooks::get();
   if (!repair)
     if (auto* fade = SceneFadeIn::instance) fade->reset(0.3f);
-  callHook(h.car.resetCam);
+  if (CarCamera::instance) CarCamera::instance->resetCam();
   step = 0.0f;
   for (auto* w : {wheel_L, wheel_R, wheel_B})
     if (w) w->transform().setLocalRotation(engine::identityQuat());
@@ -141,7 +142,7 @@ void Car::putBack(bool repair) {
   if (stopLight) stopLight->setActive(false);
   if (repair) {
     blood = originBlood;
-    callHook(h.ui.UpdateLife);
+    if (RaceInterface::instance) RaceInterface::instance->UpdateLife();
   }
   isAlive = true;
   recover_Zoffset = -10.0f;
@@ -161,7 +162,7 @@ void Car::putBack(bool repair) {
   for (int& g : gravityQueue) g = 0;
   gravityQueueIndex = 0;
   preAllOfGravities = 0;
-  callHook(h.audio.playClip, AudioId::speedUp);
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::speedUp);
 }
 
 void Car::resetBody() {
@@ -200,14 +201,14 @@ void Car::showRepair() {
 
 void Car::hideRepairRightNow() {
   cancelInvoke("hideRepair");
-  callHook(RaceHooks::get().ui.HideRepair);
+  if (RaceInterface::instance) RaceInterface::instance->HideRepair();
   if (carRepair) carRepair->setActive(false);
   isGraceOn = false;
   applyProtection();
 }
 
 void Car::showProtect() {
-  callHook(RaceHooks::get().ui.ShowRepair);
+  if (RaceInterface::instance) RaceInterface::instance->ShowRepair();
   if (carRepair) carRepair->setActive(true);
   isShieldOn = true;
   applyProtection();

@@ -5,7 +5,7 @@
 #include "engine/core/json.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "game/car/danqi.h"
+#include "game/shared/danqi.h"
 
 using engine::GameObject;
 using engine::ParticleSystem;

@@ -5,9 +5,9 @@
 
 #include "engine/platform/engine.h"
 #include "engine/store/settings_store.h"
-#include "game/data/coin_total.h"
-#include "game/native/callback_args.h"
-#include "game/native/native_host.h"
+#include "game/host/callback_args.h"
+#include "game/host/native_host.h"
+#include "game/shared/coin_total.h"
 
 namespace {
 

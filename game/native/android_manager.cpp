@@ -7,13 +7,13 @@
 #include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "game/audio/audio_controller.h"
 #include "game/data/game_date.h"
-#include "game/native/callback_args.h"
-#include "game/native/native_hooks.h"
-#include "game/native/native_host.h"
+#include "game/host/callback_args.h"
+#include "game/host/native_host.h"
 #include "game/ui/hall/car_table.h"
-#include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_playing.h"
+#include "game/ui/race/ui_controller.h"
 
 AndroidManager::AndroidManager() {
   onMessage("receiveVedioAdsSuccess", [this](std::string_view a) { receiveVedioAdsSuccess(a); });
@@ -41,7 +41,9 @@ void AndroidManager::receiveVedioAdsSuccess(std::string_view) {
   }
   if (GameDate::whetherReAlive) {
     GameDate::addRepairFromVideo();
-    if (auto& shown = NativeHooks::get().repairVideoRewarded) shown();
+    // The receiver has stored the item; the game-over window, when it is open, shows it
+    // (and must not add it again).
+    if (UIController::instance) UIController::instance->GameOver_RepairCallBack();
   }
   GameDate::clearPendingVideoFlags();
 }
@@ -51,7 +53,7 @@ void AndroidManager::receiveVedioAdsSuccess(std::string_view) {
 void AndroidManager::grantUnlockVideo() {
   const GameDate::VideoCount r = GameDate::addUnlockVideo(GameDate::pendingVideoCar);
   if (!r.unlocked) return;
-  if (auto& play = NativeHooks::get().playClip) play(HallAudioId::buyCar);
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::buyCar);
   GameDate::internalShowDialoge(car_table::kUnlockedMessage);
 }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/native/native_host.h"
+#include "game/host/native_host.h"
 
 namespace engine {
 class LeaderboardStore;

@@ -3,7 +3,7 @@
 // it follows the traffic car for one second and then goes back to the pool.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
-#include "game/pickups/timed_effect_list.h"
+#include "game/shared/timed_effect_list.h"
 
 namespace engine {
 class SpawnPool;

@@ -5,14 +5,14 @@
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/audio/audio_name.h"
+#include "game/audio/audio_controller.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
-#include "game/race/race_stats.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/coin_total.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
+#include "game/shared/race_stats.h"
 
 using engine::Vec3;
 
@@ -63,9 +63,10 @@ void Gold::goldMagnetTrackNew(const Vec3& car, float dt) {
 
 void Gold::destroyThis(bool collected) {
   if (collected) {
-    callHook(RoadHooks::get().addGoldGetCount);
+    // The run's counter is a static: a coin collected while no interface is up still counts.
+    RaceInterface::goldGetCount = coins::addSaturating(RaceInterface::goldGetCount, 1);
     ++RaceStats::coinsCollected;
-    callHook(RaceHooks::get().audio.playClip, audioIndex(AudioName::getGold));
+    if (AudioController::instance) AudioController::instance->playClip(AudioName::getGold);
   }
   transform().setLocalRotation(engine::identityQuat());
   if (GoldPoolController::instance)
@@ -88,8 +89,7 @@ void Gold::update() {
   else
     t.translate(Vec3(0.0f, 0.0f, -CarController::carSpeed * dt));
 
-  const auto& canChange = RoadHooks::get().magnetCanChange;
-  usingGoldMagnet = canChange ? canChange() : false;
+  usingGoldMagnet = RaceInterface::instance ? RaceInterface::instance->magnetCanChange() : false;
 
   if (t.localPosition().z < kLeftBehindZ) {
     destroyThis(false);

@@ -2,7 +2,7 @@
 
 #include "engine/core/random.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/traffic/lane.h"
+#include "game/shared/lane.h"
 
 using engine::Vec3;
 

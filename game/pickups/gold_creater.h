@@ -31,9 +31,10 @@ class GoldCreater : public engine::Component, public engine::Singleton<GoldCreat
   // Builds the four curves from the counts (done when the object starts).
   void buildCurves();
   // Lays out pattern `type` (0..5; others place nothing) from startPos.z on.
-  void createGold(int type, const engine::Vec3& startPos);
+  // (Virtual, as destroyAllGolds, only so that a road test can stand a recorder in.)
+  virtual void createGold(int type, const engine::Vec3& startPos);
   // Every coin on the road goes back to its pool.
-  void destroyAllGolds();
+  virtual void destroyAllGolds();
 
   void start() override;
   const char* typeName() const override { return "GoldCreater"; }

@@ -5,14 +5,13 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/audio/audio_name.h"
+#include "game/audio/audio_controller.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
-#include "game/road/road_hooks.h"
-#include "game/traffic/lane.h"
+#include "game/shared/game_state.h"
+#include "game/shared/lane.h"
+#include "game/shared/race_interface.h"
 
 using engine::Vec3;
 
@@ -45,10 +44,9 @@ void Magnet::update() {
   }
   Car* car = CarController::playerCar();
   if (!car || !isCarCollsion(car->transform().localPosition())) return;
-  callHook(RoadHooks::get().showMagnet);
-  auto& audio = RaceHooks::get().audio;
-  callHook(audio.playClip, audioIndex(AudioName::getMagnet));
-  callHook(audio.playClip, audioIndex(AudioName::eatDaoJu));
+  if (RaceInterface::instance) RaceInterface::instance->showMagnet();
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::getMagnet);
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::eatDaoJu);
   // Handed back in this frame, so one touch counts once.
   hide();
   if (car->initPoint_front && MagnetEffectController::instance)

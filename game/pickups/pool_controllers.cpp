@@ -6,9 +6,9 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/magnet.h"
-#include "game/race/car_controller.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -9,7 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/pool/pool.h"
 #include "engine/scene/component.h"
-#include "game/pickups/timed_effect_list.h"
+#include "game/shared/timed_effect_list.h"
 
 // Shared by the four: the pool on the same object and the list of objects out.
 class PooledObjectList {
@@ -41,7 +41,8 @@ class GoldPoolController : public engine::Component, public engine::Singleton<Go
 class MagnetPoolController : public engine::Component, public engine::Singleton<MagnetPoolController>, public PooledObjectList {
  public:
   static constexpr std::string_view kEntry = "magnet";
-  engine::GameObject* InitEffect(float zTarget);
+  // (Virtual only so that a road test can stand a recorder in.)
+  virtual engine::GameObject* InitEffect(float zTarget);
   void HideEffect(engine::GameObject* magnet);
   void retry();
 

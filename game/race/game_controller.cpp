@@ -1,20 +1,18 @@
 #include "game/race/game_controller.h"
 
-#include "game/car/moving_average.h"
-#include "game/race/all_spawn_pool_root.h"
-#include "game/race/car_controller.h"
-#include "game/race/race_hooks.h"
-#include "game/race/race_stats.h"
+#include "game/car/car_controller.h"
+#include "game/pools/all_spawn_pool_root.h"
+#include "game/road/road_controller.h"
+#include "game/shared/moving_average.h"
+#include "game/shared/race_stats.h"
+#include "game/traffic/ai_controller.h"
+#include "game/ui/race/ui_controller.h"
 
 using S = GameState::State;
 
-void requestGameState(S next) {
-  if (GameController::instance) GameController::instance->setState(next);
-}
-
 void GameController::start() {
-  callHook(RaceHooks::get().warmUpShaders);
   registerInstance();
+  RaceFlow::instance = this;
   MySmoothDeltaTime::clear();
 }
 
@@ -32,20 +30,19 @@ void GameController::setState(S next) {
   GameState::preState = GameState::state;
   GameState::state = next;
 
-  auto& h = RaceHooks::get();
   switch (next) {
     case S::Play:
       if (CarController::instance) CarController::instance->onPlayEnter();
       break;
     case S::Recover:
-      callHook(h.road.onRecoverEnter);
-      callHook(h.ai.onRecoverEnter);
+      if (RoadController::instance) RoadController::instance->onRecoverEnter();
+      if (AIController::instance) AIController::instance->destroyBrokenAis();
       break;
     case S::Crash:
       ++RaceStats::crashes;
       break;
     case S::Over:
-      callHook(h.ui.ShowGameOver);
+      if (UIController::instance) UIController::instance->ShowGameOver();
       break;
     default:
       break;
@@ -54,20 +51,22 @@ void GameController::setState(S next) {
 
 void GameController::play() {
   ++RaceStats::runs;
-  auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->play();
-  callHook(h.road.play);
-  callHook(h.ai.play);
-  callHook(h.ui.play);
+  if (RoadController::instance) RoadController::instance->play();
+  if (AIController::instance) AIController::instance->reset();
+  // The interface's reset writes Tutorial; a race scene without one (a test, a tool) gets
+  // only that write.
+  if (UIController::instance) UIController::instance->play();
+  else GameState::interfaceReset();
 }
 
 void GameController::retry() {
   ++RaceStats::runs;
-  auto& h = RaceHooks::get();
   if (CarController::instance) CarController::instance->retry();
-  callHook(h.road.retry);
-  callHook(h.ai.retry);
-  callHook(h.ui.retry);
+  if (RoadController::instance) RoadController::instance->retry();
+  if (AIController::instance) AIController::instance->reset();
+  if (UIController::instance) UIController::instance->retry();
+  else GameState::interfaceReset();
   if (AllSpawnPoolRoot::instance) AllSpawnPoolRoot::instance->retry();
   setState(S::Tutorial);
 }

@@ -4,16 +4,18 @@
 // the other controllers.
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "game/race/game_state.h"
+#include "game/shared/race_flow.h"
 
-class GameController : public engine::Component, public engine::Singleton<GameController> {
+class GameController : public engine::Component, public engine::Singleton<GameController>, public RaceFlow {
  public:
+  using engine::Singleton<GameController>::instance;
+
   // A request equal to preState is ignored; otherwise state moves to preState and the
   // new state's entry action runs.
-  void setState(GameState::State next);
+  void setState(GameState::State next) override;
   void play();
-  void retry();
-  void gameOver() { setState(GameState::State::Over); }
+  void retry() override;
+  void gameOver() override { setState(GameState::State::Over); }
 
   // The pause button: 0.1 s of scaled time later the game pauses unless the run is over.
   static constexpr float kPauseDelay = 0.1f;
@@ -28,6 +30,3 @@ class GameController : public engine::Component, public engine::Singleton<GameCo
   engine::Routine pauseAfterDelay();
   bool played_ = false;
 };
-
-// Requests a state through the race controller; lost when there is none.
-void requestGameState(GameState::State next);

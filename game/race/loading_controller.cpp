@@ -1,5 +1,5 @@
-#include "game/race/load_count.h"
 #include "game/race/loading_controller.h"
+#include "game/shared/load_count.h"
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -7,8 +7,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
-#include "game/race/all_spawn_pool_root.h"
-#include "game/race/scene_fade_in.h"
+#include "game/pools/all_spawn_pool_root.h"
+#include "game/shared/scene_fade_in.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 
 using S = GameState::State;
 using engine::Vec3;

@@ -9,12 +9,16 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/math_util.h"
-#include "game/race/race_hooks.h"
+#include "game/car/car_controller.h"
+#include "game/pickups/gold_creater.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/road/road.h"
-#include "game/road/road_hooks.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_ex_dressing.h"
+#include "game/road/road_traffic.h"
+#include "game/shared/game_state.h"
+#include "game/shared/math_util.h"
+#include "game/shared/race_interface.h"
 
 using S = GameState::State;
 using engine::Vec3;
@@ -26,6 +30,13 @@ float at(const RoadController::LevelTable& t, int level) {
 }
 }  // namespace
 
+RoadEx* RoadController::roadExAt(int index) {
+  static constexpr const char* kNames[kRoadExCount] = {"AccelerateRoad", "DecelerateRoad", "Rock"};
+  if (!instance || index < 0 || index >= kRoadExCount) return nullptr;
+  engine::GameObject* o = instance->gameObject().findDeep(kNames[index]);
+  return o ? o->getComponent<RoadEx>() : nullptr;
+}
+
 void RoadController::start() {
   registerInstance();
   fullAmbientLight = engine::RenderSettings::ambientLight;
@@ -33,22 +44,6 @@ void RoadController::start() {
   tunnel_ = tunnelObject ? tunnelObject->getComponent<Tunnel>() : nullptr;
   roadObjects.clear();
   if (auto* road = gameObject().findDeep("Road")) roadObjects.push_back(road);
-
-  // The race controller reaches this controller only through these hooks.
-  auto& h = RaceHooks::get();
-  h.road.play = [] { if (instance) instance->play(); };
-  h.road.retry = [] { if (instance) instance->retry(); };
-  h.road.onRecoverEnter = [] { if (instance) instance->onRecoverEnter(); };
-}
-
-void RoadController::onDestroy() {
-  // Leave no hook behind that would reach a controller of an unloaded scene; another
-  // scene's controller may have taken the hooks over meanwhile.
-  if (instance != this) return;
-  auto& h = RaceHooks::get();
-  h.road.play = nullptr;
-  h.road.retry = nullptr;
-  h.road.onRecoverEnter = nullptr;
 }
 
 Road* RoadController::roadAt(int index) const {
@@ -57,8 +52,6 @@ Road* RoadController::roadAt(int index) const {
 }
 
 void RoadController::reset() {
-  auto& h = RoadHooks::get();
-
   currentLevel = 0;
   currentLevelDistance = LevelDistanceList[0];
   preLevelDistance = 0.0f;
@@ -68,13 +61,13 @@ void RoadController::reset() {
 
   distanceToCountGold = distanceToInitGold[0];
   distanceToCountRoadEx = distanceToInitRoadEx[0];
-  if (h.hideRoadEx)
-    for (int i = 0; i < kRoadExCount; ++i) h.hideRoadEx(i);
+  for (int i = 0; i < kRoadExCount; ++i)
+    if (RoadEx* e = roadExAt(i)) e->hide();
 
   distanceToCountFog = distanceToInitFog[0];
   showFogTimeFlag = kFogWindowSeconds;
-  callHook(h.hideFog);
-  callHook(h.hideMagnet);
+  if (RaceInterface::instance) RaceInterface::instance->hideFog();
+  if (RaceInterface::instance) RaceInterface::instance->hideMagnet();
 
   currentRoadIndex = 0;
   const int n = static_cast<int>(roadObjects.size());
@@ -104,8 +97,10 @@ void RoadController::reset() {
   lightValue = 1.0f;
   applyLight(lightValue);
 
-  callHook(h.destroyAllGolds);
-  callHook(h.clearRoadDecorations);
+  if (GoldCreater::instance) GoldCreater::instance->destroyAllGolds();
+  // The bad-road patches and running lights go back to their pools.
+  if (RoadBad::instance) RoadBad::instance->retry();
+  if (RoadEffect::instance) RoadEffect::instance->retry();
 }
 
 void RoadController::applyLight(float v) {
@@ -162,7 +157,7 @@ void RoadController::fogSchedule(float moved) {
   }
   // One roll when the countdown has run out, then a 15-second window without rolls.
   if (showFogTimeFlag == kFogWindowSeconds && MathUtil::isProbalilityTrue(at(fogProbability, currentLevel)))
-    callHook(RoadHooks::get().showFog);
+    if (RaceInterface::instance) RaceInterface::instance->showFog();
   if (showFogTimeFlag >= 0.0f) {
     showFogTimeFlag -= engine::Time::deltaTime();
     if (showFogTimeFlag < 0.0f) {
@@ -176,10 +171,10 @@ void RoadController::goldSchedule(float moved) {
   if (distanceToCountGold < 0.0f) return;
   distanceToCountGold -= moved;
   if (distanceToCountGold >= 0.0f) return;
-  auto& h = RoadHooks::get();
   const int type = engine::Random::shared().range(0, 6);
-  callHook(h.createGold, type, Vec3(0.0f, 0.0f, birthPos));
-  if (MathUtil::isProbalilityTrue(at(magnetProbability, currentLevel))) callHook(h.InitMagnet, kMagnetZ);
+  if (GoldCreater::instance) GoldCreater::instance->createGold(type, Vec3(0.0f, 0.0f, birthPos));
+  if (MathUtil::isProbalilityTrue(at(magnetProbability, currentLevel)))
+    if (MagnetPoolController::instance) MagnetPoolController::instance->InitEffect(kMagnetZ);
   distanceToCountGold = at(distanceToInitGold, currentLevel);
 }
 
@@ -187,18 +182,17 @@ void RoadController::roadExSchedule(float moved) {
   if (distanceToCountRoadEx < 0.0f) return;
   distanceToCountRoadEx -= moved;
   if (distanceToCountRoadEx >= 0.0f) return;
-  auto& h = RoadHooks::get();
   if (MathUtil::isProbalilityTrue(at(roadExProbability, currentLevel))) {
     auto& rng = engine::Random::shared();
     const int k = rng.range(0, kRoadExCount);
-    const int lane = h.isCanCreateBlock ? h.isCanCreateBlock() : -1;
+    const int lane = RoadTraffic::instance ? RoadTraffic::instance->isCanCreateBlock() : -1;
     const Vec3 startPos(0.0f, 0.0f, kRoadExZ);
     // No lane, or the centre lane: only a strip, never the road block.
     if (lane == -1 || lane == 2) {
       const int j = rng.range(0, 2);
-      callHook(h.showRoadEx, j, startPos, lane);
+      if (RoadEx* e = roadExAt(j)) e->show(startPos, lane);
     } else {
-      callHook(h.showRoadEx, k, startPos, lane);
+      if (RoadEx* e = roadExAt(k)) e->show(startPos, lane);
     }
   }
   distanceToCountRoadEx = at(distanceToInitRoadEx, currentLevel);
@@ -207,16 +201,11 @@ void RoadController::roadExSchedule(float moved) {
 void RoadController::carHeadLights(bool on) {
   Car* car = CarController::playerCar();
   if (!car) return;
-  auto& h = RoadHooks::get();
-  const auto& hook = on ? h.ShowHeadLight : h.HidehHeadLight;
-  if (hook)
-    hook(*car);
-  else if (car->lights_headlights)
-    car->lights_headlights->setActive(on);
+  if (on) car->ShowHeadLight();
+  else car->HidehHeadLight();
 }
 
 void RoadController::tunnelStep(float moved) {
-  auto& h = RoadHooks::get();
   tunnelMoveFlag += moved;
   if (tunnelMoveFlag + kSwitchAhead >= tunnelLength && !flagSwitchRoad) {
     if (auto* t = dynamic_cast<Tunnel*>(currentRoad)) t->showChukou();
@@ -230,21 +219,20 @@ void RoadController::tunnelStep(float moved) {
     // The level has already risen when the next open road was placed.
     tunnelLength = at(tunnelLengthCurrentLevelNeed, currentLevel);
     if (CarController::instance) CarController::instance->shiftUp();
-    callHook(h.PlaySpeedUpAnimation);
-    callHook(h.onSwitchRoad);
+    if (RaceInterface::instance) RaceInterface::instance->PlaySpeedUpAnimation();
+    if (RoadTraffic::instance) RoadTraffic::instance->onSwitchRoad();
   }
   if (tunnelMoveFlag + kLightsOffAhead >= tunnelLength && flagShowLightOnce) {
     carHeadLights(false);
     flagLightToLow = false;
     flagLightToHight = true;
-    callHook(h.HideAiHeadLight);
+    if (RoadTraffic::instance) RoadTraffic::instance->HideAiHeadLight();
     flagInTunnel = false;
     flagShowLightOnce = false;
   }
 }
 
 void RoadController::openRoadStep(float moved) {
-  auto& h = RoadHooks::get();
   normalRoadMoveFlag += moved;
   if (normalRoadMoveFlag + kSwitchAhead >= currentLevelNeedDistance && !flagSwitchRoad) {
     switchRoad(true);
@@ -260,7 +248,7 @@ void RoadController::openRoadStep(float moved) {
     carHeadLights(true);
     flagLightToLow = true;
     flagLightToHight = false;
-    callHook(h.ShowAiHeadLight);
+    if (RoadTraffic::instance) RoadTraffic::instance->ShowAiHeadLight();
     flagInTunnel = true;
     flagShowLightOnce = true;
   }

@@ -3,7 +3,9 @@
 // the road ahead holds: the run's distance, the level (0 to 5), the alternation of open
 // road and tunnels with the light fading down and up around each tunnel, the head lights,
 // and the countdown schedules (all in driven distance) that place coins, magnets, road
-// events and fog ahead of the car. Calls into other subsystems go through RoadHooks.
+// events and fog ahead of the car. It calls the coins and magnets, the road events and the
+// car directly, the traffic registry through RoadTraffic and the interface through
+// RaceInterface (both on lower floors, null while absent).
 #include <array>
 #include <vector>
 
@@ -15,6 +17,7 @@ class GameObject;
 class Material;
 }
 class Road;
+class RoadEx;
 class Tunnel;
 
 class RoadController : public engine::Component, public engine::Singleton<RoadController> {
@@ -59,8 +62,11 @@ class RoadController : public engine::Component, public engine::Singleton<RoadCo
   LevelTable fogProbability{0.00f, 0.00f, 0.30f, 0.35f, 0.40f, 0.40f};
   float distanceToCountFog = 0.0f;
   float showFogTimeFlag = kFogWindowSeconds;  // exactly 15: the window has not started
-  // The three road events, in roadxList order; RoadHooks::showRoadEx takes the index.
+  // The three road events, in roadxList order.
   static constexpr int kRoadExCount = 3;
+  // The road event at an index of roadxList (0 "AccelerateRoad", 1 "DecelerateRoad",
+  // 2 "Rock") below the live road controller; null when absent.
+  static RoadEx* roadExAt(int index);
 
   // --- tunnel ---
   engine::GameObject* tunnelObject = nullptr;  // "Tunnel"
@@ -106,7 +112,6 @@ class RoadController : public engine::Component, public engine::Singleton<RoadCo
   // --- engine hooks ---
   void start() override;
   void update() override;
-  void onDestroy() override;
   const char* typeName() const override { return "RoadController"; }
   void describe(engine::JsonWriter& out) const override;
 

@@ -12,13 +12,13 @@
 #include "engine/scene/game_object.h"
 #include "game/camera/camera_mode.h"
 #include "game/car/car.h"
-#include "game/car/danqi.h"
+#include "game/car/car_controller.h"
 #include "game/car/danqi_controller.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
-#include "game/road/road_hooks.h"
-#include "game/traffic/lane.h"
+#include "game/road/road_traffic.h"
+#include "game/shared/danqi.h"
+#include "game/shared/game_state.h"
+#include "game/shared/lane.h"
+#include "game/shared/race_interface.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -59,7 +59,7 @@ bool RoadEx::show(const Vec3& /*startPos*/, int /*lane*/) {
 bool RoadEx::hide() {
   if (!isShow) return false;
   gameObject().setActive(false);
-  callHook(RoadHooks::get().setLimitLane, -1);
+  LaneLimit::set(-1);
   isShow = false;
   if (currentRoadEx == this) currentRoadEx = nullptr;
   return true;
@@ -106,7 +106,7 @@ bool Accelerate::show(const Vec3& startPos, int lane) {
   Ex_Pos = lane;
   const Vec3 p = transform().localPosition();
   transform().setLocalPosition(Vec3(Lane::convertToXpos(Ex_Pos), p.y, startPos.z + length * 0.5f));
-  callHook(RoadHooks::get().setLimitLane, Ex_Pos);
+  LaneLimit::set(Ex_Pos);
   return true;
 }
 
@@ -159,14 +159,12 @@ void Decelerate::update() {
 
   Car* car = CarController::playerCar();
   if (GameState::state == S::Play && car) {
-    auto& h = RoadHooks::get();
     if (isCarIn()) {
       car->extremeSlowDown();
       if (!flagIsCarIn) {
         danqi::state = danqi::State::hide;
         playCarClip(car, "car_brake");
-        if (h.showBrake) h.showBrake(*car);
-        else if (car->stopLight) car->stopLight->setActive(true);
+        car->showBrake();
         if (CarController::instance) CarController::instance->isCarInDecelerate = true;
         flagIsCarIn = true;
       }
@@ -182,9 +180,7 @@ void Decelerate::releaseCar() {
   danqi::state = danqi::State::show;
   Car* car = CarController::playerCar();
   playCarClip(car, "car_brakeRecover");
-  auto& h = RoadHooks::get();
-  if (car && h.hideBrake) h.hideBrake(*car);
-  else if (car && car->stopLight) car->stopLight->setActive(false);
+  if (car) car->hideBrake();
   if (CarController::instance) CarController::instance->isCarInDecelerate = false;
   flagIsCarIn = false;
 }
@@ -209,11 +205,11 @@ bool RoadBlock::show(const Vec3& startPos, int lane) {
   const bool middle = lane == 1 || lane == 3;
   if (middle && blockList[1]) blockList[1]->transform().setLocalPosition(Vec3(Lane::convertToXpos(lane), 0.0f, 0.0f));
   transform().setPosition(Vec3(0.0f, 0.0f, startPos.z + length * 0.5f));
-  callHook(RoadHooks::get().setLimitLane, Ex_Pos);
+  LaneLimit::set(Ex_Pos);
   const int shown = middle ? 1 : (lane == 0 ? 0 : 2);
   for (int i = 0; i < 3; ++i)
     if (blockList[i]) blockList[i]->setActive(i == shown);
-  callHook(RoadHooks::get().PlayWarning);
+  if (RaceInterface::instance) RaceInterface::instance->PlayWarning();
   return true;
 }
 

@@ -2,7 +2,7 @@
 // The road events the road controller places in one lane ahead of the car: the boost
 // strip, the slow strip and the road block. At most one is on the road at a time
 // (currentRoadEx); while it is there it closes its lane to new traffic (the traffic's
-// limitLane, through RoadHooks::setLimitLane). Every event scrolls with the road.
+// limitLane, through LaneLimit). Every event scrolls with the road.
 #include <array>
 #include <cstdint>
 

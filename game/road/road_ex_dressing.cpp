@@ -4,8 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/pool/pool.h"
 #include "engine/scene/game_object.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 
 using engine::Vec3;
 using S = GameState::State;

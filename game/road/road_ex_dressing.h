@@ -3,7 +3,7 @@
 // by every 5 seconds, and a light that runs ahead along alternate sides of the road every
 // second.
 #include "engine/scene/component.h"
-#include "game/pickups/timed_effect_list.h"
+#include "game/shared/timed_effect_list.h"
 
 namespace engine {
 class GameObject;

@@ -7,7 +7,7 @@
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
 #include "game/scenes/loading_panel.h"
-#include "game/race/scene_fade_in.h"
+#include "game/shared/scene_fade_in.h"
 
 namespace scenes {
 

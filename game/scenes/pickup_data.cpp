@@ -12,18 +12,16 @@
 #include "game/art/pickup_art.h"
 #include "game/art/road_event_art.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/car/danqi_controller.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/game_state.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -125,43 +123,8 @@ GameObject* buildBlockRow(World& w, GameObject& rock, const char* name, float x,
   return o;
 }
 
-RoadEx* roadExAt(int index) {
-  static constexpr const char* kNames[RoadController::kRoadExCount] = {"AccelerateRoad", "DecelerateRoad", "Rock"};
-  if (!RoadController::instance || index < 0 || index >= RoadController::kRoadExCount) return nullptr;
-  GameObject* o = RoadController::instance->gameObject().findDeep(kNames[index]);
-  return o ? o->getComponent<RoadEx>() : nullptr;
-}
-
-DanqiController* playerFlames() {
-  Car* car = CarController::playerCar();
-  return car && car->_danqiController ? car->_danqiController->getComponent<DanqiController>() : nullptr;
-}
-
 }  // namespace
 
-void wirePickupHooks() {
-  auto& h = RoadHooks::get();
-  h.createGold = [](int type, const Vec3& p) { if (auto* g = GoldCreater::instance) g->createGold(type, p); };
-  h.destroyAllGolds = [] { if (auto* g = GoldCreater::instance) g->destroyAllGolds(); };
-  h.InitMagnet = [](float z) { if (auto* m = MagnetPoolController::instance) m->InitEffect(z); };
-  h.showRoadEx = [](int i, const Vec3& p, int lane) {
-    RoadEx* e = roadExAt(i);
-    return e && e->show(p, lane);
-  };
-  h.hideRoadEx = [](int i) { if (RoadEx* e = roadExAt(i)) e->hide(); };
-  h.clearRoadDecorations = [] {
-    if (auto* b = RoadBad::instance) b->retry();
-    if (auto* e = RoadEffect::instance) e->retry();
-  };
-
-  auto& race = RaceHooks::get();
-  race.danqi.reset = [] { if (auto* f = playerFlames()) f->reset(); };
-  race.danqi.retry = [] { if (auto* f = playerFlames()) f->retry(); };
-  race.pools.GoldPoolController = [] { if (auto* c = GoldPoolController::instance) c->retry(); };
-  race.pools.MagnetPoolController = [] { if (auto* c = MagnetPoolController::instance) c->retry(); };
-  race.pools.GoldEffectController = [] { if (auto* c = GoldEffectController::instance) c->retry(); };
-  race.pools.MagnetEffectController = [] { if (auto* c = MagnetEffectController::instance) c->retry(); };
-}
 
 void buildPickupPools(World& w, GameObject& root) {
   GameObject* gold = w.create("GoldPool", &root);

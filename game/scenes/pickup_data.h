@@ -15,7 +15,7 @@
 //    on its flames "danqi".
 //  - The coins count into UIController::goldGetCount (saturating at the 32-bit limit),
 //    the magnet starts the interface's magnet gauge and reads its flag, and the road block
-//    asks the interface for its warning, all through RoadHooks (wired by the interface).
+//    asks the interface for its warning, all through RaceInterface.
 namespace engine {
 class GameObject;
 class World;
@@ -31,7 +31,5 @@ void buildPickupPools(engine::World& world, engine::GameObject& poolRoot);
 void buildRoadPickupsAndEvents(engine::World& world, engine::GameObject& roadController);
 // The nitro components on a player car model.
 void addNitro(engine::GameObject& car);
-// The hooks from the road controller, the race flow and the pool root into these parts.
-void wirePickupHooks();
 
 }  // namespace scenes

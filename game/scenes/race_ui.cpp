@@ -15,10 +15,8 @@
 #include "engine/ui/widgets.h"
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
-#include "game/data/coin_total.h"
 #include "game/scenes/canvas_builder.h"
-#include "game/race/race_hooks.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/coin_total.h"
 #include "game/ui/race/animation_start.h"
 #include "game/ui/race/ui_blood.h"
 #include "game/ui/race/ui_controller.h"
@@ -489,38 +487,5 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   return root;
 }
 
-void wireRaceUiHooks() {
-  auto& race = RaceHooks::get();
-  auto ui = [](auto fn) {
-    return [fn] {
-      if (auto* u = UIController::instance) (u->*fn)();
-    };
-  };
-  race.ui.play = ui(&UIController::play);
-  race.ui.retry = ui(&UIController::retry);
-  race.ui.ShowGameOver = ui(&UIController::ShowGameOver);
-  race.ui.UpdateLife = ui(&UIController::UpdateLife);
-  race.ui.onShiftUp = [](bool isOver) {
-    if (auto* u = UIController::instance) u->onShiftUp(isOver);
-  };
-  race.ui.onAccelerateRoadEnter = ui(&UIController::onAccelerateRoadEnter);
-  race.ui.onAccelerateRoadExit = ui(&UIController::onAccelerateRoadExit);
-  race.ui.showHongKuang = ui(&UIController::showHongKuang);
-  race.ui.hideHongKuang = ui(&UIController::hideHongKuang);
-  race.ui.ShowRepair = ui(&UIController::ShowRepair);
-  race.ui.HideRepair = ui(&UIController::HideRepair);
-
-
-  auto& road = RoadHooks::get();
-  road.PlaySpeedUpAnimation = ui(&UIController::PlaySpeedUpAnimation);
-  road.showFog = ui(&UIController::showFog);
-  road.hideFog = ui(&UIController::hideFog);
-  road.hideMagnet = ui(&UIController::hideMagnet);
-  road.PlayWarning = ui(&UIController::PlayWarning);
-  road.showMagnet = ui(&UIController::showMagnet);
-  road.magnetCanChange = [] { return UIController::instance && UIController::instance->magnetCanChange(); };
-  // The run's coin counter is a static: a coin collected while no interface is up still counts.
-  road.addGoldGetCount = [] { UIController::goldGetCount = coins::addSaturating(UIController::goldGetCount, 1); };
-}
 
 }  // namespace scenes

@@ -19,7 +19,5 @@ engine::GameObject* buildRaceCanvas(engine::World& world, engine::GameObject* pa
 // CJK file at start-up would cost the first frame about 70 ms).
 void registerRaceTexts();
 
-// Points the race hooks (RaceHooks.ui, RoadHooks' interface calls) at the interface.
-void wireRaceUiHooks();
 
 }  // namespace scenes

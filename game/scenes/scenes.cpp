@@ -5,24 +5,21 @@
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
 #include "game/audio/build_audio_controller.h"
+#include "game/car/car_controller.h"
+#include "game/host/native_host.h"
 #include "game/native/android_manager.h"
-#include "game/native/native_host.h"
-#include "game/race/car_controller.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
 #include "game/race/loading_controller.h"
-#include "game/race/race_hooks.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
-#include "game/scenes/native_wiring.h"
-#include "game/scenes/race_rig.h"
 #include "game/scenes/pickup_data.h"
+#include "game/scenes/race_rig.h"
 #include "game/scenes/race_ui.h"
 #include "game/scenes/road_data.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/scenes/traffic_data.h"
+#include "game/shared/game_state.h"
 #include "game/ui/desktop_back_key.h"
-#include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
 
@@ -49,31 +46,8 @@ void buildHall(engine::World& world) {
 
 }  // namespace
 
-void wireHooks() {
-  wireRaceUiHooks();
-  auto& race = RaceHooks::get();
-  // Until the race interface is in the scene, its reset is only the state write it owns:
-  // Tutorial and time scale 1, at every start and restart.
-  if (!race.ui.play) race.ui.play = [] { GameState::interfaceReset(); };
-  if (!race.ui.retry) race.ui.retry = [] { GameState::interfaceReset(); };
-  wireTrafficHooks();
-  wirePickupHooks();
-
-  auto& hall = HallHooks::get();
-  hall.audio.CheckMusicState = [] { if (auto* a = AudioController::instance) a->CheckMusicState(); };
-  hall.audio.musicPlay = [] { if (auto* a = AudioController::instance) a->musicPlay(); };
-  hall.audio.musicStop = [] { if (auto* a = AudioController::instance) a->musicStop(); };
-  hall.audio.playClip = [](int id) {
-    if (auto* a = AudioController::instance; a && isAudioName(id)) a->playClip(static_cast<AudioName>(id));
-  };
-  hall.audio.stopClip = [](int id) {
-    if (auto* a = AudioController::instance; a && isAudioName(id)) a->stopClip(static_cast<AudioName>(id));
-  };
-  wireNativeHooks();
-}
 
 void registerGameScenes(engine::World& world) {
-  wireHooks();
   world.registerScene("Scene_Loading", [](engine::SceneBuild& b) { b.step(buildLoading); });
   world.registerScene("Scene_UI", [](engine::SceneBuild& b) { b.step(buildHall); });
   world.registerScene("Scene_Game", [](engine::SceneBuild& b) {

@@ -10,8 +10,4 @@ namespace scenes {
 
 void registerGameScenes(engine::World& world);
 
-// Connects the controllers' hook points to each other (audio, camera, interface reset).
-// Safe to call more than once.
-void wireHooks();
-
 }  // namespace scenes

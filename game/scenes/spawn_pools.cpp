@@ -8,11 +8,11 @@
 #include "engine/scene/world.h"
 #include "game/art/player_cars.h"
 #include "game/car/car.h"
-#include "game/race/all_spawn_pool_root.h"
-#include "game/race/player_pool_controller.h"
+#include "game/car/player_pool_controller.h"
+#include "game/pools/all_spawn_pool_root.h"
 #include "game/scenes/car_tuning.h"
-#include "game/scenes/traffic_data.h"
 #include "game/scenes/pickup_data.h"
+#include "game/scenes/traffic_data.h"
 
 namespace scenes {
 

@@ -19,19 +19,16 @@
 #include "game/art/traffic_cars.h"
 #include "game/camera/camera_mode.h"
 #include "game/car/car.h"
+#include "game/car/car_brake_effect_controller.h"
+#include "game/car/car_controller.h"
 #include "game/car/player_car_head_lights.h"
-#include "game/pickups/car_brake_effect_controller.h"
 #include "game/pickups/car_hit_effect_controller.h"
-#include "game/race/car_controller.h"
-#include "game/race/race_hooks.h"
 #include "game/road/road_ex.h"
-#include "game/road/road_hooks.h"
+#include "game/shared/lane.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
-#include "game/traffic/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 #include "game/traffic/traffic_accessories.h"
-#include "game/traffic/traffic_hooks.h"
 #include "game/ui/race/ui_controller.h"
 
 using engine::GameObject;
@@ -231,64 +228,5 @@ void addPlayerCarContactParts(GameObject& car) {
     if (!beams->getComponent<PlayerCarHeadLights>()) addHeadLightFade(*beams);
 }
 
-void wireTrafficHooks() {
-  auto& race = RaceHooks::get();
-  auto resetTraffic = [] {
-    if (auto* r = AIController::instance) r->reset();
-  };
-  race.ai.play = resetTraffic;
-  race.ai.retry = resetTraffic;
-  race.ai.onRecoverEnter = [] {
-    if (auto* r = AIController::instance) r->destroyBrokenAis();
-  };
-  race.pools.NPCPoolController = [] {
-    if (auto* p = NPCPoolController::instance) p->retry();
-  };
-  race.pools.CarHitEffectController = [] {
-    if (auto* p = CarHitEffectController::instance) p->retry();
-  };
-  race.pools.CarBrakeEffectController = [] {
-    if (auto* p = CarBrakeEffectController::instance) p->retry();
-  };
-  race.car.StopShakeCam = [] {
-    if (auto* cam = CameraMode::instance) cam->StopShakeCam();
-  };
-  race.car.resetHeadLights = [](Car& car) {
-    if (!car.lights_headlights) return;
-    if (auto* l = car.lights_headlights->getComponent<PlayerCarHeadLights>()) l->reset();
-    else car.lights_headlights->setActive(false);
-  };
-
-  auto& road = RoadHooks::get();
-  road.isCanCreateBlock = [] { return AIController::instance ? AIController::instance->isCanCreateBlock() : -1; };
-  road.ShowAiHeadLight = [] {
-    if (auto* r = AIController::instance) r->ShowAiHeadLight();
-  };
-  road.HideAiHeadLight = [] {
-    if (auto* r = AIController::instance) r->HideAiHeadLight();
-  };
-  road.onSwitchRoad = [] {
-    if (auto* r = AIController::instance) r->onSwitchRoad();
-  };
-  road.ShowHeadLight = [](Car& car) { car.ShowHeadLight(); };
-  road.HidehHeadLight = [](Car& car) { car.HidehHeadLight(); };
-  road.showBrake = [](Car& car) { car.showBrake(); };
-  road.hideBrake = [](Car& car) { car.hideBrake(); };
-  road.setLimitLane = [](int lane) { AiCreator::limitLane = lane >= 0 && lane < Lane::kCount ? lane : -1; };
-
-  auto& traffic = TrafficHooks::get();
-  traffic.currentRoadEx = [](RoadEventView& out) {
-    const RoadEx* ex = RoadEx::currentRoadEx;
-    if (!ex || !ex->isShow) return false;
-    out.z = ex->transform().position().z;
-    out.length = ex->length;
-    out.Ex_Pos = ex->Ex_Pos;
-    out.roadx_Type = static_cast<int>(ex->roadx_Type);
-    return true;
-  };
-  traffic.playPassGoldReward = [](int grade) {
-    if (auto* ui = UIController::instance) ui->playPassGoldReward(grade);
-  };
-}
 
 }  // namespace scenes

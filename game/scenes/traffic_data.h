@@ -1,8 +1,7 @@
 #pragma once
 // The traffic part of the scene data: the traffic pool with its 34 prepared cars, the
 // crash-spark and brake-mark pools (all on the long-lived pool root), the race scene's
-// traffic registry, the player car's recovery clip and head-light fade, and the hooks
-// that join them to the race flow, the road and the camera.
+// traffic registry, and the player car's recovery clip and head-light fade.
 //
 // Decisions left to the scene data, taken here:
 //  - Layers: the player car is on 8, traffic cars on 9 (the road block, built with the road
@@ -39,8 +38,6 @@ void buildTrafficPools(engine::World& world, engine::GameObject& poolRoot, bool 
 engine::GameObject* buildTrafficRegistry(engine::World& world);
 // What the player car needs for its contacts: the recovery clip and the head-light fade.
 void addPlayerCarContactParts(engine::GameObject& car);
-// Joins the traffic, the car's contacts and the effects to the race flow and the road.
-void wireTrafficHooks();
 
 std::shared_ptr<const engine::AnimationClip> moveClip(bool right);
 std::shared_ptr<const engine::AnimationClip> recoverClip();

@@ -12,16 +12,17 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/car/player_car_head_lights.h"
 #include "game/pickups/car_hit_effect_controller.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
 #include "game/road/road_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 #include "game/traffic/ai_controller.h"
 #include "game/traffic/ai_creator.h"
 #include "game/traffic/npc_pool_controller.h"
+#include "game/traffic/road_event_view.h"
 #include "game/traffic/traffic_accessories.h"
-#include "game/traffic/traffic_hooks.h"
 
 using engine::Time;
 using engine::Vec3;
@@ -280,8 +281,7 @@ void AI::update() {
 // ------------------------------------------------------------------ physics step
 
 bool AI::roadEventAhead(RoadEventView& ex) const {
-  auto& hook = TrafficHooks::get().currentRoadEx;
-  if (!hook || !hook(ex)) return false;
+  if (!currentRoadEx(ex)) return false;
   if (AiCreator::limitLane == -1 || AiCreator::limitLane != laneType) return false;
   const Vec3 p = transform().localPosition();
   if (p.z > ex.z + ex.length / 2.0f) return false;
@@ -378,7 +378,7 @@ void AI::onPassCar() {
   if (!car) return;
   const float d = std::fabs(car->transform().position().x - transform().position().x);
   const int grade = d <= 4.0f ? 0 : (d <= 8.0f ? 1 : 2);
-  if (auto& hook = TrafficHooks::get().playPassGoldReward) hook(grade);
+  if (RaceInterface::instance) RaceInterface::instance->playPassGoldReward(grade);
 }
 
 // ------------------------------------------------------------------ distances
@@ -427,9 +427,8 @@ bool AI::isCanSteeringToNear(SteeringType direction) {
   targetLane += direction == SteeringType::Left ? -1 : 1;
   bool refused = false;
   RoadEventView ex;
-  if (auto& hook = TrafficHooks::get().currentRoadEx; hook && hook(ex) && AiCreator::limitLane != -1 &&
-                                                       ex.z + ex.length / 2.0f >= transform().localPosition().z &&
-                                                       targetLane == AiCreator::limitLane)
+  if (currentRoadEx(ex) && AiCreator::limitLane != -1 &&
+      ex.z + ex.length / 2.0f >= transform().localPosition().z && targetLane == AiCreator::limitLane)
     refused = true;
   if (!refused)
     if (AIController* reg = AIController::instance)

@@ -8,8 +8,9 @@
 // the car reads the local one, which is stored rather than worked out each time.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
-#include "game/race/math_util.h"
-#include "game/traffic/lane.h"
+#include "game/car/crash_partner.h"
+#include "game/shared/lane.h"
+#include "game/shared/math_util.h"
 
 namespace engine {
 class Animation;
@@ -21,7 +22,7 @@ class PlayerCarHeadLights;
 class Car_ChangeRodeLaba;
 struct RoadEventView;
 
-class AI : public engine::Component {
+class AI : public engine::Component, public CrashPartner {
  public:
   enum class Ai_Type : int { Small = 0, Middle = 1, Big = 2 };
   enum class SteeringType : int { Null = 0, Left = 1, Right = 2, Intelligence = 3 };
@@ -115,6 +116,8 @@ class AI : public engine::Component {
   void fixedUpdate() override;
   void onCollisionEnter(const engine::Collision& c) override;
   void onTriggerEnter(engine::GameObject& other) override;
+  // The player car reads the size when it hits this car (the crash sound).
+  int crashSize() const override { return static_cast<int>(type); }
   const char* typeName() const override { return "AI"; }
   void describe(engine::JsonWriter& out) const override;
 

@@ -7,10 +7,10 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/lane.h"
 #include "game/traffic/ai.h"
-#include "game/traffic/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 
 AIController::AIController() {
@@ -18,10 +18,14 @@ AIController::AIController() {
   for (auto& g : laneGroups_) g.reserve(16);
 }
 
-void AIController::awake() { registerInstance(); }
+void AIController::awake() {
+  registerInstance();
+  RoadTraffic::instance = this;
+}
 
 void AIController::start() {
   registerInstance();
+  RoadTraffic::instance = this;
   aiCreator.init(this);
   reset();
 }

@@ -3,16 +3,19 @@
 // step while fewer than eight cars are alive, answers questions about the traffic as a
 // whole (a free lane for a road block, the cars behind a wreck), breaks up walls of five
 // cars side by side that would leave the player no way through, and switches the
-// traffic's head lights for tunnels.
+// traffic's head lights for tunnels. The road controller reaches it through RoadTraffic.
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "game/road/road_traffic.h"
 #include "game/traffic/ai_creator.h"
 
 class AI;
 
-class AIController : public engine::Component, public engine::Singleton<AIController> {
+class AIController : public engine::Component, public engine::Singleton<AIController>, public RoadTraffic {
  public:
+  using engine::Singleton<AIController>::instance;
+
   static constexpr int kMaxCars = 8;
 
   AiCreator aiCreator;
@@ -28,11 +31,11 @@ class AIController : public engine::Component, public engine::Singleton<AIContro
   void checkCanAcross();
   static AI* selectToForceSlow(AI* ai1, AI* ai2, AI* ai3, AI* ai4, AI* ai5);
   void CheckAllAi(AI* wrecked);
-  int isCanCreateBlock();
+  int isCanCreateBlock() override;
   static bool CheckSafe(const std::vector<AI*>& cars);
-  void ShowAiHeadLight();
-  void HideAiHeadLight();
-  void onSwitchRoad() { aiCreator.onSwitchRoad(); }
+  void ShowAiHeadLight() override;
+  void HideAiHeadLight() override;
+  void onSwitchRoad() override { aiCreator.onSwitchRoad(); }
 
   // --- the traffic pool's hand-out and return ---
   void InSertCreatedAis(AI* ai);

@@ -5,9 +5,9 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
+#include "game/shared/lane.h"
 #include "game/traffic/ai_controller.h"
-#include "game/traffic/lane.h"
 #include "game/traffic/npc_pool_controller.h"
 
 namespace {

@@ -6,12 +6,13 @@
 #include <array>
 #include <vector>
 
-#include "game/race/math_util.h"
+#include "game/road/road_traffic.h"
+#include "game/shared/math_util.h"
 #include "game/traffic/ai.h"
 
 class AIController;
 
-class AiCreator {
+class AiCreator : public LaneLimit {
  public:
   static constexpr int diffcultyCount = 7;
   static constexpr float birthLine = 50.0f;
@@ -25,8 +26,8 @@ class AiCreator {
   static constexpr int type_Create_Two = 2;
   static constexpr int type_Create_Three = 3;
 
-  // The lane closed by the road event on the road, -1 for none; written by road events.
-  static inline int limitLane = -1;
+  // limitLane (from LaneLimit): the lane closed by the road event on the road, -1 for
+  // none; written by the road events.
 
   AIController* aiCtrl = nullptr;
   float aiRunFlag = 0.0f;

@@ -3,12 +3,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
+#include "game/audio/audio_controller.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
-#include "game/ui/race/ui_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 
 engine::AudioSource* Car_120::source() { return gameObject().getComponent<engine::AudioSource>(); }
 
@@ -21,11 +21,11 @@ void Car_120::onEnable() {
 void Car_120::joinInterface() {
   // The interface is told apart by its object's id: a later race's interface may sit at
   // the address of an earlier one.
-  UIController* ui = UIController::instance;
-  if (ui && (ui != subscribedTo_ || ui->gameObject().id() != subscribedId_)) {
+  RaceInterface* ui = RaceInterface::instance;
+  if (ui && (ui != subscribedTo_ || ui->interfaceObjectId() != subscribedId_)) {
     unsubscribe();
     subscribedTo_ = ui;
-    subscribedId_ = ui->gameObject().id();
+    subscribedId_ = ui->interfaceObjectId();
     // Off the road (the car back in its pool) the siren hears no notices.
     pauseId_ = ui->subscribePause([this] {
       if (auto* s = source(); s && isActiveAndEnabled()) s->mute = true;
@@ -40,7 +40,7 @@ void Car_120::onDestroy() { unsubscribe(); }
 
 void Car_120::unsubscribe() {
   // Only the interface still there: a destroyed one has cleared its instance.
-  if (subscribedTo_ && subscribedTo_ == UIController::instance && subscribedTo_->gameObject().id() == subscribedId_) {
+  if (subscribedTo_ && subscribedTo_ == RaceInterface::instance && subscribedTo_->interfaceObjectId() == subscribedId_) {
     subscribedTo_->unsubscribePause(pauseId_);
     subscribedTo_->unsubscribeHidePause(resumeId_);
   }
@@ -69,7 +69,7 @@ void Car_police::fixedUpdate() {
   const Car* car = CarController::playerCar();
   if (!car) return;
   if (transform().localPosition().z - car->transform().localPosition().z <= 20.0f) {
-    callHook(RaceHooks::get().audio.playClip, audioIndex(AudioName::police));
+    if (AudioController::instance) AudioController::instance->playClip(AudioName::police);
     isBehindPlayer = true;
   }
 }

@@ -10,7 +10,7 @@ namespace engine {
 class AudioSource;
 }
 
-class UIController;
+class RaceInterface;
 
 class Car_120 : public engine::Component {
  public:
@@ -33,7 +33,7 @@ class Car_120 : public engine::Component {
   // The race interface's pause and resume notices mute and unmute the siren. Subscribed
   // once per interface, when the car first drives with it: the pooled car outlives each
   // race's interface, and subscribing at every spawn would allocate mid-race.
-  UIController* subscribedTo_ = nullptr;
+  RaceInterface* subscribedTo_ = nullptr;
   uint64_t subscribedId_ = 0;
   int pauseId_ = 0;
   int resumeId_ = 0;

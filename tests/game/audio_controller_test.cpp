@@ -18,7 +18,6 @@
 #include "game/art/sounds.h"
 #include "game/audio/build_audio_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/race_hooks.h"
 #include "support/temp_store.h"
 
 namespace {
@@ -60,7 +59,6 @@ class AudioControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(data_.open("audio"));
-    RaceHooks::clear();
     engine::Random::shared().seed(7);
     eng = testsupport::makeEngine();
     eng->setAudio(std::make_unique<engine::Mixer>());
@@ -71,7 +69,6 @@ class AudioControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     eng.reset();
-    RaceHooks::clear();
     data_.close();
   }
   AudioSource& src(A n) { return *ctrl->source(n); }
@@ -518,26 +515,15 @@ TEST_F(AudioControllerTest, MusicPlayPauseStopAndLoopByTheSourcesOwnSetting) {
   EXPECT_TRUE(music.isPlaying());
 }
 
-// ------------------------------------------------------------------ race hooks
+// ------------------------------------------------------------------ the instance
 
-TEST_F(AudioControllerTest, RaceHooksReachTheControllerWhileItLives) {
-  auto& h = RaceHooks::get().audio;
-  ASSERT_TRUE(h.playClip && h.stopClip && h.stopAllClip);
-  h.playClip(AudioId::accelerate);
-  EXPECT_TRUE(src(A::accelerate).isPlaying());
-  h.stopClip(AudioId::accelerate);
-  EXPECT_FALSE(src(A::accelerate).isPlaying());
-  h.playClip(AudioId::penqi);
-  h.stopAllClip();
-  EXPECT_FALSE(src(A::penqi).isPlaying());
-  h.playClip(31);
-  h.playClip(-1);
+TEST_F(AudioControllerTest, ValuesOutsideTheNamesAreIgnoredAndTheInstanceGoesWithTheController) {
+  ctrl->playClip(static_cast<AudioName>(31));
+  ctrl->playClip(static_cast<AudioName>(-1));
   EXPECT_TRUE(playing().empty());
   eng->world().destroy(root);
   eng->frame();
-  EXPECT_EQ(AudioController::instance, nullptr);
-  h.playClip(AudioId::speedUp);  // skipped, not a dangling call
-  h.stopAllClip();
+  EXPECT_EQ(AudioController::instance, nullptr);  // callers skip, nothing dangles
 }
 
 // ------------------------------------------------------------------ the generated sounds

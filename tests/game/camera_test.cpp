@@ -161,19 +161,20 @@ TEST_F(CameraTest, ShakeYawIsAddedToTheRebuiltTarget) {
   EXPECT_NEAR(std::remainder(engine::toEulerDegrees(camObj->transform().rotation()).y, 360.0f), 0.0f, 0.05f);
 }
 
-TEST_F(CameraTest, CarResetAndPutBackSnapTheCameraThroughTheHook) {
+TEST_F(CameraTest, CarResetAndPutBackSnapTheCameraThroughCarCamera) {
   build();
   setCarX(-5.0f);
   frames(30);
   ASSERT_LT(camPos().x, -1.0f);
-  ASSERT_TRUE(RaceHooks::get().car.resetCam);
+  ASSERT_EQ(CarCamera::instance, static_cast<CarCamera*>(CameraMode::instance));
   car()->reset();
   EXPECT_EQ(camPos(), Vec3(0, 7, -2));
 
-  // With the camera gone the hook does nothing.
+  // With the camera gone the car's call is skipped.
   world().destroy(camObj);
   eng->frame();
   EXPECT_EQ(CameraMode::instance, nullptr);
+  EXPECT_EQ(CarCamera::instance, nullptr);
   car()->reset();
 }
 

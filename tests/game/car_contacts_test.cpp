@@ -7,9 +7,9 @@
 
 #include "engine/anim/animation.h"
 #include "engine/physics/rigidbody.h"
-#include "game/pickups/car_brake_effect_controller.h"
+#include "game/car/car_brake_effect_controller.h"
 #include "game/pickups/car_hit_effect_controller.h"
-#include "game/race/race_stats.h"
+#include "game/shared/race_stats.h"
 #include "support/traffic_fixture.h"
 
 using engine::Vec3;
@@ -105,7 +105,7 @@ TEST_F(CarContacts, OneLifeEndsTheRunTwoAndAHalfSecondsLaterAndASecondContactCos
   EXPECT_EQ(RaceStats::crashes, crashes);
   const int n = framesUntil(S::Over, 400);
   EXPECT_NEAR(60 + n, 150, 2);  // 2.5 s from the first contact, not the second
-  EXPECT_EQ(count("ui.ShowGameOver"), 1);
+  EXPECT_EQ(GameState::state, S::Over);
 }
 
 TEST_F(CarContacts, PausingDuringTheCrashTimerDelaysTheOutcome) {

@@ -37,6 +37,7 @@ class CarAlone : public RaceFixture {
     GameState::state = S::Play;
     car = racetest::buildCar(world(), nullptr, "Car0(Clone)", CarTuning{})->getComponent<Car>();
     req = world().create("Requester")->addComponent<Requester>();
+    ui = world().create("UIController")->addComponent<testsupport::RecordingInterface>(&calls);
     eng->frame();
     calls.clear();
   }

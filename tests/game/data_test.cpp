@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/store/settings_store.h"
-#include "game/native/recording_host.h"
+#include "game/host/recording_host.h"
 #include "support/temp_store.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ui/hall/car_table.h"
+#include "game/ui/race/ui_controller.h"
 #include "support/hall_fixture.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST_F(HallChooseTest, AnUnlockVideoThatEndsAfterTheHallIsGoneStillCountsForItsC
   EXPECT_EQ(store().getInt("Trivox_lock1", -1), 0);
   EXPECT_EQ(GameDate::EquippedCar, 1);
   EXPECT_EQ(host.last("internalShowDialoge")->arg, "You have unlocked the car successfully!");
-  EXPECT_EQ(count("native:play:2"), 1);
+  EXPECT_EQ(count("play:2"), 1);  // the unlock sound, from the receiver
   EXPECT_FALSE(GameDate::whetherAddFreeUnlockCount);
 }
 
@@ -259,7 +260,7 @@ TEST_F(HallChooseTest, AnUnlockVideoThatEndsAfterTheHallIsGoneStillCountsForItsC
 TEST_F(HallChooseTest, ARepairVideoThatEndsWithNoRaceInterfaceStillAddsTheItem) {
   openHall();
   GameDate::requestRepairVideo();
-  NativeHooks::get().repairVideoRewarded = nullptr;  // no race interface wired in
+  ASSERT_EQ(UIController::instance, nullptr);  // no race interface
   answer("receiveVedioAdsSuccess", "1");
   EXPECT_EQ(GameDate::repairCount, 4);
   EXPECT_EQ(store().getInt("Trivox_repairCount", -1), 4);
@@ -272,11 +273,8 @@ TEST_F(HallChooseTest, BothPendingRewardsAreGivenTheHallsFirst) {
   click("RightBtn");
   GameDate::requestUnlockVideo(1);
   GameDate::requestRepairVideo();
-  // When the race's reward shows, the hall's has already been given.
-  bool hallFirst = false;
-  NativeHooks::get().repairVideoRewarded = [&] { hallFirst = !GameDate::carLocks[1]; };
   answer("receiveVedioAdsSuccess", "1");
-  EXPECT_TRUE(hallFirst);
+  EXPECT_FALSE(GameDate::carLocks[1]);
   EXPECT_EQ(GameDate::repairCount, 4);
   EXPECT_EQ(GameDate::EquippedCar, 1);
   EXPECT_FALSE(GameDate::whetherAddFreeUnlockCount || GameDate::whetherReAlive);

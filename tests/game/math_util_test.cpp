@@ -1,4 +1,4 @@
-#include "game/race/math_util.h"
+#include "game/shared/math_util.h"
 
 #include <gtest/gtest.h>
 

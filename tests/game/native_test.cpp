@@ -14,11 +14,10 @@
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
-#include "game/native/callback_args.h"
+#include "game/host/callback_args.h"
+#include "game/host/recording_host.h"
 #include "game/native/android_manager.h"
 #include "game/native/desktop_host.h"
-#include "game/native/native_hooks.h"
-#include "game/native/recording_host.h"
 #include "support/engine_fixture.h"
 #include "support/temp_store.h"
 
@@ -382,7 +381,6 @@ class AndroidManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     eng_.reset();
-    NativeHooks::clear();
     NativeHost::setCurrent(nullptr);
     data_.close();
   }
@@ -448,20 +446,16 @@ TEST_F(AndroidManagerTest, VideoAnswersClearEveryPendingFlag) {
   EXPECT_EQ(host_.count("internalShowDialoge"), 0);
 }
 
-TEST_F(AndroidManagerTest, RepairVideoAddsTheItemOnceAndLetsTheRaceInterfaceShowIt) {
-  int shown = 0;
-  NativeHooks::get().repairVideoRewarded = [&] {
-    ++shown;
-    EXPECT_EQ(GameDate::repairCount, 4);  // already stored when the window shows it
-  };
+// The race interface showing the stored item is tested with the real race canvas
+// (race_ui_test: the repair video flow).
+TEST_F(AndroidManagerTest, RepairVideoAddsTheItemOnce) {
   GameDate::requestRepairVideo();
   answer("receiveVedioAdsSuccess", "1");
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(GameDate::repairCount, 4);
   EXPECT_EQ(engine::SettingsStore::shared().getInt("Trivox_repairCount", -1), 4);
   // A second success with nothing pending grants nothing.
   answer("receiveVedioAdsSuccess", "1");
   EXPECT_EQ(GameDate::repairCount, 4);
-  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(AndroidManagerTest, BoardMessagesAreShownAndQuitEndsTheApplication) {

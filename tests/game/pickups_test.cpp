@@ -11,11 +11,11 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
-#include "game/data/coin_total.h"
 #include "game/pickups/gold.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/magnet.h"
 #include "game/pickups/pool_controllers.h"
+#include "game/shared/coin_total.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;
@@ -202,7 +202,7 @@ TEST_F(PickupFixture, CoinScrollsSpinsBelow185AndIsLeftBehind) {
   eng->frame();
   EXPECT_FALSE(near->activeSelf());
   EXPECT_EQ(coinsOut(), 1u);
-  EXPECT_EQ(coins, 0);  // passed, not collected
+  EXPECT_EQ(RaceInterface::goldGetCount, 0);  // passed, not collected
 }
 
 TEST_F(PickupFixture, DoubledCoinsAreCollectedTogetherAsTwo) {
@@ -211,7 +211,7 @@ TEST_F(PickupFixture, DoubledCoinsAreCollectedTogetherAsTwo) {
   coinAt(at.x, at.z + 1.0f);
   coinAt(at.x, at.z + 1.0f);
   eng->frame();
-  EXPECT_EQ(coins, 2);
+  EXPECT_EQ(RaceInterface::goldGetCount, 2);
   EXPECT_EQ(RaceStats::coinsCollected, 2);
   EXPECT_EQ(coinsOut(), 0u);
   EXPECT_EQ(count("play:" + std::to_string(audioIndex(AudioName::getGold))), 2);
@@ -225,7 +225,7 @@ TEST_F(PickupFixture, MagnetFlightRules) {
   const float carZ = carPos().z;
   GameObject* beyond = coinAt(3.9f, carZ + 41.0f);
   GameObject* within = coinAt(3.9f, carZ + 39.0f);
-  magnetOn = true;
+  ui->magnetOn = true;
   eng->frame();  // the coins learn that the power-up runs
   eng->frame();
   EXPECT_FALSE(beyond->getComponent<Gold>()->moveOnMagnet);
@@ -235,11 +235,11 @@ TEST_F(PickupFixture, MagnetFlightRules) {
   EXPECT_LT(std::fabs(within->transform().position().x), 3.9f);
 
   // It keeps flying after the power-up ends, and reaches the car.
-  magnetOn = false;
+  ui->magnetOn = false;
   CarController::carSpeed = 0.0f;
   for (int i = 0; i < 60 && within->activeSelf(); ++i) eng->frame();
   EXPECT_FALSE(within->activeSelf());
-  EXPECT_EQ(coins, 1);
+  EXPECT_EQ(RaceInterface::goldGetCount, 1);
 }
 
 TEST_F(PickupFixture, FlyingCoinTurnsBackPastTheCar) {
@@ -261,7 +261,7 @@ TEST_F(PickupFixture, PauseFreezesCoinsAndMagnets) {
   CarController::carSpeed = 40.0f;
   GameObject* coin = coinAt(-3.9f, 100.0f);
   GameObject* magnet = MagnetPoolController::instance->InitEffect(120.0f);
-  magnetOn = true;
+  ui->magnetOn = true;
   eng->frame();
   const Vec3 cp = coin->transform().localPosition(), mp = magnet->transform().localPosition();
   const engine::Quat cr = coin->transform().localRotation(), mr = magnet->transform().localRotation();
@@ -291,7 +291,7 @@ TEST_F(PickupFixture, MagnetLandsInALaneAndCountsOnce) {
   m->transform().setLocalPosition(car()->transform().localPosition() + Vec3(0.5f, 1.0f, 1.0f));
   eng->frame();
   eng->frame();
-  EXPECT_EQ(magnetStarts, 1);
+  EXPECT_EQ(ui->magnetStarts, 1);
   EXPECT_FALSE(m->activeSelf());
   EXPECT_EQ(MagnetEffectController::instance->effects.listCurrent.size(), 1u);
 }

@@ -26,7 +26,6 @@
 #include "game/art/player_cars.h"
 #include "game/camera/camera_mode.h"
 #include "game/data/game_date.h"
-#include "game/race/race_hooks.h"
 #include "game/scenes/race_rig.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "support/gl_test_context.h"
@@ -42,13 +41,11 @@ constexpr float kRoadY = -0.2f;  // the road under a car model, in its frame
 
 struct Headless : ::testing::Test {
   void SetUp() override {
-    RaceHooks::clear();
     GameDate::resetProcessState();
     eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
   }
   void TearDown() override {
     eng.reset();
-    RaceHooks::clear();
     GameDate::resetProcessState();
     engine::Time::resetAll();
   }

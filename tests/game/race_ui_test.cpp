@@ -12,20 +12,18 @@
 #include <vector>
 
 #include "engine/anim/animation.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
-#include "game/audio/audio_name.h"
-#include "engine/audio/audio_source.h"
+#include "game/host/native_host.h"
+#include "game/host/recording_host.h"
 #include "game/native/android_manager.h"
-#include "game/native/native_hooks.h"
-#include "game/native/native_host.h"
-#include "game/native/recording_host.h"
-#include "game/scenes/native_wiring.h"
 #include "game/road/road_controller.h"
-#include "game/traffic/traffic_accessories.h"
-#include "game/road/road_hooks.h"
 #include "game/scenes/race_ui.h"
+#include "game/shared/audio_name.h"
+#include "game/traffic/traffic_accessories.h"
+#include "game/ui/hall/ui_playing.h"
 #include "game/ui/race/hud_text.h"
 #include "game/ui/race/run_ledger.h"
 #include "game/ui/race/ui_blood.h"
@@ -33,7 +31,6 @@
 #include "game/ui/race/ui_fog.h"
 #include "game/ui/race/ui_km_h.h"
 #include "game/ui/race/ui_magnet.h"
-#include "game/ui/hall/ui_playing.h"
 #include "support/race_fixture.h"
 #include "support/temp_store.h"
 
@@ -142,18 +139,11 @@ class RaceUi : public racetest::RaceFixture {
   void TearDown() override {
     NativeHost::setCurrent(nullptr);
     RaceFixture::TearDown();
-    RoadHooks::clear();
-    NativeHooks::clear();
     UIController::goldGetCount = 0;
     UIController::score = 0.0f;
     RoadController::currentLevel = 0;
     data.close();
   }
-  void wireHooks() override {
-    RaceScene::wireHooks();
-    scenes::wireRaceUiHooks();
-  }
-
   // Race controller, car controller, a road that never runs (the test sets its distance)
   // and the race canvas; then the first frame.
   void build() {
@@ -698,7 +688,6 @@ TEST_F(RaceUi, RepairWithNoItemShowsTheNoticeThenAsksForAVideo) {
   EXPECT_FALSE(shown(ui->GameWindow_Ad));
   EXPECT_EQ(host.count("internalShowVedioAds"), 1);
   // The video was watched: the host answers the receiver, which stores the item.
-  scenes::wireNativeHooks();
   world().create("AndroidManager")->addComponent<AndroidManager>();
   frames(1);
   world().sendMessage("AndroidManager", "receiveVedioAdsSuccess", "1");
@@ -805,7 +794,6 @@ TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
   GameDate::saverepairCount(0);
   build();
   buildAndroidManager(world());
-  scenes::wireNativeHooks();
   toPlay();
   endRun();
   frames(10);
@@ -817,7 +805,6 @@ TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
   EXPECT_EQ(GameDate::readrepairCount(), 1);
   EXPECT_EQ(text("RepaireDaoJuCount"), "1");
   EXPECT_FALSE(GameDate::whetherReAlive);
-  NativeHooks::clear();
 }
 
 }  // namespace

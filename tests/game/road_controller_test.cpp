@@ -16,14 +16,18 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_hooks.h"
+#include "game/car/car_controller.h"
+#include "game/pickups/gold_creater.h"
+#include "game/pickups/pool_controllers.h"
 #include "game/road/road.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
+#include "game/road/road_ex.h"
+#include "game/road/road_traffic.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_interface.h"
 #include "support/engine_fixture.h"
 #include "support/race_fixture.h"
+#include "support/recording_doubles.h"
 #include "support/road_statics.h"
 
 using S = GameState::State;
@@ -39,7 +43,88 @@ struct ShownEvent {
   float z;
 };
 
-class RoadCtrl : public ::testing::Test {
+// What reaches the stand-ins below, in order.
+struct RoadLog {
+  std::vector<std::string> calls;
+  std::vector<ShownEvent> shown;
+  std::vector<int> goldTypes;
+  int laneAnswer = -1;  // what the traffic registry answers for a road event's lane
+};
+
+// Stand-ins that record what the road controller asks of the coins, the magnets, the road
+// events, the traffic registry and the interface.
+class RecordingGolds : public GoldCreater {
+ public:
+  explicit RecordingGolds(RoadLog* log) : log_(log) {}
+  void start() override { registerInstance(); }
+  void createGold(int type, const Vec3& p) override {
+    EXPECT_EQ(p, Vec3(0, 0, 200));
+    log_->goldTypes.push_back(type);
+    log_->calls.push_back("createGold");
+  }
+  void destroyAllGolds() override { log_->calls.push_back("destroyAllGolds"); }
+
+ private:
+  RoadLog* log_;
+};
+
+class RecordingMagnets : public MagnetPoolController {
+ public:
+  explicit RecordingMagnets(RoadLog* log) : log_(log) {}
+  void awake() override { registerInstance(); }
+  GameObject* InitEffect(float z) override {
+    EXPECT_FLOAT_EQ(z, 170.0f);
+    log_->calls.push_back("InitMagnet");
+    return nullptr;
+  }
+
+ private:
+  RoadLog* log_;
+};
+
+class RecordingRoadEx : public RoadEx {
+ public:
+  RecordingRoadEx(RoadLog* log, int index) : RoadEx(static_cast<RoadEx_Type>(index)), log_(log), index_(index) {}
+  bool show(const Vec3& p, int lane) override {
+    log_->shown.push_back({index_, lane, p.z});
+    return true;
+  }
+  bool hide() override {
+    log_->calls.push_back("hideRoadEx" + std::to_string(index_));
+    return true;
+  }
+
+ private:
+  RoadLog* log_;
+  int index_;
+};
+
+class RecordingTraffic : public engine::Component, public RoadTraffic {
+ public:
+  explicit RecordingTraffic(RoadLog* log) : log_(log) {}
+  void awake() override { RoadTraffic::instance = this; }
+  int isCanCreateBlock() override { return log_->laneAnswer; }
+  void ShowAiHeadLight() override { log_->calls.push_back("ShowAiHeadLight"); }
+  void HideAiHeadLight() override { log_->calls.push_back("HideAiHeadLight"); }
+  void onSwitchRoad() override { log_->calls.push_back("onSwitchRoad"); }
+
+ private:
+  RoadLog* log_;
+};
+
+class RecordingInterface : public testsupport::RecordingInterface {
+ public:
+  explicit RecordingInterface(RoadLog* log) : testsupport::RecordingInterface(nullptr), log_(log) {}
+  void PlaySpeedUpAnimation() override { log_->calls.push_back("PlaySpeedUpAnimation"); }
+  void showFog() override { log_->calls.push_back("showFog"); }
+  void hideFog() override { log_->calls.push_back("hideFog"); }
+  void hideMagnet() override { log_->calls.push_back("hideMagnet"); }
+
+ private:
+  RoadLog* log_;
+};
+
+class RoadCtrl : public ::testing::Test, public RoadLog {
  protected:
   std::unique_ptr<engine::Engine> eng;
   RoadController* rc = nullptr;
@@ -49,7 +134,6 @@ class RoadCtrl : public ::testing::Test {
   GameObject* headLights = nullptr;
 
   static inline const Vec4 kSceneAmbient{0.5f, 0.4f, 0.3f, 1.0f};
-  std::vector<std::string> calls;
   engine::Material roadMat{"SeaRoad"}, tunnelMat{"Tunnel"};
   // The light now: the road material's colour, checked against the ambient light.
   Vec4 light() const {
@@ -58,9 +142,6 @@ class RoadCtrl : public ::testing::Test {
     EXPECT_EQ(tunnelMat.color, roadMat.color);
     return roadMat.color;
   }
-  std::vector<ShownEvent> shown;
-  std::vector<int> goldTypes;
-  int laneAnswer = -1;
 
   int count(const std::string& s) const {
     int n = 0;
@@ -70,7 +151,6 @@ class RoadCtrl : public ::testing::Test {
 
   void SetUp() override {
     racetest::resetRaceStatics();
-    RoadHooks::clear();
     RoadController::currentLevel = 0;
     eng = testsupport::makeEngine();
     engine::World& w = eng->world();
@@ -99,35 +179,19 @@ class RoadCtrl : public ::testing::Test {
     // The scene's own ambient, as its lighting rig sets it when the scene is built.
     engine::RenderSettings::ambientLight = kSceneAmbient;
 
-    auto& h = RoadHooks::get();
-    h.createGold = [this](int type, const Vec3& p) {
-      EXPECT_EQ(p, Vec3(0, 0, 200));
-      goldTypes.push_back(type);
-      calls.push_back("createGold");
-    };
-    h.destroyAllGolds = [this] { calls.push_back("destroyAllGolds"); };
-    h.InitMagnet = [this](float z) {
-      EXPECT_FLOAT_EQ(z, 170.0f);
-      calls.push_back("InitMagnet");
-    };
-    h.showRoadEx = [this](int index, const Vec3& p, int lane) {
-      shown.push_back({index, lane, p.z});
-      return true;
-    };
-    h.hideRoadEx = [this](int index) { calls.push_back("hideRoadEx" + std::to_string(index)); };
-    h.isCanCreateBlock = [this] { return laneAnswer; };
-    h.ShowAiHeadLight = [this] { calls.push_back("ShowAiHeadLight"); };
-    h.HideAiHeadLight = [this] { calls.push_back("HideAiHeadLight"); };
-    h.onSwitchRoad = [this] { calls.push_back("onSwitchRoad"); };
-    h.PlaySpeedUpAnimation = [this] { calls.push_back("PlaySpeedUpAnimation"); };
-    h.showFog = [this] { calls.push_back("showFog"); };
-    h.hideFog = [this] { calls.push_back("hideFog"); };
-    h.hideMagnet = [this] { calls.push_back("hideMagnet"); };
+    // The road events below the controller, by their names in roadxList order.
+    const char* exNames[] = {"AccelerateRoad", "DecelerateRoad", "Rock"};
+    for (int i = 0; i < RoadController::kRoadExCount; ++i)
+      w.create(exNames[i], root)->addComponent<RecordingRoadEx>(static_cast<RoadLog*>(this), i);
+    w.create("GoldCreater", root)->addComponent<RecordingGolds>(this);
+    w.create("MagnetPool")->addComponent<RecordingMagnets>(this);
+    w.create("AIController")->addComponent<RecordingTraffic>(this);
+    w.create("UIController")->addComponent<RecordingInterface>(this);
 
     GameState::state = S::Tutorial;
     eng->frame();  // starts everything
     ASSERT_EQ(RoadController::instance, rc);
-    RaceHooks::get().road.play();  // the race controller's play
+    rc->play();  // the race controller's play
     GameState::state = S::Play;
   }
   void TearDown() override {
@@ -184,7 +248,7 @@ TEST_F(RoadCtrl, DistanceGrowsByStateAndTheSchedulesRunOnlyInPlay) {
                         {S::Crash, false},  {S::Recover, false}, {S::Teaching, false}, {S::UI, false},
                         {S::Null, false}};
   for (const Case& c : cases) {
-    RaceHooks::get().road.retry();
+    rc->retry();
     GameState::state = c.state;
     drive(120);
     EXPECT_NEAR(rc->distance, c.distanceGrows ? 120.0f : 0.0f, 1e-2f) << stateName(c.state);
@@ -332,7 +396,7 @@ TEST_F(RoadCtrl, RetryInTheMiddleOfATunnelRestoresLightHidesTheTunnelAndPutsTheR
   driveUntil([&] { return tunnel->showChuKou; });  // deep in the first tunnel, exit shown
   ASSERT_TRUE(rc->isInTunnel);
   ASSERT_LT(rc->lightValue, 0.8f);
-  RaceHooks::get().road.retry();
+  rc->retry();
 
   EXPECT_FLOAT_EQ(rc->lightValue, 1.0f);
   EXPECT_EQ(light(), Vec4(1, 1, 1, 1));
@@ -361,7 +425,7 @@ TEST_F(RoadCtrl, PauseResumeAndRecoveryLeaveTheRunAlone) {
   const float d = rc->distance, g = rc->distanceToCountGold;
   rc->pause();
   rc->resume();
-  RaceHooks::get().road.onRecoverEnter();
+  rc->onRecoverEnter();
   EXPECT_FLOAT_EQ(rc->distance, d);
   EXPECT_FLOAT_EQ(rc->distanceToCountGold, g);
 }
@@ -427,14 +491,14 @@ TEST_F(RoadCtrl, TheRoadBlockNeedsASideLaneFromTheTraffic) {
     EXPECT_GT(seen[0], 0) << lane;
     EXPECT_GT(seen[1], 0) << lane;
     EXPECT_EQ(seen[2] > 0, blockAllowed) << lane;
-    RaceHooks::get().road.retry();
+    rc->retry();
   }
 }
 
 TEST_F(RoadCtrl, OneFogRollPerCountdownThenFifteenSecondsWithout) {
   rc->fogProbability = {1, 1, 1, 1, 1, 1};
   rc->distanceToInitFog = {100, 100, 100, 100, 100, 100};
-  RaceHooks::get().road.retry();
+  rc->retry();
   drive(100);
   EXPECT_EQ(count("showFog"), 0);
   drive(2);
@@ -453,7 +517,7 @@ TEST_F(RoadCtrl, OneFogRollPerCountdownThenFifteenSecondsWithout) {
 
 TEST_F(RoadCtrl, AtLevelsZeroAndOneTheFogWindowShowsNothingButStillBlocksRolls) {
   rc->distanceToInitFog = {100, 100, 100, 100, 100, 100};
-  RaceHooks::get().road.retry();
+  rc->retry();
   drive(110);
   EXPECT_EQ(count("showFog"), 0);
   EXPECT_LT(rc->distanceToCountFog, 0.0f);
@@ -466,18 +530,13 @@ TEST_F(RoadCtrl, AtLevelsZeroAndOneTheFogWindowShowsNothingButStillBlocksRolls) 
 
 // ------------------------------------------------------------------ wiring
 
-TEST_F(RoadCtrl, TheHeadLightHooksTakeOverFromTheLightsObject) {
-  int on = 0, off = 0;
-  RoadHooks::get().ShowHeadLight = [&](Car& c) { EXPECT_EQ(&c, carCtrl->currentCar); ++on; };
-  RoadHooks::get().HidehHeadLight = [&](Car&) { ++off; };
-  driveUntil([&] { return !rc->isInTunnel && RoadController::currentLevel == 1; }, 10.0f);
-  EXPECT_EQ(on, 1);
-  EXPECT_EQ(off, 1);
-  EXPECT_FALSE(headLights->activeSelf());
-}
-
-TEST_F(RoadCtrl, WithoutAnyHookWiredTheCourseRunsAsBefore) {
-  RoadHooks::clear();
+TEST_F(RoadCtrl, WithNothingElseOnTheRoadTheCourseRunsAsBefore) {
+  for (engine::Component* c : std::vector<engine::Component*>{GoldCreater::instance, MagnetPoolController::instance,
+                                                              dynamic_cast<engine::Component*>(RoadTraffic::instance),
+                                                              dynamic_cast<engine::Component*>(RaceInterface::instance)})
+    eng->world().destroy(&c->gameObject());
+  for (int i = 0; i < RoadController::kRoadExCount; ++i) eng->world().destroy(&RoadController::roadExAt(i)->gameObject());
+  eng->frame();
   const float open = driveUntil([&] { return rc->isInTunnel; }, 10.0f);
   EXPECT_NEAR(open, 900.0f, 10.0f);
   const float inside = driveUntil([&] { return !rc->isInTunnel; }, 10.0f);
@@ -489,11 +548,11 @@ TEST_F(RoadCtrl, TheScenesOwnAmbientIsTheFullLightAtEveryReset) {
   EXPECT_EQ(engine::RenderSettings::ambientLight, kSceneAmbient);
   driveUntil([&] { return rc->isInTunnel; });
   ASSERT_LT(rc->lightValue, 0.8f);
-  RaceHooks::get().road.retry();
+  rc->retry();
   EXPECT_EQ(engine::RenderSettings::ambientLight, kSceneAmbient);
 }
 
-TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndTheNextScenesAmbient) {
+TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesTheNextScenesAmbient) {
   driveUntil([&] { return rc->isInTunnel; });
   ASSERT_LT(rc->lightValue, 0.8f);
   // The next scene was built (and set its own ambient) before this one goes.
@@ -503,8 +562,6 @@ TEST_F(RoadCtrl, LeavingTheSceneInATunnelLeavesNoHookAndTheNextScenesAmbient) {
   eng->frame();
   EXPECT_EQ(RoadController::instance, nullptr);
   EXPECT_EQ(engine::RenderSettings::ambientLight, next);
-  EXPECT_FALSE(RaceHooks::get().road.play);
-  EXPECT_FALSE(RaceHooks::get().road.retry);
 }
 
 // ------------------------------------------------------------------ in the race
@@ -517,16 +574,16 @@ class RoadInRace : public racetest::RaceFixture {
  protected:
   void SetUp() override {
     RaceFixture::SetUp();
-    RoadHooks::clear();
     RoadController::currentLevel = 0;
     buildPoolRoot();
     buildRaceRig(world(), false);
     road = scenes::buildRoad(world(), nullptr);
+    // No road events: the car drives with no input, and a road block would wreck it.
+    road.controller->roadExProbability = {0, 0, 0, 0, 0, 0};
     buildRace();
   }
   void TearDown() override {
     RaceFixture::TearDown();
-    RoadHooks::clear();
     engine::RenderSettings::reset();
   }
   scenes::RoadObjects road;

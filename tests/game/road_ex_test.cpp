@@ -12,10 +12,10 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "game/car/danqi.h"
 #include "game/car/danqi_controller.h"
 #include "game/road/road_ex.h"
 #include "game/road/road_ex_dressing.h"
+#include "game/shared/danqi.h"
 #include "support/pickup_fixture.h"
 
 using engine::GameObject;
@@ -54,15 +54,17 @@ TEST_F(RoadEvents, OneEventAtATime) {
   EXPECT_EQ(RoadEx::currentRoadEx, boost);
   EXPECT_STREQ(RoadEx::currentName(), "accelerate");
   EXPECT_FALSE(block->gameObject().activeSelf());
-  EXPECT_EQ(limitLanes, (std::vector<int>{1}));
-  EXPECT_EQ(warnings, 0);
+  EXPECT_EQ(LaneLimit::limitLane, 1);
+  EXPECT_EQ(ui->warnings, 0);
 
   // Hiding an event that is not on the road changes nothing; the shown one reopens its lane.
   EXPECT_FALSE(block->hide());
-  EXPECT_EQ(limitLanes, (std::vector<int>{1}));
+  EXPECT_EQ(LaneLimit::limitLane, 1);
   EXPECT_TRUE(boost->hide());
+  LaneLimit::limitLane = 4;
   EXPECT_FALSE(boost->hide());
-  EXPECT_EQ(limitLanes, (std::vector<int>{1, -1}));
+  EXPECT_EQ(LaneLimit::limitLane, 4);  // the second hide wrote nothing
+  LaneLimit::set(-1);
   EXPECT_EQ(RoadEx::currentRoadEx, nullptr);
   EXPECT_STREQ(RoadEx::currentName(), "none");
 }
@@ -75,7 +77,7 @@ TEST_F(RoadEvents, StripsBeginAtTheStartInAnyLane) {
     lanes.insert(e->Ex_Pos);
     EXPECT_FLOAT_EQ(e->transform().position().x, (e->Ex_Pos - 2) * 3.9f);
     EXPECT_NEAR(z(e) - e->length * 0.5f, 190.0f, 1e-3f);
-    EXPECT_EQ(limitLanes.back(), e->Ex_Pos);
+    EXPECT_EQ(LaneLimit::limitLane, e->Ex_Pos);
     e->hide();
   }
   EXPECT_NEAR(boost->length, 32.0f, 1e-3f);
@@ -100,7 +102,7 @@ TEST_F(RoadEvents, RoadBlockShowsTheRowOfItsLaneAndWarns) {
     EXPECT_STREQ(RoadEx::currentName(), "block");
     block->hide();
   }
-  EXPECT_EQ(warnings, 4);
+  EXPECT_EQ(ui->warnings, 4);
 
   // It scrolls with the road and leaves once 10 behind.
   CarController::carSpeed = 60.0f;
@@ -227,7 +229,8 @@ TEST_F(RoadEvents, PatchesStayWithinTheirPoolAndARunResetClearsTheRoad) {
   }
   auto* lights = RoadEffect::instance->pool;
   EXPECT_GT(lights->spawnedCount(), 0u);
-  RoadHooks::get().clearRoadDecorations();
+  RoadBad::instance->retry();
+  RoadEffect::instance->retry();
   EXPECT_EQ(patches->spawnedCount(), 0u);
   EXPECT_EQ(lights->spawnedCount(), 0u);
   // At speed they scroll off and go back by themselves.

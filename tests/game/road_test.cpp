@@ -11,10 +11,10 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
 #include "game/art/road_meshes.h"
+#include "game/car/car_controller.h"
 #include "game/road/road.h"
+#include "game/shared/game_state.h"
 #include "support/engine_fixture.h"
 #include "support/race_fixture.h"
 #include "support/road_statics.h"
@@ -266,7 +266,6 @@ TEST_F(RoadPieces, ThePausedTunnelLeavesItsModelsWhereTheyWere) {
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
 #include "game/road/scenery.h"
 #include "game/scenes/road_data.h"
 #include "support/gl_test_context.h"
@@ -283,7 +282,6 @@ class RoadScene : public testsupport::WithGlContext<::testing::Test> {
 
   void SetUp() override {
     racetest::resetRaceStatics();
-    RoadHooks::clear();
     engine::RenderSettings::reset();
     eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
     engine::World& w = eng->world();

@@ -7,7 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
-#include "game/car/shield_materials.h"
+#include "game/art/shield_materials.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/synth.h"
-#include "game/data/game_date.h"
 #include "engine/core/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/art/traffic_cars.h"
 #include "game/car/player_car_head_lights.h"
-#include "game/traffic/lane.h"
+#include "game/data/game_date.h"
+#include "game/shared/lane.h"
 #include "support/traffic_fixture.h"
 
 using traffictest::TrafficFixture;
@@ -154,12 +154,14 @@ TEST_F(TrafficFixture, ACarSlowsBehindAnotherThenCruisesAgain) {
 
 TEST_F(TrafficFixture, ACarWaitsAtARoadBlockAndGetsPastAtAThirdOfItsSpeed) {
   buildTrafficOnly();
-  RoadEventView block{100.0f, 4.0f, 2, 2};
-  bool blockThere = true;
-  TrafficHooks::get().currentRoadEx = [&](RoadEventView& out) {
-    out = block;
-    return blockThere;
-  };
+  // A road block in the centre lane, 4 long around z 100.
+  engine::GameObject* rock = world().create("Rock");
+  rock->transform().setPosition(engine::Vec3(0.0f, 0.0f, 100.0f));
+  auto* block = rock->addComponent<RoadEx>(RoadEx::RoadEx_Type::RoadBlock);
+  block->length = 4.0f;
+  block->Ex_Pos = 2;
+  block->isShow = true;
+  RoadEx::currentRoadEx = block;
   AiCreator::limitLane = 2;
   AI* car = place(5, 2, 60.0f, 17.0f);
   AI* left = place(6, 1, 62.0f, 17.0f);
@@ -313,11 +315,11 @@ TEST_F(TrafficFixture, TheHeadLightsFollowTheTunnelAndFadePerFrame) {
   auto* beams = car->lights_headlights;
   ASSERT_NE(beams, nullptr);
   EXPECT_FALSE(beams->gameObject().activeSelf());
-  RoadHooks::get().ShowAiHeadLight();
+  reg->ShowAiHeadLight();
   EXPECT_TRUE(beams->gameObject().activeSelf());
   frames(20);
   EXPECT_FLOAT_EQ(beams->a, 0.6f);
-  RoadHooks::get().HideAiHeadLight();
+  reg->HideAiHeadLight();
   frames(20);
   EXPECT_FALSE(beams->gameObject().activeSelf());
 }
@@ -362,7 +364,7 @@ TEST_F(TrafficWithCar, ThePoliceSirenSoundsOnceWhenThePoliceCarComesNear) {
 
 TEST_F(TrafficFixture, ACarThatHitsTheRoadBlockStopsAndRidesWithTheRoad) {
   buildTrafficOnly();
-  RoadHooks::get().setLimitLane(3);
+  LaneLimit::set(3);
   EXPECT_EQ(AiCreator::limitLane, 3);
   auto* rock = world().create("zuo");
   rock->tag = "Rock";
@@ -380,7 +382,7 @@ TEST_F(TrafficFixture, ACarThatHitsTheRoadBlockStopsAndRidesWithTheRoad) {
   const float z = car->transform().localPosition().z;
   seconds(0.5f);
   EXPECT_NEAR(car->transform().localPosition().z, z - 15.0f, 1.0f);
-  RoadHooks::get().setLimitLane(7);  // no such lane: every lane is open
+  LaneLimit::set(7);  // no such lane: every lane is open
   EXPECT_EQ(AiCreator::limitLane, -1);
 }
 

@@ -14,16 +14,15 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
 #include "game/data/game_date.h"
+#include "game/host/recording_host.h"
 #include "game/native/android_manager.h"
-#include "game/native/native_hooks.h"
-#include "game/native/recording_host.h"
-#include "game/race/scene_fade_in.h"
 #include "game/scenes/hall_ui.h"
 #include "game/scenes/loading_scene.h"
-#include "game/ui/hall/hall_hooks.h"
+#include "game/shared/scene_fade_in.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
 #include "support/engine_fixture.h"
+#include "support/recording_doubles.h"
 #include "support/temp_store.h"
 
 namespace testsupport {
@@ -32,8 +31,7 @@ using engine::GameObject;
 
 // The hall scene (canvas and car showcase) on a headless engine, with a temporary store,
 // a recording host, the long-lived fade and receiver "AndroidManager", a race scene that
-// counts how often it was asked for, and the hall's and the receiver's hooks recording
-// their calls.
+// counts how often it was asked for, and a recording audio controller.
 class HallTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,17 +39,8 @@ class HallTest : public ::testing::Test {
     NativeHost::setCurrent(&host);
     UI_playing::currentScene = CurrentSceneName::Main;
     engine::Time::resetAll();
-    HallHooks::clear();
-    auto& h = HallHooks::get();
-    h.audio.CheckMusicState = [this] { log("CheckMusicState"); };
-    h.audio.musicPlay = [this] { log("musicPlay"); };
-    h.audio.musicStop = [this] { log("musicStop"); };
-    h.audio.playClip = [this](int id) { log("play:" + std::to_string(id)); };
-    h.audio.stopClip = [this](int id) { log("stop:" + std::to_string(id)); };
-    NativeHooks::clear();
-    NativeHooks::get().playClip = [this](int id) { log("native:play:" + std::to_string(id)); };
-    NativeHooks::get().repairVideoRewarded = [this] { log("repairShown"); };
     eng = testsupport::makeEngine();
+    world().create("AudioController")->addComponent<testsupport::RecordingAudio>(&calls);
     world().registerScene("Scene_UI", [this](engine::SceneBuild& b) {
       b.step([withShowcase = withShowcase](engine::World& w) {
         if (withShowcase) buildHallShowcase(w, nullptr);
@@ -70,8 +59,6 @@ class HallTest : public ::testing::Test {
   }
   void TearDown() override {
     eng.reset();
-    HallHooks::clear();
-    NativeHooks::clear();
     NativeHost::setCurrent(nullptr);
     data_.close();
     UI_playing::currentScene = CurrentSceneName::Main;

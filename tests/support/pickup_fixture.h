@@ -1,7 +1,7 @@
 #pragma once
 // A headless race without a race controller: the pool root with the eight player cars and
 // the coin, magnet and flash pools, the car controller with its car at rest, and the
-// race state set by the test. The interface hooks record what reaches them.
+// race state set by the test. A recording interface takes what reaches the interface.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,37 +11,25 @@
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
+#include "game/car/car_controller.h"
 #include "game/pickups/pool_controllers.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/race_stats.h"
 #include "game/road/road_ex.h"
-#include "game/road/road_hooks.h"
+#include "game/road/road_traffic.h"
 #include "game/scenes/pickup_data.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
 #include "support/race_fixture.h"
 
 namespace pickuptest {
 
 class PickupFixture : public ::testing::Test, public racetest::RaceScene {
  protected:
-  bool magnetOn = false;
-  int32_t coins = 0;
-  int magnetStarts = 0;
-  int warnings = 0;
-  std::vector<int> limitLanes;  // every write of the traffic's closed lane
-
   void SetUp() override {
     open();
-    RoadHooks::clear();
     RaceStats::coinsCollected = 0;
-    scenes::wirePickupHooks();
+    LaneLimit::limitLane = -1;
     // The interface's side, recorded.
-    auto& h = RoadHooks::get();
-    h.magnetCanChange = [this] { return magnetOn; };
-    h.showMagnet = [this] { ++magnetStarts; };
-    h.addGoldGetCount = [this] { ++coins; };
-    h.PlayWarning = [this] { ++warnings; };
-    h.setLimitLane = [this](int lane) { limitLanes.push_back(lane); };
+    ui = world().create("UIController")->addComponent<testsupport::RecordingInterface>(&calls);
     buildPoolRoot();
     scenes::buildPickupPools(world(), *poolRoot);
     carCtrl = world().create("CarController")->addComponent<CarController>();
@@ -50,7 +38,7 @@ class PickupFixture : public ::testing::Test, public racetest::RaceScene {
   }
   void TearDown() override {
     RoadEx::currentRoadEx = nullptr;
-    RoadHooks::clear();
+    LaneLimit::limitLane = -1;
     close();
   }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A headless race scene of the race-flow controllers and the eight player cars, with the
-// hooks into absent subsystems recording their calls. The real art comes later; the cars
+// A headless race scene of the race-flow controllers and the eight player cars, with a
+// recording race interface and audio controller standing in for the real ones. The real art comes later; the cars
 // here carry only the named parts the car looks up.
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/car/car.h"
-#include "game/car/danqi.h"
-#include "game/car/moving_average.h"
+#include "game/car/car_controller.h"
+#include "game/car/player_pool_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/all_spawn_pool_root.h"
-#include "game/race/car_controller.h"
+#include "game/pools/all_spawn_pool_root.h"
 #include "game/race/game_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/player_pool_controller.h"
-#include "game/race/race_hooks.h"
+#include "game/shared/danqi.h"
+#include "game/shared/game_state.h"
+#include "game/shared/moving_average.h"
 #include "support/engine_fixture.h"
+#include "support/recording_doubles.h"
 
 namespace racetest {
 
@@ -39,14 +39,8 @@ inline void resetRaceStatics() {
   GameDate::isAccMode = false;
   MySmoothDeltaTime::clear();
   CarSpeedAverage::clear();
-  RaceHooks::clear();
+  RaceInterface::goldGetCount = 0;
 }
-
-// The interface resets itself when the race scene starts.
-class TestInterface : public engine::Component {
- public:
-  void start() override { GameState::interfaceReset(); }
-};
 
 inline const char* const kCarParts[] = {"veh_wheel_fl", "veh_wheel_fr", "veh_wheel_b", "Wheel_Back_L",
                                         "Wheel_Back_R", "lights_stop", "lights_headlights", "veh_shadow",
@@ -68,15 +62,17 @@ class RaceScene {
  public:
   virtual ~RaceScene() = default;
   std::unique_ptr<engine::Engine> eng;
-  std::vector<std::string> calls;  // calls into absent subsystems, in order
+  std::vector<std::string> calls;  // calls into the interface and the audio, in order
   engine::GameObject* poolRoot = nullptr;
   GameController* game = nullptr;
   CarController* carCtrl = nullptr;
+  testsupport::RecordingAudio* audio = nullptr;
+  testsupport::RecordingInterface* ui = nullptr;
 
   void open() {
     resetRaceStatics();
     eng = testsupport::makeEngine();
-    wireHooks();
+    audio = world().create("AudioController")->addComponent<testsupport::RecordingAudio>(&calls);
   }
   void close() {
     eng.reset();
@@ -92,27 +88,6 @@ class RaceScene {
     return n;
   }
 
-  // The interface's reset is the only writer of Tutorial at a start or restart.
-  virtual void wireHooks() {
-    auto& h = RaceHooks::get();
-    h.ui.play = [this] { log("ui.play"); GameState::interfaceReset(); };
-    h.ui.retry = [this] { log("ui.retry"); GameState::interfaceReset(); };
-    h.ui.ShowGameOver = [this] { log("ui.ShowGameOver"); };
-    h.ui.onShiftUp = [this](bool done) { log(done ? "ui.onShiftUp(1)" : "ui.onShiftUp(0)"); };
-    h.ui.onAccelerateRoadEnter = [this] { log("ui.onAccelerateRoadEnter"); };
-    h.ui.onAccelerateRoadExit = [this] { log("ui.onAccelerateRoadExit"); };
-    h.road.play = [this] { log("road.play"); };
-    h.road.retry = [this] { log("road.retry"); };
-    h.road.onRecoverEnter = [this] { log("road.onRecoverEnter"); };
-    h.ai.play = [this] { log("ai.play"); };
-    h.ai.retry = [this] { log("ai.retry"); };
-    h.ai.onRecoverEnter = [this] { log("ai.onRecoverEnter"); };
-    h.audio.playClip = [this](int id) { log("play:" + std::to_string(id)); };
-    h.audio.stopClip = [this](int id) { log("stop:" + std::to_string(id)); };
-    h.audio.stopAllClip = [this] { log("stopAll"); };
-    h.danqi.reset = [this] { log("danqi.reset"); };
-    h.danqi.retry = [this] { log("danqi.retry"); };
-  }
 
   // Car i gets i + 1 lives so that a test can tell the cars apart; car 0 keeps every default.
   static CarTuning tuningFor(int i) {
@@ -138,12 +113,13 @@ class RaceScene {
     poolRoot->addComponent<AllSpawnPoolRoot>();
   }
 
-  // The race scene: race controller, car controller, interface; then the first frame.
+  // The race scene: race controller, car controller, the recording interface; then the
+  // first frame. Without an interface the race controller itself writes Tutorial at a start.
   void buildRace(bool withInterface = true) {
     if (!poolRoot) buildPoolRoot();
     game = world().create("GameController")->addComponent<GameController>();
     carCtrl = world().create("CarController")->addComponent<CarController>();
-    if (withInterface) world().create("UIController")->addComponent<TestInterface>();
+    if (withInterface) ui = world().create("UIController")->addComponent<testsupport::RecordingInterface>(&calls);
     eng->frame();
   }
 

@@ -2,14 +2,12 @@
 // The statics a road test leaves behind, back to program start.
 #include "engine/core/time.h"
 #include "engine/render/render_settings.h"
-#include "game/road/road_hooks.h"
 #include "support/race_fixture.h"
 
 namespace testsupport {
 
 inline void resetRoadStatics() {
   engine::RenderSettings::reset();
-  RoadHooks::clear();
   racetest::resetRaceStatics();
   engine::Time::resetAll();
 }

@@ -1,20 +1,19 @@
 #pragma once
 // A headless race with physics, the real player cars (collider, kinematic body, recovery
 // clip), the traffic pool with its 34 cars, the spark and brake-mark pools and the traffic
-// registry, joined by the game's own traffic wiring. The interface hooks record their
-// calls. Traffic tests may also place cars by hand with `place`.
+// registry. The recording interface and audio take the calls. Traffic tests may also place
+// cars by hand with `place`.
 #include <memory>
 
 #include "engine/physics/physics.h"
 #include "game/road/road_controller.h"
-#include "game/road/road_hooks.h"
+#include "game/road/road_ex.h"
 #include "game/scenes/spawn_pools.h"
 #include "game/scenes/traffic_data.h"
 #include "game/traffic/ai.h"
 #include "game/traffic/ai_controller.h"
 #include "game/traffic/ai_creator.h"
 #include "game/traffic/npc_pool_controller.h"
-#include "game/traffic/traffic_hooks.h"
 #include "support/race_fixture.h"
 
 namespace traffictest {
@@ -22,8 +21,7 @@ namespace traffictest {
 inline void resetTrafficStatics() {
   AiCreator::limitLane = -1;
   RoadController::currentLevel = 0;
-  TrafficHooks::clear();
-  RoadHooks::clear();
+  RoadEx::currentRoadEx = nullptr;
 }
 
 class TrafficScene : public racetest::RaceScene {
@@ -39,18 +37,6 @@ class TrafficScene : public racetest::RaceScene {
   void closeTraffic() {
     close();
     resetTrafficStatics();
-  }
-
-  void wireHooks() override {
-    racetest::RaceScene::wireHooks();
-    scenes::wireTrafficHooks();
-    auto& h = RaceHooks::get();
-    h.ui.UpdateLife = [this] { log("ui.UpdateLife"); };
-    h.ui.showHongKuang = [this] { log("ui.showHongKuang"); };
-    h.ui.hideHongKuang = [this] { log("ui.hideHongKuang"); };
-    h.ui.ShowRepair = [this] { log("ui.ShowRepair"); };
-    h.ui.HideRepair = [this] { log("ui.HideRepair"); };
-    TrafficHooks::get().playPassGoldReward = [this](int g) { log("pass:" + std::to_string(g)); };
   }
 
   // The pool root as the loading scene makes it, the player cars with their real bodies.

@@ -1,4 +1,4 @@
-#include "game/race/load_count.h"
+#include "game/shared/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
 #include <string>
@@ -8,10 +8,10 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
+#include "game/audio/audio_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/math_util.h"
-#include "game/race/scene_fade_in.h"
-#include "game/ui/hall/hall_hooks.h"
+#include "game/shared/math_util.h"
+#include "game/shared/scene_fade_in.h"
 
 namespace {
 
@@ -19,11 +19,6 @@ constexpr float kFadeStep = 0.3f;
 
 void fade() {
   if (SceneFadeIn::instance) SceneFadeIn::instance->reset(kFadeStep);
-}
-
-template <class F, class... A>
-void callHook(const F& hook, A&&... args) {
-  if (hook) hook(std::forward<A>(args)...);
 }
 
 engine::GameObject* findIn(engine::GameObject* root, std::string_view name) {
@@ -100,7 +95,7 @@ void UI_playing::start() {
   bindButtons();
 
   // The hall's first frame.
-  callHook(HallHooks::get().audio.CheckMusicState);
+  if (AudioController::instance) AudioController::instance->CheckMusicState();
   engine::Time::timeScale = 1.0f;
   GameDate::internalEscapseCanWork("True");
   // The car the race would drive: a damaged stored index shows car 0, as the race drives it.
@@ -162,12 +157,12 @@ void UI_playing::showGold(float value) {
 
 void UI_playing::UpdateGoldCount() {
   const float target = static_cast<float>(GameDate::goldAmounts);
-  auto& audio = HallHooks::get().audio;
+  AudioController* audio = AudioController::instance;
   if (flagCalculateStepOnce && ((flagGoldCountToUp && preToTalGoldCount >= target) ||
                                 (flagGoldCountToDown && preToTalGoldCount <= target))) {
     preToTalGoldCount = target;
     showGold(preToTalGoldCount);
-    callHook(audio.stopClip, HallAudioId::getGold);
+    if (audio) audio->stopClip(AudioName::getGold);
     flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   }
   if (preToTalGoldCount < target && !flagGoldCountToDown) {
@@ -179,7 +174,7 @@ void UI_playing::UpdateGoldCount() {
     }
     preToTalGoldCount += goldCountChangeStep;
     showGold(preToTalGoldCount);
-    callHook(audio.playClip, HallAudioId::getGold);
+    if (audio) audio->playClip(AudioName::getGold);
   } else if (preToTalGoldCount > target && !flagGoldCountToUp) {
     flagGoldCountToDown = true;
     if (!flagCalculateStepOnce) {
@@ -189,7 +184,7 @@ void UI_playing::UpdateGoldCount() {
     }
     preToTalGoldCount -= goldCountChangeStep;
     showGold(preToTalGoldCount);
-    callHook(audio.playClip, HallAudioId::getGold);
+    if (audio) audio->playClip(AudioName::getGold);
   }
 }
 
@@ -292,14 +287,14 @@ void UI_playing::SetBackBtn() { HideSet(); }
 
 void UI_playing::SetMusicBtn() {
   GameDate::saveMusic(false);
-  callHook(HallHooks::get().audio.musicStop);
+  if (AudioController::instance) AudioController::instance->musicStop();
   hide(SetPanel_musicBtn);
   show(SetPanel_musicEnableBtn);
 }
 
 void UI_playing::SetMusicEnableBtn() {
   GameDate::saveMusic(true);
-  callHook(HallHooks::get().audio.musicPlay);
+  if (AudioController::instance) AudioController::instance->musicPlay();
   hide(SetPanel_musicEnableBtn);
   show(SetPanel_musicBtn);
 }

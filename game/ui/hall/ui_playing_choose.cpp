@@ -5,11 +5,11 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
+#include "game/audio/audio_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/math_util.h"
-#include "game/race/scene_fade_in.h"
+#include "game/shared/math_util.h"
+#include "game/shared/scene_fade_in.h"
 #include "game/ui/hall/car_table.h"
-#include "game/ui/hall/hall_hooks.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
 
@@ -29,8 +29,8 @@ void setText(engine::Label* l, std::string text) {
 void setFill(engine::Sprite* s, float v) {
   if (s) s->fillAmount = v;
 }
-void playClip(int id) {
-  if (auto& h = HallHooks::get().audio.playClip) h(id);
+void playClip(AudioName n) {
+  if (AudioController::instance) AudioController::instance->playClip(n);
 }
 engine::Label* labelIn(engine::GameObject* root, std::string_view name) {
   engine::GameObject* o = root ? root->findDeep(name) : nullptr;
@@ -185,10 +185,10 @@ void UI_playing::ChooseDriveBtnClick() {
 void UI_playing::Choose_UnlockNormalBtnClick() {
   if (!GameDate::carLocks[currentCarIndex]) return;
   if (!GameDate::unlockCarWithCoins(currentCarIndex, car_table::price(currentCarIndex))) {
-    playClip(HallAudioId::buyCanNotBuy);
+    playClip(AudioName::buyCanNotBuy);
     return;
   }
-  playClip(HallAudioId::buyCar);
+  playClip(AudioName::buyCar);
   showUnlockedLook();
   GameDate::internalShowDialoge(car_table::kUnlockedMessage);
 }
@@ -219,7 +219,7 @@ void UI_playing::Choose_WatchAdsBtnClickCallBack() {
   const bool onShow = car == currentCarIndex;
   if (onShow) showVideoCount(r.count, r.needed);
   if (!r.unlocked) return;
-  playClip(HallAudioId::buyCar);
+  playClip(AudioName::buyCar);
   if (onShow) showUnlockedLook();
   GameDate::internalShowDialoge(car_table::kUnlockedMessage);
 }
@@ -228,10 +228,10 @@ void UI_playing::Choose_WatchAdsBtnClickCallBack() {
 
 void UI_playing::buy(const car_table::ItemInfo& item, engine::Label* countLabel) {
   if (!GameDate::buyItem(item.item, item.price)) {
-    playClip(HallAudioId::buyCanNotBuy);
+    playClip(AudioName::buyCanNotBuy);
     return;
   }
-  playClip(HallAudioId::buy);
+  playClip(AudioName::buy);
   setText(countLabel, std::to_string(GameDate::itemCount(item.item)));
 }
 

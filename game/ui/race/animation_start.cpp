@@ -2,12 +2,12 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
-#include "game/race/race_hooks.h"
+#include "game/audio/audio_controller.h"
 #include "game/ui/race/hud_text.h"
 
 namespace {
 void play(AudioName n) {
-  callHook(RaceHooks::get().audio.playClip, audioIndex(n));
+  if (AudioController::instance) AudioController::instance->playClip(n);
 }
 void setShown(engine::GameObject* o, bool shown) {
   if (o) o->setActive(shown);

@@ -1,8 +1,8 @@
 #pragma once
 // The race interface: every readout, button and window of "Scene_Game", on the root of
-// the race canvas. Other parts of the race reach it through `instance` (and the hooks
-// that the scene wiring points here); it reads the run from GameState, the car from
-// CarController and the road from RoadController.
+// the race canvas. The race flow reaches it through `instance`; the car, the road, the
+// coins and the traffic, on lower floors, through RaceInterface. It reads the run from
+// GameState, the car from CarController and the road from RoadController.
 //
 // The per-frame step runs in every state, Pause included, and its readouts advance per
 // frame; the timed parts (shield, warning, pause delay, game-over delay, video notice,
@@ -16,10 +16,11 @@
 
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "game/shared/race_interface.h"
 
 class Car;
 class CarController;
-class GameController;
+class RaceFlow;
 class RoadController;
 class UI_KM_H;
 class UI_Magnet;
@@ -36,18 +37,20 @@ class Widget;
 struct AsyncLoad;
 }  // namespace engine
 
-class UIController : public engine::Component, public engine::Singleton<UIController> {
+class UIController : public engine::Component, public engine::Singleton<UIController>, public RaceInterface {
  public:
+  using engine::Singleton<UIController>::instance;
+
   // --- run values that outlive the scene (every reset sets them again) ---
   static inline float score = 0.0f;
   static inline float preDistance = 0.0f;
   static inline float showSpeedf = 0.0f;
-  static inline int32_t goldGetCount = 0;  // coins of this run; each collected coin adds 1
+  // goldGetCount (from RaceInterface): coins of this run; each collected coin adds 1.
   // The highest score any run of this process reached (the summary's best_score).
   static inline float bestRunScore = 0.0f;
 
   // --- references the scene data sets (looked up when left empty) ---
-  GameController* gameCtrl = nullptr;
+  RaceFlow* gameCtrl = nullptr;  // GameController
   CarController* carCtrl = nullptr;
   RoadController* roadCtrl = nullptr;
   UI_KM_H* ui_km_h = nullptr;
@@ -149,10 +152,11 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   using HidePauseDelegate = std::function<void()>;
   // Subscribers are called in the order they subscribed; the id unsubscribes. A change
   // made while the subscribers are being called counts from the next notification.
-  int subscribePause(PauseDelegate fn);
-  int subscribeHidePause(HidePauseDelegate fn);
-  void unsubscribePause(int id);
-  void unsubscribeHidePause(int id);
+  int subscribePause(PauseDelegate fn) override;
+  int subscribeHidePause(HidePauseDelegate fn) override;
+  void unsubscribePause(int id) override;
+  void unsubscribeHidePause(int id) override;
+  uint64_t interfaceObjectId() const override;
 
   // --- timings ---
   static constexpr float kControlsDelay = 3.0f;
@@ -167,12 +171,12 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   // --- HUD (the run) ---
   void play() { reset(); }
   void reset();
-  void UpdateLife();
-  void PlaySpeedUpAnimation();
+  void UpdateLife() override;
+  void PlaySpeedUpAnimation() override;
   void StopSpeedUpAnimation();
-  void onShiftUp(bool isOver);
-  void onAccelerateRoadEnter() { accelerateRoadDouble = 2.0f; }
-  void onAccelerateRoadExit() { accelerateRoadDouble = 1.0f; }
+  void onShiftUp(bool isOver) override;
+  void onAccelerateRoadEnter() override { accelerateRoadDouble = 2.0f; }
+  void onAccelerateRoadExit() override { accelerateRoadDouble = 1.0f; }
   // The shown-speed step and the score step, once per frame of Play.
   void updateShowSpeed();
   void updateScore();
@@ -182,17 +186,17 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   void hideDaoju();
   void protectClick();
   void wudengClick();
-  void ShowRepair();
-  void HideRepair();
-  void showFog();
-  void hideFog();
-  void showMagnet();
-  void hideMagnet();
-  bool magnetCanChange() const;
-  void PlayWarning();
+  void ShowRepair() override;
+  void HideRepair() override;
+  void showFog() override;
+  void hideFog() override;
+  void showMagnet() override;
+  void hideMagnet() override;
+  bool magnetCanChange() const override;
+  void PlayWarning() override;
   void HideWaring();
-  void showHongKuang();
-  void hideHongKuang();
+  void showHongKuang() override;
+  void hideHongKuang() override;
 
   // --- steering controls ---
   void LeftArrowBtnClick() { isLeftPress = true; isRightPress = false; }
@@ -204,7 +208,7 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   void ChangeCameraModeBtnClick();
 
   // --- pass feedback ---
-  void playPassGoldReward(int whichClip);
+  void playPassGoldReward(int whichClip) override;
 
   // --- pause ---
   void Pause_PauseBtnClick();

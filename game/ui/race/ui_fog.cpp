@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 
 using S = GameState::State;
 

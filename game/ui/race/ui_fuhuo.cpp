@@ -6,12 +6,12 @@
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
-#include "game/race/race_hooks.h"
+#include "game/audio/audio_controller.h"
 #include "game/ui/race/hud_text.h"
 
 namespace {
 void beep() {
-  callHook(RaceHooks::get().audio.playClip, audioIndex(AudioName::fuHuoTimeCountDown));
+  if (AudioController::instance) AudioController::instance->playClip(AudioName::fuHuoTimeCountDown);
 }
 }  // namespace
 

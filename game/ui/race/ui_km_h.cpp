@@ -5,7 +5,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 #include "game/ui/race/hud_text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
-#include "game/race/game_state.h"
+#include "game/car/car_controller.h"
+#include "game/shared/game_state.h"
 
 using S = GameState::State;
 

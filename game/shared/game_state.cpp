@@ -1,4 +1,4 @@
-#include "game/race/game_state.h"
+#include "game/shared/game_state.h"
 
 #include "engine/core/time.h"
 

@@ -1,4 +1,4 @@
-#include "game/native/native_host.h"
+#include "game/host/native_host.h"
 
 #include <string>
 

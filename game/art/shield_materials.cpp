@@ -1,4 +1,4 @@
-#include "game/car/shield_materials.h"
+#include "game/art/shield_materials.h"
 
 #include <cmath>
 

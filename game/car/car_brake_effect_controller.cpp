@@ -1,10 +1,10 @@
-#include "game/pickups/car_brake_effect_controller.h"
+#include "game/car/car_brake_effect_controller.h"
 
 #include "engine/core/time.h"
 #include "engine/pool/pool.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car.h"
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 
 void CarBrakeEffectController::awake() { registerInstance(); }
 

@@ -3,7 +3,7 @@
 // brake, riding with the player car for one and a half seconds.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
-#include "game/pickups/timed_effect_list.h"
+#include "game/shared/timed_effect_list.h"
 
 namespace engine {
 class SpawnPool;

@@ -1,4 +1,4 @@
-#include "game/race/player_pool_controller.h"
+#include "game/car/player_pool_controller.h"
 
 #include "engine/scene/game_object.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's sound identifiers and the source object each one drives. Every caller names
-// a sound by this enumeration; the race hooks pass the same values as plain ints.
+// a sound by this enumeration.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "game/race/scene_fade_in.h"
+#include "game/shared/scene_fade_in.h"
 
 #include "engine/core/json.h"
 #include "engine/platform/engine.h"

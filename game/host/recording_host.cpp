@@ -1,4 +1,4 @@
-#include "game/native/recording_host.h"
+#include "game/host/recording_host.h"
 
 void RecordingHost::internalUpdateLeaderBoard(std::span<const int> boardAndScore) {
   std::string arg;

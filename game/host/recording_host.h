@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/native/native_host.h"
+#include "game/host/native_host.h"
 
 struct HostCall {
   std::string method;

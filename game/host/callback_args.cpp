@@ -1,4 +1,4 @@
-#include "game/native/callback_args.h"
+#include "game/host/callback_args.h"
 
 #include <charconv>
 #include <string>

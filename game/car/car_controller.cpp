@@ -1,4 +1,4 @@
-#include "game/race/car_controller.h"
+#include "game/car/car_controller.h"
 
 #include <cmath>
 
@@ -6,14 +6,16 @@
 #include "engine/input/input.h"
 #include "engine/platform/engine.h"
 #include "engine/scene/game_object.h"
+#include "game/audio/audio_controller.h"
 #include "game/car/car.h"
-#include "game/car/danqi.h"
-#include "game/car/moving_average.h"
+#include "game/car/danqi_controller.h"
+#include "game/car/player_pool_controller.h"
 #include "game/data/game_date.h"
-#include "game/race/game_controller.h"
-#include "game/race/game_state.h"
-#include "game/race/player_pool_controller.h"
-#include "game/race/race_hooks.h"
+#include "game/shared/danqi.h"
+#include "game/shared/game_state.h"
+#include "game/shared/moving_average.h"
+#include "game/shared/race_flow.h"
+#include "game/shared/race_interface.h"
 
 using S = GameState::State;
 using engine::InputState;
@@ -26,7 +28,14 @@ namespace {
 constexpr float kStickDeadZone = 0.15f;
 // Button steering takes the stick as a held button past this travel.
 constexpr float kStickButtonTravel = 0.5f;
+
+// The nitro flames of the player's car, when it has them.
+DanqiController* playerFlames() {
+  Car* car = CarController::playerCar();
+  return car && car->_danqiController ? car->_danqiController->getComponent<DanqiController>() : nullptr;
+}
 }  // namespace
+
 
 void CarController::start() {
   registerInstance();
@@ -43,12 +52,12 @@ void CarController::start() {
 
 void CarController::play() {
   reset();
-  callHook(RaceHooks::get().danqi.retry);
+  if (DanqiController* flames = playerFlames()) flames->retry();
 }
 
 void CarController::retry() {
   reset();
-  callHook(RaceHooks::get().danqi.retry);
+  if (DanqiController* flames = playerFlames()) flames->retry();
 }
 
 void CarController::reset() {
@@ -57,7 +66,7 @@ void CarController::reset() {
   // A countdown still running from before the reset would end the new one early.
   stopRoutine(kCountdownRoutine);
   if (currentCar) currentCar->reset();
-  callHook(RaceHooks::get().danqi.reset);
+  if (DanqiController* flames = playerFlames()) flames->reset();
   CarSpeedAverage::clear();
 }
 
@@ -69,7 +78,7 @@ void CarController::onPlayEnter() {
 
 engine::Routine CarController::WaitToDaoJiShi() {
   co_await engine::wait_seconds(kCountdownSeconds);
-  callHook(RaceHooks::get().audio.stopClip, AudioId::carStart);
+  if (AudioController::instance) AudioController::instance->stopClip(AudioName::carStart);
   requestGameState(S::Play);
 }
 
@@ -114,7 +123,7 @@ void CarController::update() {
     case S::Tutorial:
     case S::Teaching:
       if (!isRecoverOver) {
-        callHook(RaceHooks::get().audio.playClip, AudioId::carStart);
+        if (AudioController::instance) AudioController::instance->playClip(AudioName::carStart);
         isRecoverOver = true;
         startRoutine(WaitToDaoJiShi(), kCountdownRoutine);
       }
@@ -133,7 +142,7 @@ void CarController::update() {
     if (isTimeToShift && currentCar) {
       const bool done = currentCar->shiftUp();
       isTimeToShift = !done;
-      callHook(RaceHooks::get().ui.onShiftUp, done);
+      if (RaceInterface::instance) RaceInterface::instance->onShiftUp(done);
     }
     if (isSpeedUp) {
       if (currentCar) currentCar->speedUp();
