@@ -117,6 +117,7 @@ cp -r /usr/include/CLI /usr/include/glm "$PREFIX/include/"
 
 # --- the game ---------------------------------------------------------------------------------
 step "game"
+mkdir -p build
 # Warnings are errors under CI, as in the native build.
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
