@@ -113,7 +113,11 @@ fi
 
 # Header-only libraries come from the machine's packages; /usr/include itself must stay out
 # of a WebAssembly build.
-cp -r /usr/include/CLI /usr/include/glm "$PREFIX/include/"
+# Copied once: fresh copies would be newer than every object and rebuild the whole game.
+if [ ! -f "$PREFIX/headers.done" ]; then
+  cp -r /usr/include/CLI /usr/include/glm "$PREFIX/include/"
+  touch "$PREFIX/headers.done"
+fi
 
 # --- the game ---------------------------------------------------------------------------------
 step "game"
