@@ -26,6 +26,9 @@ float stick(int16_t raw) {
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<DesktopPlatform> { if (error) *error = w; return nullptr; };
+#ifdef __EMSCRIPTEN__
+  if (!web::inPage()) return fail("node has no page to draw in");
+#endif
   // SDL holds the screen saver off by itself once video starts; here that is the game's
   // choice (setKeepScreenOn), so the desktop behaves as usual until the game asks. A
   // setting in the environment still wins.

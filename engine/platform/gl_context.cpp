@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/platform/web_page.h"
 #include "engine/render/gl_util.h"
 
 namespace engine {
@@ -49,6 +50,9 @@ bool createGlWindow(const char* title, int width, int height, uint32_t flags, SD
 std::unique_ptr<GlContext> GlContext::create(int width, int height, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<GlContext> { if (error) *error = w; return nullptr; };
   if (width <= 0 || height <= 0) return fail("context size must be positive");
+#ifdef __EMSCRIPTEN__
+  if (!web::inPage()) return fail("node has no WebGL");
+#endif
   // Headless runs have no display: try the offscreen driver first, then whatever SDL
   // finds (a hidden window). A driver named in the environment is the only one tried.
   const bool envDriver = SDL_getenv("SDL_VIDEODRIVER") != nullptr;

@@ -57,6 +57,19 @@ test('command-line errors give the same one line and status', async (t) => {
     { args: ['--headless', '--script', path.join(dir, 'missing.script')], status: 2, line: /^highway: --script: .*missing\.script/ },
     { args: ['--save', ''], status: 2, line: /^highway: --save expects a file name, got an empty one$/ },
   ];
+  // What node cannot give ends with a line that says so, not with a script error.
+  const nodeOnly = [
+    { args: ['--seconds', '1'], line: /^highway: cannot open the window: node has no page to draw in \(run with --headless/ },
+    { args: ['--headless', '--screenshot', path.join(dir, 'x.png'), '--at', '1'], line: /^highway: --screenshot needs OpenGL: node has no WebGL$/ },
+  ];
+  for (const c of nodeOnly) {
+    await t.test(`under node: ${c.args.join(' ')}`, async () => {
+      const w = await run('web', c.args);
+      assert.strictEqual(w.status, 1, w.stderr);
+      assert.match(w.stderr, c.line);
+      assert.strictEqual(w.stderr.trim().split('\n').length, 1, w.stderr);
+    });
+  }
   for (const c of cases) {
     await t.test(c.args.join(' ') || '(empty)', async () => {
       const [n, w] = await Promise.all([run('native', c.args), run('web', c.args)]);
