@@ -66,8 +66,8 @@ test('command-line errors give the same one line and status', async (t) => {
     await t.test(`under node: ${c.args.join(' ')}`, async () => {
       const w = await run('web', c.args);
       assert.strictEqual(w.status, 1, w.stderr);
-      assert.match(w.stderr, c.line);
       assert.strictEqual(w.stderr.trim().split('\n').length, 1, w.stderr);
+      assert.match(w.stderr.trim(), c.line);
     });
   }
   for (const c of cases) {
