@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <string_view>
 
 #include "app/quote.h"
 #include "engine/core/std_compat.h"
@@ -73,6 +74,25 @@ constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperL
 constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
 constexpr NumberOption kTraceEvery{"--trace-every", "a whole number", 1, 2147483647.0};
 constexpr NumberOption kAt{"--at", "a number of seconds", 0, kNoUpperLimit};
+// As large as a recording's screen may be.
+constexpr int kMaxScreenSide = 16384;
+
+// "WxH" in whole pixels, each side 1 to kMaxScreenSide; false with the error line.
+bool readSize(const std::string& text, int& w, int& h, std::string& error) {
+  const size_t x = text.find('x');
+  auto side = [](std::string_view t, int& v) {
+    if (t.empty() || t.size() > 5) return false;
+    for (char c : t)
+      if (c < '0' || c > '9') return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    return r.ec == std::errc() && v >= 1 && v <= kMaxScreenSide;
+  };
+  if (x != std::string::npos && side(std::string_view(text).substr(0, x), w) && side(std::string_view(text).substr(x + 1), h))
+    return true;
+  error = "--size expects WIDTHxHEIGHT in whole pixels, each from 1 to " + std::to_string(kMaxScreenSide) + ", got " +
+          shortQuote(text);
+  return false;
+}
 
 }  // namespace
 
@@ -80,9 +100,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
-  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at;
+  std::string fps, fpsCap, frames, seconds, seed, traceEvery, at, size;
   auto* fpsOpt = cli.add_option("--fps", fps, "headless frames per second (default 60)");
   auto* fpsCapOpt = cli.add_option("--fps-cap", fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
+  auto* sizeOpt = cli.add_option("--size", size, "window (or headless screen) size WxH in pixels (default 960x540)");
   auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
   auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time");
   auto* seedOpt = cli.add_option("--seed", seed, "seed of the shared random generator and of the virtual clock");
@@ -100,6 +121,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame")->check(CLI::ExistingFile);
   replayOpt->excludes(recordOpt);
+  replayOpt->excludes(sizeOpt);
   replayOpt->excludes(cli.get_option("--script"));
   replayOpt->excludes(cli.get_option("--autopilot"));
   recordOpt->excludes(cli.get_option("--autopilot"));
@@ -140,6 +162,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (auto v = whole(seedOpt, kSeed, seed)) o.seed = static_cast<int32_t>(*v);
   if (auto v = whole(traceEveryOpt, kTraceEvery, traceEvery)) o.traceEvery = static_cast<int>(*v);
   if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
+  if (ok && *sizeOpt) ok = readSize(size, o.width, o.height, error);
   // A file option given with an empty name would be dropped silently later (no trace, no
   // picture): say so now.
   for (const char* flag : {"--save", "--trace", "--dump-scene", "--screenshot", "--record"}) {

@@ -9,7 +9,9 @@ namespace app {
 struct Options {
   bool headless = false;
   int fps = 60;
-  int fpsCap = -1;  // window frame-rate limit; -1: the display's refresh rate when vsync does not hold it
+  int fpsCap = -1;
+  // --size: the window's size, or the headless screen's (a replay takes the recorded one).
+  int width = 960, height = 540;  // window frame-rate limit; -1: the display's refresh rate when vsync does not hold it
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   int32_t seed = 0;

@@ -9,7 +9,7 @@
 namespace app {
 
 void PoolAudit::afterFrame() {
-  const int64_t runs = game::runStats().runs;
+  const int64_t runs = game::runCount();
   if (runs == lastRuns_) return;
   lastRuns_ = runs;
   ++checks_;

@@ -18,7 +18,7 @@ namespace app {
 struct RecordStart {
   int32_t seed = 0;
   std::string scene;  // --scene, empty for the normal start
-  int width = 540, height = 960;
+  int width = 960, height = 540;
 };
 
 class Recorder {

@@ -345,7 +345,7 @@ class Runner {
     if (trace_) std::fclose(trace_);
     if (!opt_.dumpScenePath.empty()) {
       std::ofstream out(opt_.dumpScenePath);
-      out << dumpScene(eng_->world()) << "\n";
+      out << dumpScene(eng_->world(), eng_->platform().width(), eng_->platform().height()) << "\n";
       if (!out) std::cerr << "highway: --dump-scene: cannot write " << opt_.dumpScenePath << "\n";
     }
     if (!opt_.screenshotPath.empty() && !shotTaken_ && status_ == 0) {

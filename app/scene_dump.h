@@ -1,10 +1,13 @@
 #pragma once
+// --dump-scene: every loaded scene object as JSON, for checks that look objects up by name.
 #include <string>
 
 namespace engine { class World; }
 
 namespace app {
 // Every loaded scene object as a JSON array: name, path, active flags, world position and
-// the visible state of each component.
-std::string dumpScene(const engine::World& world);
+// the visible state of each component. An interface object also gets its "screenRect"
+// [x, y, w, h] in pixels of a screenWidth x screenHeight window, y down from the top,
+// as laid out (whether or not it is shown), so a check can tell what covers what.
+std::string dumpScene(const engine::World& world, int screenWidth, int screenHeight);
 }  // namespace app

@@ -20,7 +20,8 @@ namespace {
 // Headless frames with a GL context nobody sees, so that --screenshot draws for real.
 class OffscreenPlatform : public engine::HeadlessPlatform {
  public:
-  OffscreenPlatform(int fps, std::unique_ptr<engine::GlContext> gl) : HeadlessPlatform(fps, 540, 960), gl_(std::move(gl)) {}
+  OffscreenPlatform(int fps, int w, int h, std::unique_ptr<engine::GlContext> gl)
+      : HeadlessPlatform(fps, w, h), gl_(std::move(gl)) {}
 
  private:
   std::unique_ptr<engine::GlContext> gl_;
@@ -36,19 +37,21 @@ std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error,
     platform = std::move(given);
   } else if (o.headless) {
     if (!o.screenshotPath.empty()) {
-      auto ctx = engine::GlContext::create(540, 960, &error);
+      auto ctx = engine::GlContext::create(o.width, o.height, &error);
       if (!ctx) {
         error = "--screenshot needs OpenGL: " + error;
         return nullptr;
       }
-      platform = std::make_unique<OffscreenPlatform>(o.fps, std::move(ctx));
+      platform = std::make_unique<OffscreenPlatform>(o.fps, o.width, o.height, std::move(ctx));
       gl = true;
     } else {
-      platform = std::make_unique<engine::HeadlessPlatform>(o.fps);
+      platform = std::make_unique<engine::HeadlessPlatform>(o.fps, o.width, o.height);
     }
   } else {
     engine::DesktopOptions options;
     options.fpsCap = o.fpsCap;
+    options.width = o.width;
+    options.height = o.height;
     auto window = engine::DesktopPlatform::create(options, &error);
     if (!window) {
       error = "cannot open the window: " + error + " (run with --headless to play without one)";

@@ -2,6 +2,7 @@
 // physics, the silent mixer and the interface, measured once the car is in Play.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,14 +12,17 @@
 #include "app/autopilot.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/engine.h"
 #include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
+#include "game/car/car.h"
 #include "game/game.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
+#include "game/car/car_controller.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/shared/game_state.h"
@@ -31,12 +35,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void keepRoadFull();
+
 // `drawEveryFrame` false is a headless run as the game makes it: no frame is drawn, so no
 // render queue is built. True builds the queue each frame, as a window does before drawing.
 // `withTraffic` false keeps the road empty (the spawner is switched off); true lets the bot
 // drive through full traffic (eight cars changing lanes, and now and then a contact).
 // `beforeFrame`, when given, runs before every frame (the pickups case keeps the road full).
-void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false, void (*beforeFrame)() = nullptr) {
+// `steer` false lets the bot do all but steer: the car holds its lane and runs into the
+// traffic ahead, so crashes, wrecks, repairs and restarts come one after another.
+void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false, void (*beforeFrame)() = nullptr,
+                bool steer = true) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
@@ -54,7 +63,11 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     game::setStartScene("Scene_Game");
     eng.world().loadSceneNow(game::firstScene());
     app::Autopilot bot;
-    if (withTraffic) eng.inputHook = [&](engine::InputState& in) { bot.drive(eng, in); };
+    if (withTraffic) eng.inputHook = [&](engine::InputState& in) {
+      bot.drive(eng, in);
+      if (!steer)
+        for (engine::Key k : {engine::Key::Left, engine::Key::Right}) in.setKey(static_cast<int>(k), false);
+    };
     auto step = [&] {
       if (beforeFrame) beforeFrame();
       eng.frame();
@@ -77,7 +90,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["crashes"] = static_cast<double>(RaceStats::crashes - crashesBefore);
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
-    if (beforeFrame) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
+    if (beforeFrame == keepRoadFull) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
     if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
     eng.world().destroyAll();
     game::shutdown();
@@ -101,6 +114,12 @@ void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
 void BM_RaceFrameWithQueue(benchmark::State& state) { raceFrames(state, true); }
 void BM_RaceFrameWithTraffic(benchmark::State& state) { raceFrames(state, false, true); }
 void BM_RaceFrameWithPickups(benchmark::State& state) { raceFrames(state, false, true, keepRoadFull); }
+// A car that never runs out of lives: every crash is a wreck and a recovery, and the run
+// goes on (a run that ends writes its score to the store, which is disk work, not a frame's).
+void keepLives() {
+  if (Car* car = CarController::playerCar()) car->blood = std::max(car->blood, 3);
+}
+void BM_RaceFrameWithCrashes(benchmark::State& state) { raceFrames(state, false, true, keepLives, false); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
 BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
@@ -108,5 +127,8 @@ BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
 BENCHMARK(BM_RaceFrameWithTraffic)->Iterations(60 * 240);
 // Two minutes of the same with the road full of coins, the magnet and strips.
 BENCHMARK(BM_RaceFrameWithPickups)->Iterations(60 * 120);
+// Four minutes of the car that never steers: a crash every few seconds, the wreck and the
+// recovery, over and over.
+BENCHMARK(BM_RaceFrameWithCrashes)->Iterations(60 * 240);
 
 }  // namespace

@@ -33,7 +33,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 960, 540, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   if (!ctx) {
     state.SkipWithError("no GL context");
@@ -45,7 +45,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
   {
-    engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
+    engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60, 960, 540));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
     auto ui = std::make_unique<engine::UiSystem>(eng.world());

@@ -1,5 +1,5 @@
 // Drawing cost of a race-sized scene: 500 objects (road pieces, lane markings, rails,
-// lamps, cars of several models, rocks), drawn from the race camera at 540x960 into an
+// lamps, cars of several models, rocks), drawn from the race camera at 960x540 into an
 // offscreen OpenGL context (llvmpipe here). Reports frames per second and draw calls.
 // Try LP_NUM_THREADS=2 to stand in for a two-core phone.
 // RENDER_BENCH_SCREENSHOT=file.png writes one frame of the scene to look at.
@@ -135,14 +135,14 @@ void BM_DrawScene(benchmark::State& state, bool gl) {
   std::unique_ptr<GlContext> ctx;
   if (gl) {
     std::string why;
-    ctx = GlContext::create(540, 960, &why);
+    ctx = GlContext::create(960, 540, &why);
     if (!ctx) {
       state.SkipWithError(("no OpenGL context: " + why).c_str());
       return;
     }
   }
   {
-    Engine eng(std::make_unique<HeadlessPlatform>(60, 540, 960));
+    Engine eng(std::make_unique<HeadlessPlatform>(60, 960, 540));
     std::string why;
     if (gl) {
       auto r = GlRenderer::create(&why);
@@ -160,7 +160,7 @@ void BM_DrawScene(benchmark::State& state, bool gl) {
     if (gl) {
       if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) {
         eng.frame();
-        saveScreenshot(shot, 540, 960, &why);
+        saveScreenshot(shot, 960, 540, &why);
       }
     }
     for (auto _ : state) {

@@ -46,8 +46,7 @@ void prepare() {
 }
 
 bool registerScenes(engine::Engine& eng, const Setup& setup) {
-  // Without prepare() first, the sounds still synthesize in the background from here.
-  prefetchGameSounds();
+  // Without prepare() (headless), each sound is synthesized when the game first plays it.
   engine::LeaderboardStore::shared().open(setup.savePath);
   g_host = std::make_unique<DesktopHost>(engine::LeaderboardStore::shared());
   if (g_rumble) g_host->setRumble(g_rumble);
@@ -108,6 +107,8 @@ void afterFrame() {
     RaceStats::maxLevel = std::max(RaceStats::maxLevel, RoadController::currentLevel);
   }
 }
+
+int64_t runCount() { return RaceStats::runs; }
 
 RunStats runStats() {
   RunStats s;

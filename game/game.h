@@ -47,6 +47,8 @@ const char* firstScene();
 // Adds the trace fields of the current frame (those that apply in the current scene).
 void writeTraceFields(engine::JsonWriter& out);
 RunStats runStats();
+// Race starts and restarts so far (runStats().runs), cheap enough for every frame.
+int64_t runCount();
 // Once per frame after it completes: keeps the run's figures (farthest distance, level).
 void afterFrame();
 // The script's `ads ok|close|fail`: how the desktop host answers the next videos.

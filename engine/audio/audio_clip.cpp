@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 namespace engine {
@@ -34,6 +35,33 @@ void AudioClip::check() {
   if (pcm_.size() % static_cast<size_t>(channels_) != 0)
     throw std::invalid_argument("AudioClip \"" + name_ + "\": stereo buffer has an odd number of samples");
   frames_ = pcm_.size() / static_cast<size_t>(channels_);
+}
+
+AudioClip::AudioClip(DeferredTag, std::function<std::shared_ptr<const AudioClip>()> make)
+    : channels_(1), frames_(0), recipe_(std::make_unique<Recipe>()) {
+  recipe_->make = std::move(make);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::deferred(std::function<std::shared_ptr<const AudioClip>()> make) {
+  return std::make_shared<const AudioClip>(DeferredTag{}, std::move(make));
+}
+
+void AudioClip::makeNow() const {
+  Recipe& r = *recipe_;
+  std::exception_ptr failed;
+  std::call_once(r.once, [&r, &failed] {
+    try {
+      r.result = r.make();
+      if (r.result) r.result->make();
+    } catch (...) {
+      // The clip stays what this object already is: empty, mono, silent.
+      r.result.reset();
+      failed = std::current_exception();
+    }
+    r.make = nullptr;  // its captures are not needed any more
+  });
+  done_.store(true, std::memory_order_release);
+  if (failed) std::rethrow_exception(failed);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::mono(std::string name, const std::vector<float>& samples) {

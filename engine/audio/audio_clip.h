@@ -3,9 +3,17 @@
 // stereo, immutable once built and shared by every source that plays it. Sixteen bits
 // are what the sound card gets in the end and half the memory of float samples; the
 // mixer turns them into floats as it sums the voices.
+//
+// A clip can also be deferred: it holds only the recipe, and its samples are made the
+// first time anything asks for them, its name or its length, on whichever thread asks
+// first (the others wait for that one). Synthesizing every sound costs far more than the
+// rest of start-up, and a headless run plays only a few of them.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,30 +39,63 @@ class AudioClip {
   // Two channels of the same length or not (the shorter one ends in silence).
   static std::shared_ptr<const AudioClip> stereo(std::string name, const std::vector<float>& left, const std::vector<float>& right);
 
+  // A clip made by `make` when it is first used (see the top of this file). `make` must
+  // be pure and must not return a deferred clip that is not made yet by another path;
+  // an exception from it reaches the first user, and the clip stays empty and silent.
+  static std::shared_ptr<const AudioClip> deferred(std::function<std::shared_ptr<const AudioClip>()> make);
+
   // One float sample in -1..1 as 16-bit PCM (rounded, clipped; NaN is 0).
   static int16_t toPcm(float v);
 
-  const std::string& name() const { return name_; }
-  int channels() const { return channels_; }
+  const std::string& name() const { return self().name_; }
+  int channels() const { return self().channels_; }
   // Sample frames per channel (a stereo frame is one left and one right value).
-  size_t sampleCount() const { return frames_; }
+  size_t sampleCount() const { return self().frames_; }
   // Seconds.
-  float length() const { return static_cast<float>(static_cast<double>(frames_) / kSampleRate); }
+  float length() const { return static_cast<float>(static_cast<double>(sampleCount()) / kSampleRate); }
   // Interleaved 16-bit samples, sampleCount() * channels() values.
-  const int16_t* data() const { return pcm_.data(); }
+  const int16_t* data() const { return self().pcm_.data(); }
   // One sample as a float in -1..1.
   float sample(size_t frame, int channel = 0) const {
-    return static_cast<float>(pcm_[frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel)]) / kFullScale;
+    const AudioClip& c = self();
+    return static_cast<float>(c.pcm_[frame * static_cast<size_t>(c.channels_) + static_cast<size_t>(channel)]) / kFullScale;
   }
   // Bytes of sample data the clip holds.
-  size_t bytes() const { return pcm_.size() * sizeof(int16_t); }
+  size_t bytes() const { return self().pcm_.size() * sizeof(int16_t); }
+
+  // Whether the samples exist (always for a clip that is not deferred).
+  bool made() const { return !recipe_ || done_.load(std::memory_order_acquire); }
+  // Makes a deferred clip's samples now, if nobody has yet.
+  void make() const { (void)self(); }
+
+ private:
+  struct Recipe {
+    std::once_flag once;
+    std::function<std::shared_ptr<const AudioClip>()> make;
+    std::shared_ptr<const AudioClip> result;
+  };
+  struct DeferredTag {};
+
+ public:
+  // For deferred() only (make_shared needs it public).
+  AudioClip(DeferredTag, std::function<std::shared_ptr<const AudioClip>()> make);
 
  private:
   void check();
+  // The clip that holds the samples: this one, or a deferred clip's result.
+  const AudioClip& self() const {
+    if (!recipe_) return *this;
+    if (!done_.load(std::memory_order_acquire)) makeNow();
+    return recipe_->result ? recipe_->result->self() : *this;
+  }
+  void makeNow() const;
+
   std::string name_;
   int channels_;
   size_t frames_;
   std::vector<int16_t> pcm_;
+  std::unique_ptr<Recipe> recipe_;  // set for a deferred clip, for its whole life
+  mutable std::atomic<bool> done_{false};
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

@@ -34,12 +34,6 @@ uint64_t chainVersion(const GameObject* o) {
   return v;
 }
 
-btQuaternion unitRotation(const Quat& q) {
-  float len = glm::length(q);
-  if (!(len > 1e-6f)) return btQuaternion(0, 0, 0, 1);
-  return bt(q / len);
-}
-
 void setBoxHalfExtents(btBoxShape& box, btVector3 he) {
   const btScalar kMin = 1e-3f;
   he.setMax(btVector3(kMin, kMin, kMin));
@@ -56,6 +50,15 @@ Vec3 angularFactor(uint32_t c) {
   return Vec3((c & FreezeRotationX) ? 0.0f : 1.0f, (c & FreezeRotationY) ? 0.0f : 1.0f, (c & FreezeRotationZ) ? 0.0f : 1.0f);
 }
 
+
+// Bullet scales a velocity by (1 - damping)^dt each step; the engine's drag takes the
+// fraction drag x dt off per step of the fixed 0.02 s. Bullet's damping of 1 would stop a
+// body dead at any drag of 1 or more.
+btScalar bulletDamping(float drag) {
+  constexpr float kStep = 0.02f;
+  const float keep = std::max(0.0f, 1.0f - drag * kStep);
+  return keep > 0.0f ? 1.0f - std::pow(keep, 1.0f / kStep) : 1.0f;
+}
 
 // Kinematic bodies get their velocity from the move made during the step itself.
 btVector3 arrivalVelocity(const Body& b, const btVector3& point) {
@@ -105,6 +108,36 @@ class Dispatcher : public btCollisionDispatcher {
   BulletPhysics* owner_;
 };
 
+// Bullet's world with each body's spin limit applied twice a step: before the solver (an
+// impulse given since the last step) and before the poses move (what the solver left).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    limitSpin();
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+  }
+  void integrateTransforms(btScalar timeStep) override {
+    limitSpin();
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+
+ private:
+  void limitSpin() {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const Body* b = bodyOf(body);
+      if (!b || !b->rigidbody || body->isStaticOrKinematicObject()) continue;
+      const btScalar limit = b->rigidbody->maxAngularVelocity();
+      const btVector3 w = body->getAngularVelocity();
+      const btScalar w2 = w.length2();
+      if (w2 > limit * limit) body->setAngularVelocity(w * (limit / std::sqrt(w2)));
+    }
+  }
+};
+
 // Broad-phase pairing: static geometry never pairs with static geometry, nor a body with
 // the boxes that belong to it. Layers are not tested here: the pair cache keeps resting
 // pairs, so a pair whose layers count again is found at once.
@@ -141,9 +174,14 @@ BulletPhysics::BulletPhysics()
       // pair beats keeping a tree up to date at this size (measured in bench/).
       broadphase_(std::make_unique<btSimpleBroadphase>(kMaxObjects)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
   world_->setGravity(bt(gravity_));
+  // Every depth is recovered by the split impulse, which moves the bodies apart without
+  // giving them speed: a body found inside another (a car made dynamic against a rail it
+  // touched while kinematic, a tumbling box that dipped into the ground between two steps)
+  // is put out of it, not thrown off it.
+  world_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Room for a full race's touching pairs and notices, so that a busy step (a pile-up in
   // traffic) does not grow them mid-race.
@@ -283,10 +321,7 @@ void BulletPhysics::moveBody(Rigidbody* rb, const Vec3* p, const Quat* q) {
   Body& b = rb->data_->body;
   if (!b.inWorld || !rb->kinematic_) return;  // a dynamic body is teleported at the next sync
   // Only the target pose: the step derives the kinematic body's velocity from the move.
-  btTransform x = b.body.getWorldTransform();
-  if (p) x.setOrigin(bt(*p));
-  if (q) x.setRotation(unitRotation(*q));
-  b.body.setWorldTransform(x);
+  b.body.setWorldTransform(bodyPose(b, t.position(), t.rotation()));
   world_->updateSingleAabb(&b.body);
   b.chainVersion = chainVersion(b.object);
 }
@@ -411,7 +446,7 @@ void BulletPhysics::applyBodySettings(Rigidbody* rb) {
   // No gyroscopic term, as in common game engines: a thrown car spins as it was thrown.
   body.setFlags(BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb->useGravity_ && !rb->kinematic_ ? bt(gravity_) : btVector3(0, 0, 0));
-  body.setDamping(rb->drag_, rb->angularDrag_);
+  body.setDamping(bulletDamping(rb->drag_), bulletDamping(rb->angularDrag_));
   // Bodies never sleep: the world scrolls under resting ones every frame.
   body.forceActivationState(DISABLE_DEACTIVATION);
 }
@@ -450,8 +485,7 @@ bool BulletPhysics::updateShapes(Body& b) {
   Vec3 scale = t.lossyScale();
   Vec3 absScale = glm::abs(scale);
   const bool useCompound = b.body.getCollisionShape() == &b.compound;
-  bool changed = false;
-  auto apply = [&](BoxCollider* c, int index) {
+  auto apply = [&](BoxCollider* c) {
     ColliderData& d = *c->data_;
     btVector3 he = bt(glm::abs(c->size_) * absScale * 0.5f);
     btVector3 off = bt(c->center_ * scale);
@@ -460,24 +494,48 @@ bool BulletPhysics::updateShapes(Body& b) {
       setBoxHalfExtents(d.box, he);
       d.appliedHalf = he;
     }
-    if (boxChanged || off != d.appliedOffset) {
-      d.appliedOffset = off;
-      if (useCompound) b.compound.updateChildTransform(index, btTransform(btQuaternion(0, 0, 0, 1), off), true);
-      changed = true;
-    }
+    if (!boxChanged && off == d.appliedOffset) return false;
+    d.appliedOffset = off;
+    return true;
   };
-  if (b.collider) apply(b.collider, 0);
-  else if (b.rigidbody)
-    for (size_t i = 0; i < b.rigidbody->shapes_.size(); ++i) apply(b.rigidbody->shapes_[i], static_cast<int>(i));
-  return changed;
+  auto place = [&](const BoxCollider* c, int index, bool last) {
+    const btVector3 local = c->data_->appliedOffset - b.centerOfMass;
+    b.compound.updateChildTransform(index, btTransform(btQuaternion(0, 0, 0, 1), local), last);
+  };
+  if (b.collider) {
+    const bool changed = apply(b.collider);
+    if (changed && useCompound) place(b.collider, 0, true);
+    return changed;
+  }
+  if (!b.rigidbody) return false;
+  const auto& shapes = b.rigidbody->shapes_;
+  bool changed = false;
+  for (auto* c : shapes) changed = apply(c) || changed;
+  // The boxes' middle by volume; a box with no volume still counts a little.
+  btVector3 com(0, 0, 0);
+  if (useCompound) {
+    btScalar total = 0;
+    for (auto* c : shapes) {
+      const btVector3& he = c->data_->appliedHalf;
+      const btScalar volume = std::max<btScalar>(he.x() * he.y() * he.z(), 1e-9f);
+      com += c->data_->appliedOffset * volume;
+      total += volume;
+    }
+    if (total > 0) com /= total;
+  }
+  if (!changed && com == b.centerOfMass) return false;
+  b.centerOfMass = com;
+  if (useCompound)
+    for (size_t i = 0; i < shapes.size(); ++i) place(shapes[i], static_cast<int>(i), i + 1 == shapes.size());
+  return true;
 }
 
 void BulletPhysics::updatePose(Body& b) {
+  bool shapesChanged = updateShapes(b);
   const Transform& t = b.object->transform();
-  btTransform x(unitRotation(t.rotation()), bt(t.position()));
+  btTransform x = bodyPose(b, t.position(), t.rotation());
   b.body.setWorldTransform(x);
   b.body.setInterpolationWorldTransform(x);
-  bool shapesChanged = updateShapes(b);
   if (b.rigidbody) {
     if (shapesChanged) applyBodySettings(b.rigidbody);
     b.body.activate(true);
@@ -492,7 +550,7 @@ void BulletPhysics::writeBack() {
     if (!b.inWorld || rb->kinematic_) continue;
     const btTransform& x = b.body.getWorldTransform();
     Transform& t = rb->gameObject().transform();
-    t.setPosition(vec(x.getOrigin()));
+    t.setPosition(vec(objectOrigin(b)));
     t.setRotation(quat(x.getRotation()));
     b.chainVersion = chainVersion(b.object);
   }
@@ -503,7 +561,7 @@ bool BulletPhysics::boxesOverlap(const BoxCollider* a, const BoxCollider* b) con
   auto pose = [](const BoxCollider* c) {
     const Body& owner = c->home_ ? c->home_->data_->body : c->data_->standalone;
     btTransform x = owner.body.getWorldTransform();
-    x.setOrigin(x * c->data_->appliedOffset);
+    x.setOrigin(x * (c->data_->appliedOffset - owner.centerOfMass));
     return x;
   };
   const btTransform ta = pose(a), tb = pose(b);
@@ -725,6 +783,9 @@ void BulletPhysics::addGround(float y) {
   } else {
     world_->removeCollisionObject(&ground_->object);
   }
+  // A wreck sliding on asphalt: Bullet multiplies the two frictions, and bodies keep its
+  // default of 0.5, so this gives 0.7 between a body and the road.
+  ground_->object.setFriction(Ground::kFriction / 0.5f);
   btTransform x = btTransform::getIdentity();
   x.setOrigin(btVector3(0, y - Ground::kHalfDepth, 0));
   ground_->object.setWorldTransform(x);

@@ -31,11 +31,32 @@ struct Body {
   Rigidbody* rigidbody = nullptr;  // body owner
   Rigidbody* family = nullptr;     // for standalone boxes: the body they belong to
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // velocity before the last step
+  // A body's centre of mass in its object's frame: the middle of its boxes by volume.
+  // Bullet turns a body about its own origin, so that origin sits here and the boxes
+  // hang around it; a standalone box keeps it at 0.
+  btVector3 centerOfMass{0, 0, 0};
   uint64_t chainVersion = ~0ull;
   int group = 0;
   bool inWorld = false;
   Body() { body.setUserPointer(this); }
 };
+
+inline btQuaternion unitRotation(const Quat& q) {
+  float len = glm::length(q);
+  if (!(len > 1e-6f)) return btQuaternion(0, 0, 0, 1);
+  return bt(q / len);
+}
+
+// The Bullet pose of a body whose object stands at p, q.
+inline btTransform bodyPose(const Body& b, const Vec3& p, const Quat& q) {
+  const btQuaternion r = unitRotation(q);
+  return btTransform(r, bt(p) + quatRotate(r, b.centerOfMass));
+}
+// Where the body's object stands, from its Bullet pose.
+inline btVector3 objectOrigin(const Body& b) {
+  const btTransform& x = b.body.getWorldTransform();
+  return x.getOrigin() - x.getBasis() * b.centerOfMass;
+}
 
 struct ColliderData {
   btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
@@ -52,6 +73,7 @@ struct RigidbodyData {
 // lets a resting box sink and rock, box-on-box keeps a full face.
 struct Ground {
   static constexpr float kHalfWidth = 5000.0f, kHalfDepth = 50.0f;
+  static constexpr float kFriction = 0.7f;  // between a body and the ground
   btBoxShape shape{btVector3(kHalfWidth, kHalfDepth, kHalfWidth)};
   btCollisionObject object;
 };

@@ -67,14 +67,19 @@ void Rigidbody::setConstraints(uint32_t c) {
 
 void Rigidbody::setDrag(float d) {
   if (!std::isfinite(d)) return;
-  drag_ = std::clamp(d, 0.0f, 1.0f);
+  drag_ = std::max(d, 0.0f);
   if (physics_) physics_->rigidbodyChanged(this);
 }
 
 void Rigidbody::setAngularDrag(float d) {
   if (!std::isfinite(d)) return;
-  angularDrag_ = std::clamp(d, 0.0f, 1.0f);
+  angularDrag_ = std::max(d, 0.0f);
   if (physics_) physics_->rigidbodyChanged(this);
+}
+
+void Rigidbody::setMaxAngularVelocity(float w) {
+  if (!std::isfinite(w)) return;
+  maxAngularVelocity_ = std::max(w, 0.0f);
 }
 
 // ---------------------------------------------------------------- motion
@@ -162,8 +167,19 @@ void Rigidbody::moveRotation(const Quat& q) {
 }
 
 Vec3 Rigidbody::position() const {
-  if (data_->body.inWorld) return vec(data_->body.body.getWorldTransform().getOrigin());
+  if (data_->body.inWorld) return vec(physics_detail::objectOrigin(data_->body));
   return transform().position();
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+  if (data_->body.inWorld) return vec(data_->body.body.getCenterOfMassPosition());
+  return transform().position();
+}
+
+Vec3 Rigidbody::inertiaTensor() const {
+  const btVector3 inv = data_->body.body.getInvInertiaDiagLocal();
+  auto moment = [](btScalar i) { return i > 0 ? 1.0f / i : 0.0f; };
+  return Vec3(moment(inv.x()), moment(inv.y()), moment(inv.z()));
 }
 
 // ---------------------------------------------------------------- component
@@ -181,6 +197,7 @@ void Rigidbody::describe(JsonWriter& out) const {
   out.field("useGravity", useGravity_);
   out.field("isKinematic", kinematic_);
   out.field("constraints", static_cast<int64_t>(constraints_));
+  out.field("maxAngularVelocity", maxAngularVelocity_);
   writeVec(out, "velocity", velocity());
   writeVec(out, "angularVelocity", angularVelocity());
   out.field("inWorld", inWorld());

@@ -51,10 +51,21 @@ class Rigidbody : public Component {
   void setKinematic(bool k);
   uint32_t constraints() const { return constraints_; }
   void setConstraints(uint32_t c);  // also zeroes the velocity along newly frozen axes
+  // Drag as in common game engines: each 0.02 s step the velocity loses the fraction
+  // drag x 0.02 (the spin likewise by angularDrag), so a push of v travels about v / drag.
+  // At least 0; non-finite values are ignored.
   float drag() const { return drag_; }
   void setDrag(float d);
   float angularDrag() const { return angularDrag_; }
   void setAngularDrag(float d);
+  // The fastest the body may turn, in radians per second: a faster spin (an impulse, a
+  // contact) is cut back to it before the step moves the body. As in common game
+  // engines the default is 7: a box that turns further than a few degrees per 0.02 s
+  // step goes through the ground between two steps, and the contact that then finds it
+  // deep in the ground turns the spin into a throw instead of a tumble.
+  static constexpr float kDefaultMaxAngularVelocity = 7.0f;
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  void setMaxAngularVelocity(float w);  // at least 0; non-finite values are ignored
 
   // --- motion (world units per second, radians per second) ---
   Vec3 velocity() const;
@@ -70,8 +81,13 @@ class Rigidbody : public Component {
 
   // --- state ---
   bool inWorld() const { return physics_ != nullptr; }
-  // World position of the body (the transform's while it is out of the world).
+  // World position of the body's object (the transform's while it is out of the world).
   Vec3 position() const;
+  // The body turns about the middle of its boxes (weighted by volume), with the inertia of
+  // those boxes about it. World centre of mass (the object's position while out of the
+  // world); principal moments of inertia in the body's axes (0 while kinematic or out).
+  Vec3 worldCenterOfMass() const;
+  Vec3 inertiaTensor() const;
 
   // --- component ---
   void onEnable() override;
@@ -87,6 +103,7 @@ class Rigidbody : public Component {
   uint32_t constraints_ = None;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
+  float maxAngularVelocity_ = kDefaultMaxAngularVelocity;
   Vec3 velocity_{0.0f};         // held while out of the world
   Vec3 angularVelocity_{0.0f};
 

@@ -20,8 +20,8 @@ struct _SDL_Sensor;
 namespace engine {
 
 struct DesktopOptions {
-  int width = 540;            // window size in window units; portrait 9:16
-  int height = 960;
+  int width = 960;            // window size in window units; landscape 16:9
+  int height = 540;
   bool fullscreen = false;
   bool hidden = false;        // a window nobody sees (pictures, benchmarks)
   bool vsync = true;

@@ -13,7 +13,7 @@ namespace engine {
 class GlContext {
  public:
   // Null with the reason in *error when no context can be made.
-  static std::unique_ptr<GlContext> create(int width = 540, int height = 960, std::string* error = nullptr);
+  static std::unique_ptr<GlContext> create(int width = 960, int height = 540, std::string* error = nullptr);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;

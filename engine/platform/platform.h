@@ -35,7 +35,7 @@ class Platform {
 // Runs the same loop with no window and no audio device, a fixed frame time each frame.
 class HeadlessPlatform : public Platform {
  public:
-  explicit HeadlessPlatform(int fps = 60, int width = 540, int height = 960) : fps_(fps > 0 ? fps : 60), w_(width), h_(height) {}
+  explicit HeadlessPlatform(int fps = 60, int width = 960, int height = 540) : fps_(fps > 0 ? fps : 60), w_(width), h_(height) {}
   bool isHeadless() const override { return true; }
   void pollEvents(InputState& input, bool&) override {
     input.platform = PlatformKind::Headless;

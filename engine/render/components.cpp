@@ -1,6 +1,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/core/json.h"
+#include "engine/core/screen_shape.h"
 #include "engine/platform/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -166,17 +167,17 @@ Mat4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(fov * kDeg2Rad, aspect(), n, f);
 }
 
-int Camera::pixelWidth() const {
-  if (w_ > 0) return w_;
-  if (auto* e = Engine::current(); e && e->platform().width() > 0) return e->platform().width();
-  return 540;
+// Before the first drawn frame (and in headless runs, which draw none) the camera sees
+// the game's area of the window, as the renderer will give it.
+static PixelArea windowGameArea() {
+  if (auto* e = Engine::current(); e && e->platform().width() > 0 && e->platform().height() > 0)
+    return gameArea(e->platform().width(), e->platform().height());
+  return {0, 0, 960, 540};
 }
 
-int Camera::pixelHeight() const {
-  if (h_ > 0) return h_;
-  if (auto* e = Engine::current(); e && e->platform().height() > 0) return e->platform().height();
-  return 960;
-}
+int Camera::pixelWidth() const { return w_ > 0 ? w_ : windowGameArea().w; }
+
+int Camera::pixelHeight() const { return h_ > 0 ? h_ : windowGameArea().h; }
 
 void Camera::setPixelSize(int w, int h) {
   if (w > 0 && h > 0) { w_ = w; h_ = h; }
@@ -204,6 +205,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
 void Camera::describe(JsonWriter& out) const {
   out.field("enabled", enabled());
   out.field("fieldOfView", fieldOfView);
+  out.field("aspect", aspect());
   out.field("near", nearClipPlane);
   out.field("far", farClipPlane);
   writeColor(out, "backgroundColor", backgroundColor);

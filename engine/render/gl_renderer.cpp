@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/screen_shape.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/material.h"
@@ -347,16 +348,27 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   Camera* cam = Camera::main();
-  if (!cam || width <= 0 || height <= 0) {
-    queue_.clear();
+  // A window narrower than the game's shape draws it in a centred area, black bars around.
+  const PixelArea area = gameArea(width, height);
+  const bool barred = area.w != width || area.h != height;
+  if (!cam || width <= 0 || height <= 0 || barred) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (!cam || width <= 0 || height <= 0) {
+    queue_.clear();
     return;
+  }
+  if (barred) {
+    glViewport(area.x, area.y, area.w, area.h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, area.w, area.h);
   }
   const Vec4& bg = cam->backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  queue_.build(world, *cam, width, height);
+  if (barred) glDisable(GL_SCISSOR_TEST);
+  queue_.build(world, *cam, area.w, area.h);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -39,6 +39,14 @@ void* RoutineAllocator::allocate(std::size_t n) {
   return ::operator new(c < kClasses ? c * kClass : n);
 }
 
+void RoutineAllocator::reserve(std::size_t maxBytes, int count) {
+  for (std::size_t c = 1; c < kClasses && c * kClass <= maxBytes; ++c) {
+    int have = 0;
+    for (FreeNode* n = g_free[c]; n && have < count; n = n->next) ++have;
+    for (; have < count; ++have) release(::operator new(c * kClass), c * kClass);
+  }
+}
+
 void RoutineAllocator::release(void* p, std::size_t n) {
   std::size_t c = (n + kClass - 1) / kClass;
   if (c < kClasses) {

@@ -21,6 +21,11 @@ enum class WaitKind { None, Seconds, RealSeconds, NextFrame, EndOfFrame };
 struct RoutineAllocator {
   static void* allocate(std::size_t n);
   static void release(void* p, std::size_t n);
+  // Puts frames in the free lists up front, so that a routine of a size the process has
+  // not run before (the first road-block warning of a race, the first crash) allocates
+  // nothing either: `count` frames of every size class up to `maxBytes`. Lists that hold
+  // that many already get no more.
+  static void reserve(std::size_t maxBytes, int count);
 };
 
 class Routine {

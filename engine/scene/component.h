@@ -89,6 +89,11 @@ class Component {
   // Per-frame hooks (World::Hook bits) this component may override; cleared one by one
   // when a base version runs.
   uint8_t hooks_ = 0b111;
+  // Where the World lists it (live_ and the hook lists), so that taking it out is a
+  // store, not a search through every live component; kNotListed when not there.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  uint32_t liveIndex_ = kNotListed;
+  uint32_t hookIndex_[3] = {kNotListed, kNotListed, kNotListed};
   std::vector<std::pair<std::string, MessageHandler>> handlers_;
 };
 

@@ -146,9 +146,13 @@ void World::componentActivated(Component* c) {
   }
   if (c->enabled_ && !c->enableNotified_) {
     c->enableNotified_ = true;
+    c->liveIndex_ = static_cast<uint32_t>(live_.size());
     live_.push_back(c);
     for (int h = 0; h < kHookCount; ++h)
-      if (c->hooks_ & (1u << h)) hookLists_[h].push_back(c);
+      if (c->hooks_ & (1u << h)) {
+        c->hookIndex_[h] = static_cast<uint32_t>(hookLists_[h].size());
+        hookLists_[h].push_back(c);
+      }
     if (!c->started_) needsStart_ = true;
     c->onEnable();
   }
@@ -176,21 +180,36 @@ void World::componentEnabledChanged(Component* c) {
 // ---------------------------------------------------------------- frame phases
 
 // Left as a hole while a phase walks the list; compactLive() closes the holes at frame end.
+void World::unlistHook(Component* c, int hook) {
+  const uint32_t at = c->hookIndex_[hook];
+  auto& list = hookLists_[hook];
+  if (at < list.size() && list[at] == c) list[at] = nullptr;
+  c->hookIndex_[hook] = Component::kNotListed;
+}
+
 void World::dropLive(Component* c) {
-  auto it = std::find(live_.begin(), live_.end(), c);
-  if (it == live_.end()) return;
-  *it = nullptr;
+  const uint32_t at = c->liveIndex_;
+  if (at >= live_.size() || live_[at] != c) return;
+  live_[at] = nullptr;
+  c->liveIndex_ = Component::kNotListed;
   liveDirty_ = true;
-  for (auto& list : hookLists_) {
-    auto at = std::find(list.begin(), list.end(), c);
-    if (at != list.end()) *at = nullptr;
-  }
+  for (int h = 0; h < kHookCount; ++h) unlistHook(c, h);
 }
 
 void World::compactLive() {
   if (!liveDirty_) return;
-  live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-  for (auto& list : hookLists_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  // Closes the holes in place, keeping the order, and tells each component its new place.
+  auto close = [](std::vector<Component*>& list, auto&& place) {
+    size_t w = 0;
+    for (Component* c : list)
+      if (c) {
+        place(c) = static_cast<uint32_t>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+  };
+  close(live_, [](Component* c) -> uint32_t& { return c->liveIndex_; });
+  for (int h = 0; h < kHookCount; ++h) close(hookLists_[h], [h](Component* c) -> uint32_t& { return c->hookIndex_[h]; });
   liveDirty_ = false;
 }
 
@@ -220,9 +239,8 @@ void World::runHookAt(size_t index, Hook hook) {
   if (!(c->hooks_ & bit)) return;
   callHook(c, hook);
   if (!(c->hooks_ & bit)) {
-    auto& list = hookLists_[hook];
-    auto at = std::find(list.begin(), list.end(), c);
-    if (at != list.end()) { *at = nullptr; liveDirty_ = true; }
+    unlistHook(c, hook);
+    liveDirty_ = true;
   }
 }
 
@@ -241,7 +259,10 @@ void World::runHook(Hook hook) {
       Component* c = list[j];
       if (!c || c->destroyed_) continue;
       callHook(c, hook);
-      if (!(c->hooks_ & bit) && list[j] == c) { list[j] = nullptr; liveDirty_ = true; }
+      if (!(c->hooks_ & bit) && list[j] == c) {
+        unlistHook(c, hook);
+        liveDirty_ = true;
+      }
     }
     i = liveAtStart;
   }
@@ -283,9 +304,20 @@ void World::scheduleRoutine(Component* owner, Routine::Handle h, std::string_vie
 
 std::string_view World::routineName(std::string_view name) {
   if (name.empty()) return {};
-  for (const auto& n : routineNames_)
-    if (n == name) return n;
-  return routineNames_.emplace_back(name);
+  for (size_t i = 0; i < routineNameCount_; ++i)
+    if (routineNames_[i] == name) return routineNames_[i];
+  std::string_view kept;
+  if (routineNameUsed_ + name.size() <= kRoutineNameBytes) {
+    char* at = routineNameBlock_.get() + routineNameUsed_;
+    std::copy(name.begin(), name.end(), at);
+    routineNameUsed_ += name.size();
+    kept = std::string_view(at, name.size());
+  } else {
+    kept = routineNameOverflow_.emplace_back(name);
+  }
+  if (routineNameCount_ == routineNames_.size()) routineNames_.resize(2 * routineNames_.size());
+  routineNames_[routineNameCount_++] = kept;
+  return kept;
 }
 
 void World::stopRoutines(Component* owner, std::string_view name, bool all) {

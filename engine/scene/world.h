@@ -94,6 +94,7 @@ class World {
 
   // The per-frame hooks, as bits of Component::hooks_ and indices of the hook lists.
   enum Hook { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2, kHookCount = 3 };
+  static_assert(kHookCount == 3, "Component::hookIndex_ has one place per hook");
 
  private:
   struct RoutineEntry {
@@ -126,6 +127,7 @@ class World {
   void runHook(Hook hook);
   void runHookAt(size_t index, Hook hook);
   void dropLive(Component* c);
+  void unlistHook(Component* c, int hook);
   void compactLive();
   void flushDestroyed();
   void freeObject(GameObject* o);
@@ -146,9 +148,16 @@ class World {
   bool needsStart_ = false;  // some live component has not started yet
   bool liveDirty_ = false;
   std::vector<RoutineEntry> routines_;
-  // Every routine name used so far, kept for the world's life: a routine started again
-  // under a name longer than a short string allocates nothing.
-  std::deque<std::string> routineNames_;
+  // Every routine name used so far, kept for the world's life: starting a routine under a
+  // name seen before allocates nothing. The first names are copied into one block taken
+  // up front, so a name first used mid-race (the first wreck's) allocates nothing either;
+  // only past kRoutineNameBytes do names get storage of their own.
+  static constexpr size_t kRoutineNameBytes = 4096;
+  std::unique_ptr<char[]> routineNameBlock_ = std::make_unique<char[]>(kRoutineNameBytes);
+  size_t routineNameUsed_ = 0;
+  std::vector<std::string_view> routineNames_ = std::vector<std::string_view>(256);
+  size_t routineNameCount_ = 0;
+  std::deque<std::string> routineNameOverflow_;
   bool routinesDirty_ = false;
   uint64_t pass_ = 0;
   int running_ = 0;  // routines on the call stack (a routine's first step may start another)

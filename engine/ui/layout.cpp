@@ -1,5 +1,6 @@
 #include "engine/ui/layout.h"
 
+#include "engine/core/screen_shape.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -7,8 +8,11 @@ namespace engine {
 CanvasFit fitCanvas(Vec2 ref, int w, int h) {
   CanvasFit f;
   if (ref.x <= 0.0f || ref.y <= 0.0f || w <= 0 || h <= 0) { f.scale = 0.0f; return f; }
-  f.scale = std::min(static_cast<float>(w) / ref.x, static_cast<float>(h) / ref.y);
-  f.offset = (Vec2(static_cast<float>(w), static_cast<float>(h)) - ref * f.scale) * 0.5f;
+  const PixelArea area = gameArea(w, h);
+  f.scale = static_cast<float>(area.h) / ref.y;
+  const float width = std::clamp(static_cast<float>(area.w) / f.scale, ref.y * kMinScreenAspect, ref.y * kMaxScreenAspect);
+  f.size = Vec2(width, ref.y);
+  f.offset = (Vec2(static_cast<float>(w), static_cast<float>(h)) - f.size * f.scale) * 0.5f;
   return f;
 }
 
@@ -16,7 +20,7 @@ Placement canvasPlacement(const Canvas& canvas, int w, int h) {
   CanvasFit f = fitCanvas(canvas.referenceSize, w, h);
   Placement p;
   p.toScreen = glm::mat3(f.scale, 0.0f, 0.0f, 0.0f, f.scale, 0.0f, f.offset.x, f.offset.y, 1.0f);
-  p.size = canvas.referenceSize;
+  p.size = f.size;
   p.canvas = &canvas;
   const Widget* w0 = canvas.gameObject().getComponent<Widget>();
   if (w0) p.tint = w0->tint();

@@ -1,6 +1,7 @@
 #pragma once
-// Where interface objects land on the screen: the canvas fit (uniform scale, centred,
-// letterboxed) and the placement of each widget's rectangle through the hierarchy.
+// Where interface objects land on the screen: the canvas fit (scaled to the height of the
+// game's area, its width following the aspect from 4:3 to 21:9) and the placement of each
+// widget's rectangle through the hierarchy.
 // Screen positions are window pixels with the origin at the bottom-left, as touches
 // arrive and as GL draws.
 #include "engine/core/math.h"
@@ -10,15 +11,19 @@ namespace engine {
 
 class GameObject;
 
-// Canvas units to window pixels: screen = offset + canvas * scale.
+// Canvas units to window pixels: screen = offset + canvas * scale. `size` is the canvas
+// rectangle in canvas units: the reference height, and a width that follows the screen.
 struct CanvasFit {
   float scale = 1.0f;
   Vec2 offset{0.0f};
+  Vec2 size{0.0f};
   Vec2 toScreen(Vec2 canvasPoint) const { return offset + canvasPoint * scale; }
   Vec2 toCanvas(Vec2 screenPixel) const { return scale > 0.0f ? (screenPixel - offset) / scale : Vec2(0.0f); }
 };
 
-// The largest uniform scale at which the reference rectangle fits the window, centred.
+// The canvas over a window: the reference height fills the game's area (see gameArea), and
+// the width is that area's aspect times the height, kept between 4:3 and 21:9 and centred.
+// So the reference width is only the 16:9 case: anchors decide where widgets go.
 CanvasFit fitCanvas(Vec2 referenceSize, int screenWidth, int screenHeight);
 
 // An axis-aligned rectangle in window pixels, origin bottom-left.

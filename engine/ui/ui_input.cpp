@@ -108,7 +108,7 @@ Button* topButtonAt(World& world, Vec2 pt, int w, int h) { return hitTest(world,
 Button* topButtonAt(World& world, Vec2 pt) {
   Engine* e = Engine::current();
   if (e && &e->world() == &world) return topButtonAt(world, pt, e->input().screenWidth, e->input().screenHeight);
-  return topButtonAt(world, pt, 540, 960);
+  return topButtonAt(world, pt, 960, 540);
 }
 
 namespace {

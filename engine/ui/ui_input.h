@@ -27,7 +27,7 @@ HitResult hitTest(World& world, Vec2 screenPixel, int screenWidth, int screenHei
 
 // The top-most active, interactable button under a window pixel (origin bottom-left).
 Button* topButtonAt(World& world, Vec2 screenPixel, int screenWidth, int screenHeight);
-// The same for the window size of the running engine's input (540x960 without one).
+// The same for the window size of the running engine's input (960x540 without one).
 Button* topButtonAt(World& world, Vec2 screenPixel);
 
 // The first active object named `name` that carries a Button, in hierarchy order over all

@@ -34,6 +34,19 @@ class Builder {
  public:
   Builder(UiDrawList& list, const SpriteAtlas& atlas, const Font& font) : list_(list), atlas_(atlas), font_(font) {}
 
+  // Records, per object, the screen area of the triangles it adds (measureCoverage).
+  void recordCoverage(std::vector<UiSystem::Coverage>* out) { coverage_ = out; }
+  size_t mark() const { return list_.verts.size(); }
+  void covered(const GameObject& o, size_t from) {
+    if (!coverage_ || list_.verts.size() <= from) return;
+    double area = 0.0;
+    for (size_t i = from; i + 2 < list_.verts.size(); i += 3) {
+      const UiVertex &a = list_.verts[i], &b = list_.verts[i + 1], &c = list_.verts[i + 2];
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    coverage_->push_back({&o, area});
+  }
+
   void quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const uint8_t* rgba, uint8_t kind, int page) {
     list_.use(kind == kKindSprite ? page : -1);
     Vec2 p0 = apply(m, lo), p1 = apply(m, Vec2(hi.x, lo.y)), p2 = apply(m, hi), p3 = apply(m, Vec2(lo.x, hi.y));
@@ -49,8 +62,10 @@ class Builder {
     const Button* held = parts.button && parts.button->held() ? parts.button : nullptr;
     Placement pl = root ? parent : childPlacement(parent, o, parts.widget, held);
     if (pl.tint.a <= 0.0f) return;
+    const size_t from = mark();
     if (parts.sprite && parts.sprite->enabled()) sprite(*parts.sprite, pl);
     if (parts.label && parts.label->enabled()) label(*parts.label, pl);
+    covered(o, from);
     for (size_t i = 0; i < o.children().size(); ++i) visit(*o.children()[i], pl, false);
   }
 
@@ -196,6 +211,7 @@ class Builder {
   UiDrawList& list_;
   const SpriteAtlas& atlas_;
   const Font& font_;
+  std::vector<UiSystem::Coverage>* coverage_ = nullptr;
 };
 
 class ListPainter : public OverlayPainter {
@@ -373,6 +389,8 @@ void UiSystem::draw(World& world, int w, int h) {
   UiDrawList& list = *list_;
   list.clear();
   Builder b(list, atlas_, *font_);
+  coverage_.clear();
+  if (measuring_) b.recordCoverage(&coverage_);
   uitree::activeCanvases(world, canvases_);
   for (const Canvas* c : canvases_) b.visit(c->gameObject(), canvasPlacement(*c, w, h), true);
 
@@ -384,7 +402,11 @@ void UiSystem::draw(World& world, int w, int h) {
     overlays_.insert(pos, o);
   }
   ListPainter painter(b, atlas_, w, h);
-  for (Overlay* o : overlays_) o->drawOverlay(painter);
+  for (Overlay* o : overlays_) {
+    const size_t from = b.mark();
+    o->drawOverlay(painter);
+    b.covered(o->gameObject(), from);
+  }
 
   renderer_->draw(list, w, h);
 }

@@ -18,6 +18,7 @@
 namespace engine {
 
 class World;
+class GameObject;
 class Button;
 class Canvas;
 class Overlay;
@@ -50,6 +51,15 @@ class UiSystem : public UiService {
   // --- figures of the last draw ---
   uint32_t drawCallsLastFrame() const;
   size_t verticesLastFrame() const;
+  // Pixel work, for measuring: while on, each draw records the screen pixels that each
+  // object's triangles cover (an overlay under its object), in drawing order. Triangles
+  // that overlap count once each, as the rasterizer fills and blends them once each.
+  struct Coverage {
+    const GameObject* object;
+    double pixels;
+  };
+  void measureCoverage(bool on) { measuring_ = on; coverage_.clear(); }
+  const std::vector<Coverage>& coverageLastFrame() const { return coverage_; }
 
   // The button a finger holds, or null.
   Button* heldBy(int touchId) const;
@@ -75,6 +85,8 @@ class UiSystem : public UiService {
   std::vector<const Canvas*> canvases_;
   std::vector<Overlay*> overlays_;
   std::unique_ptr<UiRenderer> renderer_;
+  bool measuring_ = false;
+  std::vector<Coverage> coverage_;
 };
 
 }  // namespace engine

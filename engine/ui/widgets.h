@@ -38,17 +38,21 @@ class UiElement : public Component {
 
 // --- Canvas -----------------------------------------------------------------------------
 
-// The root of one interface tree. Its rectangle is the reference size (720x1280 portrait),
-// scaled uniformly to fit the window and centred; the bars left over show what lies
-// below (the 3D scene). Higher sort orders draw later and are hit first. A canvas below
+// The root of one interface tree. Its rectangle is the reference height (720 of the
+// 1280x720 landscape reference) scaled to the window's height, and as wide as the
+// window's aspect makes it, from 960 (4:3) to 1680 (21:9) units; outside that range the
+// rest shows what lies below (see fitCanvas). Widgets keep to their edges by their
+// anchors; those at the left or right edge stay safeMargin units in, clear of a phone's
+// rounded corners and camera cut-out. Higher sort orders draw later and are hit first. A canvas below
 // another canvas is a tree of its own: the outer canvas neither draws nor hit-tests it.
 class Canvas : public UiElement {
  public:
   Canvas();
   ~Canvas() override;
 
-  Vec2 referenceSize{720.0f, 1280.0f};
+  Vec2 referenceSize{1280.0f, 720.0f};
   int sortOrder = 0;
+  static constexpr float kSafeMargin = 48.0f;
 
   const char* typeName() const override { return "Canvas"; }
   void describe(JsonWriter& out) const override;

@@ -1,6 +1,6 @@
 #pragma once
-// Every sound and music piece of the game, synthesized at start-up from
-// engine/audio/synth.h: no sound files ship with the game.
+// Every sound and music piece of the game, synthesized from engine/audio/synth.h when
+// first needed: no sound files ship with the game.
 //
 // Clips are mono except the music (stereo). Each sound is levelled to a peak of its own
 // (loud hits near 0.9, ticks and loops lower); the source volumes set in the audio
@@ -32,17 +32,27 @@ struct GameSounds {
   std::vector<engine::AudioClipPtr> all() const;
 };
 
-// Builds everything: the music loops and the car sounds on worker threads, the other
-// effects on the calling thread meanwhile.
-GameSounds synthesizeGameSounds();
-// The process's one set, built once and kept for the whole run. The first call builds
-// it (or waits for the build prefetchGameSounds started); thread-safe.
+// Every clip deferred (engine::AudioClip::deferred): the set is ready at once, and each
+// clip is synthesized the first time it is played or looked at. Headless runs, which
+// never hear anything, synthesize only what their game plays.
+GameSounds deferredGameSounds();
+// The same set with every clip made now, on `threads` worker threads (0: one per core,
+// at most four); the result does not depend on the number of threads.
+GameSounds synthesizeGameSounds(unsigned threads = 0);
+// The process's one set, deferred, kept for the whole run; thread-safe.
 const GameSounds& gameSounds();
-// Starts building the set in the background and returns at once, so start-up can draw
-// its first frames meanwhile; later calls do nothing.
+// Makes every clip of the process's set that is not made yet, on worker threads, and
+// returns when all are: the race scene calls it while it loads, since a race may play any
+// sound at any moment and its frames must neither stop to synthesize nor allocate.
+void makeGameSounds();
+// Makes the process's clips on one background thread, in the order the game first
+// needs them (the hall's music and buttons, then the race), and returns at once; a clip
+// wanted earlier is made by whoever wants it. The thread holds off for the first second,
+// which belongs to the window and the first frames (the hall comes at about 3 s). Later calls do
+// nothing. At exit the thread stops at the next clip.
 void prefetchGameSounds();
 
 // The parts on their own, for measurement.
-GameSounds synthesizeEffects();                        // everything but the music (cars on a worker)
+GameSounds synthesizeEffects();                        // everything but the music
 std::vector<engine::AudioClipPtr> synthesizeMusic();   // the three loops, in parallel
 engine::AudioClipPtr synthesizeMusicPiece(int index);  // 0..2, on the calling thread

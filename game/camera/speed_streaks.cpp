@@ -81,8 +81,8 @@ void SpeedStreaks::update() {
 engine::GameObject* buildSpeedStreaks(engine::World& world, engine::GameObject* camera) {
   engine::GameObject* fx = world.create("FxSpeed_color", camera);
   auto* r = fx->addComponent<engine::MeshRenderer>();
-  // Portrait view: the tube is taller than wide so the streaks hug all four edges.
-  r->mesh = tubeMesh(1.5f, 2.6f, 0.6f, 9.0f, 24);
+  // Landscape view: the tube is wider than tall so the streaks hug all four edges.
+  r->mesh = tubeMesh(2.6f, 1.5f, 0.6f, 9.0f, 24);
   auto mat = std::make_shared<engine::Material>("SpeedStreaks", Vec4(0.85f, 0.93f, 1.0f, 0.9f));
   mat->lit = false;
   mat->transparent = true;

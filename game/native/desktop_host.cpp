@@ -12,19 +12,29 @@
 namespace {
 
 // The message box shows text that may come from outside the game (the host's leaderboard
-// result): keep it printable and short, cut on a UTF-8 character boundary.
+// result): keep it printable and short. A text too long is cut after its last whole word
+// that fits (on a UTF-8 character boundary when a single word fills it all) and ends with
+// "...", so it never stops mid-word; the result is at most kMaxDialogBytes.
 std::string cleanDialogText(std::string_view text) {
+  constexpr std::string_view kEllipsis = "...";
+  bool cutShort = false;
   if (text.size() > DesktopHost::kMaxDialogBytes) {
-    size_t cut = DesktopHost::kMaxDialogBytes;
+    size_t cut = DesktopHost::kMaxDialogBytes - kEllipsis.size();
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    // Back to the space or line break before the word that the cut would split.
+    const size_t gap = text.find_last_of(" \n", cut);
+    if (gap != std::string_view::npos && gap > 0) cut = gap;
+    while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == '\n')) --cut;
     text = text.substr(0, cut);
+    cutShort = true;
   }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + kEllipsis.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     out.push_back((u < 0x20 && c != '\n') || u == 0x7F ? ' ' : c);
   }
+  if (cutShort) out.append(kEllipsis);
   return out;
 }
 

@@ -115,9 +115,13 @@ namespace {
 constexpr Vec4 kVideoBack{0.02f, 0.03f, 0.07f, 0.97f};
 constexpr Vec4 kDim{0.0f, 0.0f, 0.0f, 0.62f};
 constexpr Vec4 kInk{0.10f, 0.13f, 0.22f, 1.0f};
-constexpr float kAdPicture = 620.0f;
+// The ad's picture and what moves in it scale with its side (drawn for 620 units).
+constexpr float kAdPicture = 380.0f;
+constexpr float kAdScale = kAdPicture / 620.0f;
 // Where the horizon of the ad's picture lies, from the picture's bottom.
 constexpr float kAdHorizon = kAdPicture * (1.0f - 210.0f / 512.0f);
+// Clear of a phone's rounded corners and camera cut-out at the left and right edges.
+constexpr float kSafe = engine::Canvas::kSafeMargin;
 // Backdrops reach past the canvas so that they also cover the letterbox bars.
 constexpr float kBeyondCanvas = -1600.0f;
 
@@ -152,17 +156,19 @@ void backdrop(GameObject* parent, const char* name, Vec4 color) {
   sprite(o, "", color);
 }
 
-// Dialog layout: paddings around the text and the OK button, in canvas units.
-constexpr float kDialogWidth = 620.0f;
-constexpr float kDialogTextWidth = 532.0f;
-constexpr float kDialogTop = 56.0f, kDialogGap = 44.0f, kDialogButton = 104.0f, kDialogBottom = 44.0f;
-constexpr float kDialogMinHeight = 380.0f;
-constexpr float kDialogMaxText = 860.0f;
-constexpr float kDialogFonts[] = {44.0f, 38.0f, 32.0f, 27.0f, 23.0f, 20.0f};
+// Dialog layout: paddings around the text and the OK button, in canvas units. The panel
+// fits the narrowest canvas (960 x 720) with its margins; the smallest type is still 16
+// pixels on a 540-pixel-high window.
+constexpr float kDialogWidth = 760.0f;
+constexpr float kDialogTextWidth = 672.0f;
+constexpr float kDialogTop = 40.0f, kDialogGap = 30.0f, kDialogButton = 96.0f, kDialogBottom = 34.0f;
+constexpr float kDialogMinHeight = 320.0f;
+constexpr float kDialogMaxText = 460.0f;
+constexpr float kDialogFonts[] = {44.0f, 38.0f, 32.0f, 28.0f, 25.0f, 22.0f};
 constexpr float kLineHeight = 1.06f;  // lines of a Label advance by about its font size
 
 constexpr float kNoticeWidth = 640.0f;
-constexpr float kNoticeBottom = 480.0f;
+constexpr float kNoticeBottom = 410.0f;
 constexpr float kNoticeFont = 32.0f;
 constexpr float kNoticePad = 26.0f;
 
@@ -183,34 +189,34 @@ void HostOverlay::build() {
   backdrop(video_, "VideoBackdrop", kVideoBack);
 
   GameObject* badge = node(video_, "AdBadge", &w);
-  w->place({0.0f, 1.0f}, {36.0f, -40.0f}, {96.0f, 56.0f}, {0.0f, 1.0f});
+  w->place({0.0f, 1.0f}, {kSafe, -30.0f}, {96.0f, 56.0f}, {0.0f, 1.0f});
   sprite(badge, host_sprites::kRound, {1.0f, 0.80f, 0.10f, 1.0f})->sliced = true;
   label(node(badge, "Label"), "AD", 38.0f, {0.10f, 0.08f, 0.02f, 1.0f});
 
   GameObject* title = node(video_, "VideoTitle", &w);
-  w->place({0.5f, 1.0f}, {0.0f, -150.0f}, {680.0f, 90.0f});
-  Label* l = label(title, "HIGHWAY", 88.0f, {1.0f, 0.84f, 0.22f, 1.0f});
+  w->place({0.5f, 1.0f}, {0.0f, -62.0f}, {680.0f, 84.0f});
+  Label* l = label(title, "HIGHWAY", 76.0f, {1.0f, 0.84f, 0.22f, 1.0f});
   l->outline = true;
   l->outlineColor = {0.55f, 0.16f, 0.02f, 1.0f};
   l->outlineWidth = 4.0f;
   GameObject* subtitle = node(video_, "VideoSubtitle", &w);
-  w->place({0.5f, 1.0f}, {0.0f, -222.0f}, {680.0f, 50.0f});
-  label(subtitle, "\u2014 rewarded video \u2014", 38.0f, {0.80f, 0.86f, 0.98f, 1.0f});
+  w->place({0.5f, 1.0f}, {0.0f, -124.0f}, {680.0f, 40.0f});
+  label(subtitle, "\u2014 rewarded video \u2014", 32.0f, {0.80f, 0.86f, 0.98f, 1.0f});
 
   GameObject* picture = node(video_, "AdPicture", &w);
-  w->place({0.5f, 0.5f}, {0.0f, 36.0f}, {kAdPicture, kAdPicture});
+  w->place({0.5f, 0.5f}, {0.0f, 20.0f}, {kAdPicture, kAdPicture});
   sprite(picture, host_sprites::kAdScene);
   GameObject* tagline = node(picture, "AdTagline", &w);
-  w->place({0.5f, 1.0f}, {0.0f, -58.0f}, {600.0f, 50.0f});
-  l = label(tagline, "Dodge the traffic. Grab the coins!", 33.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+  w->place({0.5f, 1.0f}, {0.0f, -40.0f}, {kAdPicture - 20.0f, 40.0f});
+  l = label(tagline, "Dodge the traffic. Grab the coins!", 22.0f, {1.0f, 1.0f, 1.0f, 1.0f});
   l->shadow = true;
   sprite(node(picture, "AdCoin", &adCoin_), host_sprites::kAdCoin);
-  adCoin_->place({0.5f, 0.0f}, {0.0f, kAdHorizon}, {80.0f, 80.0f}, {0.5f, 0.0f});
+  adCoin_->place({0.5f, 0.0f}, {0.0f, kAdHorizon}, {80.0f * kAdScale, 80.0f * kAdScale}, {0.5f, 0.0f});
   sprite(node(picture, "AdCar", &adCar_), host_sprites::kAdCar);
-  adCar_->place({0.5f, 0.0f}, {0.0f, 26.0f}, {210.0f, 168.0f}, {0.5f, 0.0f});
+  adCar_->place({0.5f, 0.0f}, {0.0f, 26.0f * kAdScale}, {210.0f * kAdScale, 168.0f * kAdScale}, {0.5f, 0.0f});
 
   GameObject* track = node(video_, "VideoProgress", &w);
-  w->place({0.5f, 0.5f}, {0.0f, -330.0f}, {host_sprites::kBarWidth, host_sprites::kBarHeight});
+  w->place({0.5f, 0.5f}, {0.0f, -198.0f}, {host_sprites::kBarWidth, host_sprites::kBarHeight});
   sprite(track, host_sprites::kBarTrack);
   GameObject* fill = node(track, "VideoProgressFill", &w);
   w->stretch();
@@ -220,20 +226,20 @@ void HostOverlay::build() {
   progressFill_->fillAmount = 0.0f;
 
   GameObject* left = node(video_, "VideoTimeLeft", &w);
-  w->place({0.5f, 0.5f}, {0.0f, -396.0f}, {640.0f, 50.0f});
-  timeLeft_ = label(left, "", 40.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+  w->place({0.5f, 0.5f}, {0.0f, -244.0f}, {640.0f, 44.0f});
+  timeLeft_ = label(left, "", 36.0f, {1.0f, 1.0f, 1.0f, 1.0f});
   GameObject* hint = node(video_, "VideoHint", &w);
-  w->place({0.5f, 0.5f}, {0.0f, -452.0f}, {640.0f, 40.0f});
-  label(hint, "Close it early and there is no reward", 28.0f, {0.62f, 0.66f, 0.76f, 1.0f});
+  w->place({0.5f, 0.5f}, {0.0f, -292.0f}, {640.0f, 36.0f});
+  label(hint, "Close it early and there is no reward", 24.0f, {0.62f, 0.66f, 0.76f, 1.0f});
 
   // Last, so that it lies above the backdrop.
   GameObject* close = node(video_, "VideoCloseBtn", &w);
-  w->place({1.0f, 1.0f}, {-30.0f, -30.0f}, {88.0f, 88.0f}, {1.0f, 1.0f});
+  w->place({1.0f, 1.0f}, {-kSafe, -24.0f}, {80.0f, 80.0f}, {1.0f, 1.0f});
   sprite(close, host_sprites::kClose);
   close->addComponent<engine::Button>()->onClick.push_back([this] { host_.closeVideo(); });
 
   // --- notice toast (no backdrop: a notice never stops the game) -------------------------
-  // Above the hall's play button and bottom row, below its title: it covers no control.
+  // Above the hall's play button and its row of tiles, over the tagline: it covers no control.
   notice_ = node(root, "NoticeToast", &noticeWidget_);
   noticeWidget_->place({0.5f, 0.0f}, {0.0f, kNoticeBottom}, {kNoticeWidth, 100.0f}, {0.5f, 0.0f});
   sprite(notice_, host_sprites::kToast)->sliced = true;
@@ -259,8 +265,8 @@ void HostOverlay::build() {
   sprite(ok, host_sprites::kButton)->sliced = true;
   ok->addComponent<engine::Button>()->onClick.push_back([this] { host_.dismissDialog(); });
   GameObject* okText = node(ok, "Label", &w);
-  w->place({0.5f, 0.5f}, {0.0f, 5.0f}, {240.0f, 80.0f});
-  l = label(okText, "OK", 54.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+  w->place({0.5f, 0.5f}, {0.0f, 5.0f}, {240.0f, 76.0f});
+  l = label(okText, "OK", 50.0f, {1.0f, 1.0f, 1.0f, 1.0f});
   l->outline = true;
   l->outlineColor = {0.55f, 0.20f, 0.0f, 1.0f};
   l->outlineWidth = 3.0f;
@@ -311,11 +317,11 @@ void HostOverlay::showVideo() {
 
   // The ad plays: the car weaves between lanes, coins roll in from the horizon.
   constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-  adCar_->rect.anchoredPosition.x = 150.0f * std::sin(kTau * elapsed / 2.0f);
+  adCar_->rect.anchoredPosition.x = 150.0f * kAdScale * std::sin(kTau * elapsed / 2.0f);
   const float phase = std::fmod(elapsed, 1.0f);
   const float t = phase * phase;
-  adCoin_->rect.anchoredPosition.y = kAdHorizon - (kAdHorizon - 190.0f) * t;
-  adCoin_->rect.sizeDelta = Vec2(18.0f + 70.0f * t);
+  adCoin_->rect.anchoredPosition.y = kAdHorizon - (kAdHorizon - 190.0f * kAdScale) * t;
+  adCoin_->rect.sizeDelta = Vec2((18.0f + 70.0f * t) * kAdScale);
   adCoin_->alpha = std::min(1.0f, phase * 6.0f);
   adCoin_->transform().setLocalScale(Vec3(std::max(0.2f, std::abs(std::cos(elapsed * 7.0f))), 1.0f, 1.0f));
 }

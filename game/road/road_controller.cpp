@@ -71,7 +71,9 @@ void RoadController::reset() {
 
   currentRoadIndex = 0;
   const int n = static_cast<int>(roadObjects.size());
-  roadOrders = MathUtil::getRandomNums(0, n, n).value_or(std::vector<int>{});
+  // Into the list's own storage: a restart allocates nothing once the first run has sized it.
+  roadOrders.resize(static_cast<size_t>(n));
+  if (!MathUtil::getRandomNums(0, n, n, roadOrders.data())) roadOrders.clear();
   currentRoad = nullptr;
   if (!roadOrders.empty()) {
     hideOther(roadOrders[0]);

@@ -1,7 +1,11 @@
 #pragma once
 // The building blocks of the game's interface canvases (the hall, the race, the loading
-// picture): nodes placed in canvas units from the bottom-left with y up, sprites from the
-// atlas, outlined labels and rounded buttons, all in the hall's style.
+// picture): nodes placed in canvas units (y up) from an anchor point of their parent,
+// sprites from the atlas, outlined labels and rounded buttons, all in the hall's style.
+//
+// The canvases are 720 units high and 960 (4:3) to 1680 (21:9) wide: whatever belongs to
+// an edge or a corner is anchored there, keeping kSafeMargin from the left and right
+// edges; dialogs are centred and no wider than the narrowest canvas allows.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -18,6 +22,16 @@ inline const engine::Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
 inline const engine::Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
 inline const engine::Vec4 kOutline{0.05f, 0.08f, 0.2f, 1.0f};
 
+// Anchor points of a parent's rectangle.
+inline const engine::Vec2 kBottomLeft{0.0f, 0.0f}, kBottomMid{0.5f, 0.0f}, kBottomRight{1.0f, 0.0f};
+inline const engine::Vec2 kMidLeft{0.0f, 0.5f}, kMiddle{0.5f, 0.5f}, kMidRight{1.0f, 0.5f};
+inline const engine::Vec2 kTopLeft{0.0f, 1.0f}, kTopMid{0.5f, 1.0f}, kTopRight{1.0f, 1.0f};
+// Clear of a phone's rounded corners and camera cut-out at the left and right edges.
+inline constexpr float kSafeMargin = engine::Canvas::kSafeMargin;
+// The narrowest canvas (4:3): a centred dialog is at most this wide less the margins.
+inline constexpr float kNarrowCanvas = 960.0f;
+inline constexpr float kCanvasHeight = 720.0f;
+
 class CanvasBuilder {
  public:
   using GameObject = engine::GameObject;
@@ -32,11 +46,30 @@ class CanvasBuilder {
     o->addComponent<engine::Widget>()->place(anchor, pos, size);
     return o;
   }
+  // Moves a built object's anchor point (its position stays relative to the new anchor).
+  GameObject* pin(GameObject* o, Vec2 anchor) {
+    auto* w = o->getComponent<engine::Widget>();
+    w->rect.anchorMin = w->rect.anchorMax = anchor;
+    return o;
+  }
   // A node over the whole of its parent, shown or hidden.
   GameObject* layer(GameObject* parent, std::string_view name, bool shown) {
     GameObject* o = w_.create(std::string(name), parent);
     o->addComponent<engine::Widget>()->stretch();
     o->setActive(shown);
+    return o;
+  }
+  // A strip across the whole width of its parent, at its top or bottom edge.
+  GameObject* band(GameObject* parent, std::string_view name, std::string_view spriteName, bool top, float height) {
+    GameObject* o = w_.create(std::string(name), parent);
+    auto* w = o->addComponent<engine::Widget>();
+    const float y = top ? 1.0f : 0.0f;
+    w->rect.anchorMin = Vec2(0.0f, y);
+    w->rect.anchorMax = Vec2(1.0f, y);
+    w->rect.pivot = Vec2(0.5f, y);
+    w->rect.anchoredPosition = Vec2(0.0f);
+    w->rect.sizeDelta = Vec2(0.0f, height);
+    sprite(o, spriteName);
     return o;
   }
   engine::Sprite* sprite(GameObject* o, std::string_view name, bool sliced = false, Vec4 color = Vec4(1.0f)) {

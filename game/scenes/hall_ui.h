@@ -1,6 +1,6 @@
 #pragma once
-// The hall's interface ("Scene_UI"): one 720x1280 canvas with every window the hall's
-// controller looks up by name. Only the main menu is shown at first; the car-choice,
+// The hall's interface ("Scene_UI"): one landscape canvas (720 high, 960 to 1680 wide)
+// with every window the hall's controller looks up by name. Only the main menu is shown at first; the car-choice,
 // settings, rate, video-notice, loading and backdrop windows start hidden, and of each
 // settings pair the "on" button ("MusicBtn", "SoundBtn", "VibrationBtn") is the visible
 // one (the controller corrects music, sound and steering from the saved flags when it

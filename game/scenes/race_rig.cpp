@@ -61,7 +61,8 @@ RaceRig buildRaceRig(engine::World& w, bool withStandInGround) {
   rig.camera = w.create("Main Camera");
   rig.camera->tag = "MainCamera";
   auto* cam = rig.camera->addComponent<engine::Camera>();
-  // Portrait: a wide vertical angle so the lanes either side of the car stay in view.
+  // A 60-degree vertical angle at the window's landscape aspect: the road, both rails and
+  // the sea beside it in view.
   cam->fieldOfView = 60.0f;
   cam->nearClipPlane = 0.3f;
   cam->farClipPlane = 400.0f;

@@ -16,6 +16,9 @@
 #include "game/art/race_sprites.h"
 #include "game/art/ui_sprites.h"
 #include "game/scenes/canvas_builder.h"
+#include "game/scenes/dialog_panels.h"
+#include "game/scenes/loading_panel.h"
+#include "game/data/game_date.h"
 #include "game/shared/coin_total.h"
 #include "game/ui/race/animation_start.h"
 #include "game/ui/race/ui_blood.h"
@@ -36,12 +39,6 @@ using engine::Vec4;
 namespace sp = ui_sprites;
 namespace rs = race_sprites;
 
-// The rate dialog's two texts, below "E" and "C".
-constexpr const char* kRateTextE = "Enjoying Highway?\nRate it five stars and get\n10000 coins!";
-constexpr const char* kRateTextC =
-    "\xE5\x96\x9C\xE6\xAC\xA2\xE8\xBF\x99\xE4\xB8\xAA\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\x97\xEF\xBC\x9F\n"
-    "\xE7\xBB\x99\xE4\xBA\x94\xE6\x98\x9F\xE5\xA5\xBD\xE8\xAF\x84\xEF\xBC\x8C\n"
-    "\xE5\x8D\xB3\xE9\x80\x81 10000 \xE9\x87\x91\xE5\xB8\x81\xEF\xBC\x81";
 // CJK fonts of the distribution, in order of preference (fonts-wqy-microhei is the one the
 // set-up script installs).
 constexpr const char* kCjkFonts[] = {
@@ -161,13 +158,54 @@ std::shared_ptr<const engine::AnimationClip> ringCloseClip() {
   return c;
 }
 
-// --- building blocks (canvas units from the bottom-left, y up) -----------------------------
+// --- small looks of the layout ------------------------------------------------------------
+
+// An item's count chip belongs to whichever look of the item is up (the button or its
+// unavailable mark): when the race hides both, as over the game-over window, the chip
+// goes with them instead of floating there empty.
+class ItemChipShown : public engine::Component {
+ public:
+  void setStem(std::string_view stem) {
+    GameObject& c = gameObject();
+    chip_ = c.child(std::string(stem) + "Chip");
+    btn_ = c.child(std::string(stem) + "Btn");
+    mark_ = c.child(std::string(stem) + "Enable");
+  }
+  void lateUpdate() override {
+    if (!chip_) return;
+    const bool shown = (btn_ && btn_->activeSelf()) || (mark_ && mark_->activeSelf());
+    if (chip_->activeSelf() != shown) chip_->setActive(shown);
+  }
+  const char* typeName() const override { return "ItemChipShown"; }
+
+ private:
+  // Children of this container, which live as long as it does.
+  GameObject* chip_ = nullptr;
+  GameObject* btn_ = nullptr;
+  GameObject* mark_ = nullptr;
+};
+
+// With no repair item left the continue button asks for a rewarded video: it then wears
+// the video mark in place of its count.
+class RepairLook : public engine::Component {
+ public:
+  void lateUpdate() override {
+    const bool video = GameDate::repairCount <= 0;
+    GameObject& b = gameObject();
+    if (GameObject* m = b.child("VideoMark"); m && m->activeSelf() != video) m->setActive(video);
+    if (GameObject* c = b.child("CountChip"); c && c->activeSelf() == video) c->setActive(!video);
+  }
+  const char* typeName() const override { return "RepairLook"; }
+};
+
+// --- building blocks ---------------------------------------------------------------------
 
 class Builder : public CanvasBuilder {
  public:
   using CanvasBuilder::CanvasBuilder;
 
-  // A node anchored to a corner of the canvas, so that it keeps to that corner.
+  // A node anchored to a point of the canvas (a corner, an edge's middle), so that it
+  // keeps to it at every width.
   GameObject* corner(GameObject* parent, std::string_view name, Vec2 anchor, Vec2 offset, Vec2 size) {
     return node(parent, name, offset, size, anchor);
   }
@@ -179,66 +217,79 @@ class Builder : public CanvasBuilder {
     if (!icon.empty()) image(o, "Icon", icon, size * 0.5f + Vec2(0.0f, 3.0f), Vec2(std::min(size.y * 0.62f, 96.0f)), iconColor);
     return o;
   }
-  // A window: a dim backdrop that keeps touches off the race, and its panel.
-  GameObject* window(GameObject* canvas, std::string_view name, Vec2 panelSize, float panelY = 660.0f) {
+  // A window: a dim backdrop that keeps touches off the race, and its centred panel.
+  GameObject* window(GameObject* canvas, std::string_view name, Vec2 panelSize) {
     GameObject* win = layer(canvas, name, false);
     sprite(win, "", false, Vec4(0.0f, 0.02f, 0.08f, 0.62f));
     win->getComponent<engine::Widget>()->raycastTarget = true;
-    GameObject* panel = node(win, "Panel", Vec2(360, panelY), panelSize);
+    GameObject* panel = node(win, "Panel", Vec2(0.0f), panelSize, kMiddle);
     sprite(panel, sp::kPanel, true);
     return panel;
   }
 };
 
+const Vec4 kCaptionInk{0.75f, 0.85f, 1.0f, 1.0f};
+
 // --- the HUD --------------------------------------------------------------------------------
+//
+// The road ahead stays free: from about 15 units ahead of the car to the far end it lies in
+// the top quarter of the picture, within 160 units either side of the middle (at any width,
+// since the canvas keeps its height), and that is where traffic, coins and road events
+// first show. So the read-outs sit in the corners: coins, distance, score and lives at the
+// top left; pause and the camera at the top right; items and arrows at the bottom corners;
+// the speedometer at the bottom middle, under the car. Warnings and the shield ring keep
+// to the sides at the car's height; banners show briefly just under the road ahead.
+
+constexpr float kTopInset = 14.0f;  // from the top edge
+constexpr float kBottomInset = 24.0f;
 
 void buildTopBar(Builder& b, GameObject* root) {
-  GameObject* top = b.corner(root, "TopBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -125.0f), Vec2(720, 250));
-  b.sprite(top, sp::kShadeTop);
+  const Vec2 size(250, 290);
+  GameObject* top = b.corner(root, "TopBar", kTopLeft, Vec2(kSafeMargin + size.x * 0.5f, -kTopInset - size.y * 0.5f), size);
 
-  // Coins of the run, top left, with the pulsing coin.
-  GameObject* coins = b.node(top, "CoinsChip", Vec2(132, 200), Vec2(236, 72));
+  // Coins of the run, with the pulsing coin.
+  GameObject* coins = b.node(top, "CoinsChip", Vec2(118, 256), Vec2(236, 66));
   b.sprite(coins, sp::kChip, true);
-  GameObject* coin = b.image(coins, "goldAnimation", sp::kIconCoin, Vec2(38, 37), Vec2(58));
+  GameObject* coin = b.image(coins, "goldAnimation", sp::kIconCoin, Vec2(36, 34), Vec2(54));
   auto* pulse = coin->addComponent<engine::Animation>();
   pulse->addClip(coinPulseClip());
   pulse->setDefaultClip("goldAdd");
-  b.label(coins, "currentCoins", "0", Vec2(140, 38), Vec2(150, 60), 42, kGold, engine::HAlign::Right);
+  b.label(coins, "currentCoins", "0", Vec2(142, 35), Vec2(150, 58), 40, kGold, engine::HAlign::Right);
 
   // Distance, under the coins.
-  GameObject* dist = b.node(top, "DistanceChip", Vec2(132, 122), Vec2(236, 64));
+  GameObject* dist = b.node(top, "DistanceChip", Vec2(118, 186), Vec2(236, 60));
   b.sprite(dist, sp::kChip, true);
-  b.image(dist, "Icon", rs::kIconRoad, Vec2(34, 32), Vec2(44));
-  b.label(dist, "currentKm", "0.0", Vec2(118, 34), Vec2(110, 56), 38, kInk, engine::HAlign::Right);
-  b.label(dist, "Unit", "KM", Vec2(198, 30), Vec2(60, 40), 24, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+  b.image(dist, "Icon", rs::kIconRoad, Vec2(32, 30), Vec2(40));
+  b.label(dist, "currentKm", "0.0", Vec2(118, 31), Vec2(110, 52), 36, kInk, engine::HAlign::Right);
+  b.label(dist, "Unit", "KM", Vec2(196, 28), Vec2(60, 36), 24, kCaptionInk);
 
-  // Score in the middle, lives under it.
-  b.label(top, "ScoreCaption", "SCORE", Vec2(360, 226), Vec2(200, 30), 24, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
-  b.label(top, "curretnScore", "0", Vec2(360, 184), Vec2(260, 64), 58, kInk);
-  GameObject* blood = b.node(top, "UI_Blood", Vec2(360, 118), Vec2(170, 52));
+  // Score, then lives.
+  b.label(top, "ScoreCaption", "SCORE", Vec2(52, 126), Vec2(96, 30), 24, kCaptionInk, engine::HAlign::Left);
+  b.label(top, "curretnScore", "0", Vec2(160, 126), Vec2(150, 56), 48, kInk, engine::HAlign::Right);
+  GameObject* blood = b.node(top, "UI_Blood", Vec2(85, 60), Vec2(170, 52));
   for (int i = 0; i < 3; ++i)
     b.image(blood, "blood" + std::to_string(i + 1), rs::kLifeFull, Vec2(28.0f + 57.0f * i, 26.0f), Vec2(50));
   blood->addComponent<UI_Blood>();
 
-  // Pause and camera framing, top right.
-  b.button(top, "PauseBtn", sp::kBtnBlue, Vec2(646, 192), Vec2(104, 104), rs::kIconPause);
+  b.pin(b.button(root, "PauseBtn", sp::kBtnBlue, Vec2(-kSafeMargin - 52, -kTopInset - 52), Vec2(104, 104), rs::kIconPause),
+        kTopRight);
 }
 
-// The speedometer at the bottom middle, between the arrows.
+// The speedometer at the bottom middle, between the item buttons, under the car.
 void buildSpeedometer(Builder& b, GameObject* root) {
-  GameObject* km = b.corner(root, "UI_KM_H", Vec2(0.5f, 0.0f), Vec2(0.0f, 118.0f), Vec2(270, 211));
-  b.image(km, "speed", "InGame_speed_1", Vec2(135, 105), Vec2(270, 211));
-  b.label(km, "curretnSpeed", "0", Vec2(135, 120), Vec2(200, 80), 72, kInk);
-  b.label(km, "Unit", "KM/H", Vec2(135, 62), Vec2(120, 34), 26, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+  const Vec2 size(230, 180);
+  GameObject* km = b.corner(root, "UI_KM_H", kBottomMid, Vec2(0.0f, 4.0f + size.y * 0.5f), size);
+  b.image(km, "speed", "InGame_speed_1", size * 0.5f, size);
+  b.label(km, "curretnSpeed", "0", Vec2(115, 102), Vec2(180, 70), 62, kInk);
+  b.label(km, "Unit", "KM/H", Vec2(115, 52), Vec2(110, 30), 24, kCaptionInk);
   km->addComponent<UI_KM_H>();
 }
 
 // One item: its button, its unavailable look in the same place, the count on a chip. The
 // shield also has its cooldown gauge, over the unavailable look and under the chip.
 GameObject* itemContainer(Builder& b, GameObject* panel, std::string_view container, std::string_view stem,
-                          std::string_view style, std::string_view icon, Vec2 pos, bool withCooldown) {
-  GameObject* c = b.corner(panel, container, Vec2(pos.x < 360 ? 0.0f : 1.0f, 0.0f),
-                           Vec2(pos.x < 360 ? pos.x : pos.x - 720.0f, pos.y), Vec2(132, 132));
+                          std::string_view style, std::string_view icon, Vec2 anchor, Vec2 pos, bool withCooldown) {
+  GameObject* c = b.corner(panel, container, anchor, pos, Vec2(132, 132));
   const Vec2 mid(66, 66), size(124, 124);
   b.button(c, std::string(stem) + "Btn", style, mid, size, icon);
   b.mark(c, std::string(stem) + "Enable", sp::kBtnGrey, mid, size, icon, Vec4(1, 1, 1, 0.45f))->setActive(false);
@@ -251,9 +302,10 @@ GameObject* itemContainer(Builder& b, GameObject* panel, std::string_view contai
     gauge->fillAmount = 0.0f;
     cold->setActive(false);
   }
-  GameObject* chip = b.node(c, std::string(stem) + "Chip", Vec2(112, 18), Vec2(56, 42));
+  GameObject* chip = b.node(c, std::string(stem) + "Chip", Vec2(106, 20), Vec2(56, 42));
   b.sprite(chip, sp::kChip, true);
   b.label(chip, std::string(stem) + "DaoJuCount", "", Vec2(28, 22), Vec2(56, 40), 30, kGold);
+  c->addComponent<ItemChipShown>()->setStem(stem);
   return c;
 }
 
@@ -261,28 +313,37 @@ void buildControls(Builder& b, GameObject* root) {
   GameObject* panel = b.layer(root, "ControllerContainer", true);
   panel->getComponent<engine::Widget>()->alpha = 0.0f;
 
-  b.corner(panel, "leftArrowBtn", Vec2(0.0f, 0.0f), Vec2(104.0f, 118.0f), Vec2(172, 172));
-  b.corner(panel, "rightArrowBtn", Vec2(1.0f, 0.0f), Vec2(-104.0f, 118.0f), Vec2(172, 172));
+  const float arrowX = kSafeMargin + 80.0f, arrowY = kBottomInset + 80.0f;
+  b.corner(panel, "leftArrowBtn", kBottomLeft, Vec2(arrowX, arrowY), Vec2(160, 160));
+  b.corner(panel, "rightArrowBtn", kBottomRight, Vec2(-arrowX, arrowY), Vec2(160, 160));
   for (auto [name, icon] : {std::pair{"leftArrowBtn", sp::kIconLeft}, std::pair{"rightArrowBtn", sp::kIconRight}}) {
     GameObject* o = panel->child(name);
     b.sprite(o, sp::kBtnBlue, true, Vec4(1.0f, 1.0f, 1.0f, 0.92f));
     o->addComponent<engine::Button>();
-    b.image(o, "Icon", icon, Vec2(86, 89), Vec2(96));
+    b.image(o, "Icon", icon, Vec2(80, 83), Vec2(90));
   }
 
-  itemContainer(b, panel, "WudengContainer", "Wudeng", sp::kBtnOrange, sp::kIconFog, Vec2(86, 336), false);
-  itemContainer(b, panel, "ProtectContainer", "Protect", sp::kBtnGreen, sp::kIconShield, Vec2(634, 336), true);
+  // Beside the arrows, towards the middle: under the thumbs, clear of the speedometer.
+  const float itemX = kSafeMargin + 160.0f + 14.0f + 66.0f, itemY = kBottomInset + 66.0f;
+  itemContainer(b, panel, "WudengContainer", "Wudeng", sp::kBtnOrange, sp::kIconFog, kBottomLeft, Vec2(itemX, itemY), false);
+  itemContainer(b, panel, "ProtectContainer", "Protect", sp::kBtnGreen, sp::kIconShield, kBottomRight,
+                Vec2(-itemX, itemY), true);
 
-  b.corner(panel, "ChangeCameraModeBtn", Vec2(1.0f, 1.0f), Vec2(-74.0f, -270.0f), Vec2(92, 92));
+  // Left of the pause button.
+  b.corner(panel, "ChangeCameraModeBtn", kTopRight, Vec2(-kSafeMargin - 104.0f - 16.0f - 46.0f, -kTopInset - 52.0f),
+           Vec2(92, 92));
   GameObject* cam = panel->child("ChangeCameraModeBtn");
   b.sprite(cam, sp::kBtnPurple, true);
   cam->addComponent<engine::Button>();
   b.image(cam, "Icon", rs::kIconCamera, Vec2(46, 48), Vec2(56));
 }
 
+// Height of the side column (shield ring, road-block warning) above the bottom controls.
+constexpr float kSideY = 268.0f;
+
 void buildItemsAndWarnings(Builder& b, GameObject* root) {
-  // Shield ring under the top bar.
-  GameObject* fuhuo = b.corner(root, "UI_FuHuo", Vec2(0.5f, 1.0f), Vec2(0.0f, -330.0f), Vec2(150, 150));
+  // Shield ring on the right, above the shield button.
+  GameObject* fuhuo = b.corner(root, "UI_FuHuo", kBottomRight, Vec2(-kSafeMargin - 75.0f, kSideY), Vec2(150, 150));
   GameObject* ring = b.image(fuhuo, "ring", rs::kRing, Vec2(75, 75), Vec2(150));
   auto* ringAnim = ring->addComponent<engine::Animation>();
   ringAnim->addClip(ringCloseClip());
@@ -292,8 +353,9 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
   fuhuo->addComponent<UI_FuHuo>();
   fuhuo->setActive(false);
 
-  // Magnet gauge on the left, under the distance.
-  GameObject* magnet = b.corner(root, "UI_Magnet", Vec2(0.0f, 1.0f), Vec2(132.0f, -300.0f), Vec2(236, 56));
+  // Magnet gauge on the left, under the top-left group.
+  GameObject* magnet = b.corner(root, "UI_Magnet", kTopLeft, Vec2(kSafeMargin + 118.0f, -kTopInset - 290.0f - 36.0f),
+                                Vec2(236, 56));
   b.sprite(magnet, sp::kChip, true);
   b.image(magnet, "Icon", rs::kIconMagnet, Vec2(30, 28), Vec2(40));
   b.image(magnet, "Back", sp::kBarBack, Vec2(136, 28), Vec2(166, 26), Vec4(1.0f), true);
@@ -302,24 +364,26 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
   magnet->addComponent<UI_Magnet>();
   magnet->setActive(false);
 
-  // Road-block warning.
-  GameObject* warn = b.corner(root, "LuzhangCenter", Vec2(0.5f, 1.0f), Vec2(0.0f, -470.0f), Vec2(520, 200));
-  b.image(warn, "Sign", rs::kWarning, Vec2(260, 128), Vec2(130));
-  b.label(warn, "Text", "ROAD BLOCK AHEAD", Vec2(260, 30), Vec2(520, 56), 44, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
+  // Road-block warning: it does not say which lane, so it keeps off the lane in front of
+  // the car, on the left at the car's height.
+  const Vec2 warnSize(340, 150);
+  GameObject* warn = b.corner(root, "LuzhangCenter", kBottomLeft, Vec2(kSafeMargin + warnSize.x * 0.5f, kSideY), warnSize);
+  b.image(warn, "Sign", rs::kWarning, Vec2(170, 100), Vec2(86));
+  b.label(warn, "Text", "ROAD BLOCK AHEAD", Vec2(170, 28), Vec2(340, 44), 27, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
   warn->setActive(false);
 
-  // Speed-up banner and the new-best marker.
-  GameObject* speedUp = b.node(root, "SpeedUpContainer", Vec2(360, 760), Vec2(470, 112));
+  // Speed-up banner just under the road ahead, the new-best marker at the right.
+  GameObject* speedUp = b.corner(root, "SpeedUpContainer", kMiddle, Vec2(0, 140), Vec2(360, 96));
   b.sprite(speedUp, rs::kRibbon, true);
-  b.label(speedUp, "Text", "SPEED UP!", Vec2(235, 60), Vec2(470, 100), 70, kInk);
+  b.label(speedUp, "Text", "SPEED UP!", Vec2(180, 52), Vec2(360, 86), 56, kInk);
   auto* su = speedUp->addComponent<engine::Animation>();
   su->addClip(bannerClip("N_SpeedUp", 1.0f));
   su->setDefaultClip("N_SpeedUp");
   speedUp->setActive(false);
 
-  GameObject* best = b.node(root, "newBestContainer", Vec2(360, 900), Vec2(400, 96));
+  GameObject* best = b.corner(root, "newBestContainer", kTopRight, Vec2(-kSafeMargin - 160.0f, -308.0f), Vec2(320, 70));
   b.sprite(best, rs::kRibbon, true, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
-  b.label(best, "Text", "NEW BEST!", Vec2(200, 52), Vec2(400, 90), 60, kGold);
+  b.label(best, "Text", "NEW BEST!", Vec2(160, 38), Vec2(320, 64), 46, kGold);
   best->getComponent<engine::Widget>()->alpha = 0.0f;
   auto* nb = best->addComponent<engine::Animation>();
   nb->addClip(bannerClip("newBestWarnint", 1.3f));
@@ -327,19 +391,28 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
 }
 
 void buildStartOverlay(Builder& b, GameObject* root) {
-  GameObject* start = b.node(root, "AnimationStartContainer", Vec2(360, 700), Vec2(520, 420));
-  GameObject* plate = b.node(start, "Lamps", Vec2(260, 350), Vec2(330, 96));
-  b.sprite(plate, sp::kChip, true);
+  const Vec2 size(480, 360);
+  GameObject* start = b.corner(root, "AnimationStartContainer", kMiddle, Vec2(0, 40), size);
+  // The lamps are the counted parts: each sits in its own socket, which dims with it; at
+  // "GO!" they give way to a strip of four lit lamps that comes with the word.
+  GameObject* plate = b.node(start, "Lamps", Vec2(240, 306), Vec2(316, 84));
   const Vec4 lampColors[4] = {{1.0f, 0.25f, 0.2f, 1.0f}, {1.0f, 0.55f, 0.15f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f},
                               {0.4f, 1.0f, 0.35f, 1.0f}};
   const char* lampNames[4] = {"01", "02", "03", "04"};
-  for (int i = 0; i < 4; ++i) b.image(plate, lampNames[i], rs::kLamp, Vec2(50.0f + 77.0f * i, 48.0f), Vec2(64), lampColors[i]);
-  engine::Label* digit = b.label(start, "timeToDaoJiShi", "READY", Vec2(260, 170), Vec2(520, 200), 180, kGold);
+  auto lamp = [&](GameObject* parent, std::string_view name, float x, Vec4 color) {
+    GameObject* socket = b.image(parent, name, sp::kChip, Vec2(x, 42), Vec2(76, 76), Vec4(1.0f), true);
+    b.image(socket, "Bulb", rs::kLamp, Vec2(38, 38), Vec2(60), color);
+  };
+  for (int i = 0; i < 4; ++i) lamp(plate, lampNames[i], 40.0f + 78.0f * i, lampColors[i]);
+  engine::Label* digit = b.label(start, "timeToDaoJiShi", "READY", Vec2(240, 140), Vec2(480, 180), 160, kGold);
   digit->outlineWidth = 7.0f;
   digit->shadowOffset = Vec2(5.0f, -8.0f);
-  engine::Label* go = b.label(start, "Go", "GO!", Vec2(260, 170), Vec2(520, 220), 210, kGreenText);
+  engine::Label* go = b.label(start, "Go", "GO!", Vec2(240, 140), Vec2(480, 200), 190, kGreenText);
   go->outlineWidth = 8.0f;
   go->shadowOffset = Vec2(5.0f, -8.0f);
+  // The lit strip, where the lamps were (the word's rectangle starts 40 units up).
+  GameObject* lit = b.node(&go->gameObject(), "GoLamps", Vec2(240, 306 - 40), Vec2(316, 84));
+  for (int i = 0; i < 4; ++i) lamp(lit, lampNames[i], 40.0f + 78.0f * i, lampColors[3]);
   go->gameObject().setActive(false);
   start->addComponent<AnimationStart>();
   start->addComponent<engine::Animation>()->addClip(startClip());
@@ -350,82 +423,71 @@ void buildStartOverlay(Builder& b, GameObject* root) {
 // A settings toggle: the "on" button and, in the same place, the "off" one.
 void toggle(Builder& b, GameObject* panel, std::string_view onName, std::string_view offName, std::string_view icon,
             Vec2 pos) {
-  b.button(panel, onName, sp::kBtnGreen, pos, Vec2(140, 120), icon);
-  GameObject* off = b.button(panel, offName, sp::kBtnGrey, pos, Vec2(140, 120), icon);
-  b.image(off, "Off", sp::kIconOff, Vec2(70, 63), Vec2(74));
+  const Vec2 size(140, 108);
+  b.button(panel, onName, sp::kBtnGreen, pos, size, icon);
+  GameObject* off = b.button(panel, offName, sp::kBtnGrey, pos, size, icon);
+  b.image(off, "Off", sp::kIconOff, size * 0.5f + Vec2(0, 3), Vec2(70));
   off->setActive(false);
 }
 
 void buildPause(Builder& b, GameObject* root) {
-  GameObject* panel = b.window(root, "GameWindow_Pause", Vec2(600, 800));
-  b.label(panel, "Title", "PAUSED", Vec2(300, 716), Vec2(500, 100), 76, kGold);
-  b.button(panel, "ResumeBtn", sp::kBtnGreen, Vec2(300, 570), Vec2(420, 132), sp::kIconPlay, "RESUME", 58);
-  b.button(panel, "RestartBtn", sp::kBtnOrange, Vec2(300, 430), Vec2(420, 112), rs::kIconRestart, "RESTART", 48);
-  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(300, 300), Vec2(420, 112), rs::kIconHome, "MENU", 48);
-  toggle(b, panel, "MusicBtn", "MusicEnableBtn", sp::kIconMusic, Vec2(130, 130));
-  toggle(b, panel, "SoundBtn", "SoundEnableBtn", sp::kIconSound, Vec2(300, 130));
-  toggle(b, panel, "VibrateBtn", "VibrateEnableBtn", sp::kIconVibrate, Vec2(470, 130));
+  GameObject* panel = b.window(root, "GameWindow_Pause", Vec2(720, 560));
+  b.label(panel, "Title", "PAUSED", Vec2(360, 486), Vec2(500, 90), 70, kGold);
+  b.button(panel, "ResumeBtn", sp::kBtnGreen, Vec2(360, 366), Vec2(440, 116), sp::kIconPlay, "RESUME", 54);
+  b.button(panel, "RestartBtn", sp::kBtnOrange, Vec2(196, 232), Vec2(310, 100), rs::kIconRestart, "RESTART", 40);
+  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(524, 232), Vec2(310, 100), rs::kIconHome, "MENU", 40);
+  toggle(b, panel, "MusicBtn", "MusicEnableBtn", sp::kIconMusic, Vec2(200, 94));
+  toggle(b, panel, "SoundBtn", "SoundEnableBtn", sp::kIconSound, Vec2(360, 94));
+  toggle(b, panel, "VibrateBtn", "VibrateEnableBtn", sp::kIconVibrate, Vec2(520, 94));
 }
 
+// The run's result on the left, what to do next on the right.
 void buildGameOver(Builder& b, GameObject* root) {
-  GameObject* panel = b.window(root, "GameWindow_GameOver", Vec2(640, 920), 640.0f);
-  b.label(panel, "Title", "GAME OVER", Vec2(320, 830), Vec2(600, 100), 80, kGold);
-  GameObject* record = b.node(panel, "newRecord", Vec2(320, 738), Vec2(380, 72));
+  GameObject* panel = b.window(root, "GameWindow_GameOver", Vec2(860, 600));
+  b.label(panel, "Title", "GAME OVER", Vec2(430, 520), Vec2(600, 96), 76, kGold);
+  GameObject* record = b.node(panel, "newRecord", Vec2(226, 432), Vec2(340, 64));
   b.sprite(record, rs::kRibbon, true);
-  b.label(record, "Text", "NEW RECORD!", Vec2(190, 40), Vec2(380, 64), 44, kInk);
+  b.label(record, "Text", "NEW RECORD!", Vec2(170, 35), Vec2(340, 56), 40, kInk);
   record->setActive(false);
 
-  GameObject* coins = b.node(panel, "CoinsRow", Vec2(320, 636), Vec2(520, 100));
+  GameObject* coins = b.node(panel, "CoinsRow", Vec2(226, 332), Vec2(360, 100));
   b.sprite(coins, sp::kChip, true);
-  b.image(coins, "Coin", sp::kIconCoin, Vec2(70, 50), Vec2(72));
-  b.label(coins, "winCoinsCount", "0", Vec2(300, 52), Vec2(360, 90), 72, kGold);
-  b.label(panel, "DistanceCaption", "DISTANCE", Vec2(320, 548), Vec2(400, 40), 30, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
-  b.label(panel, "driveDistance", "0.0KM", Vec2(320, 496), Vec2(500, 70), 60, kInk);
+  b.image(coins, "Coin", sp::kIconCoin, Vec2(62, 50), Vec2(68));
+  b.label(coins, "winCoinsCount", "0", Vec2(212, 52), Vec2(240, 90), 66, kGold);
+  b.label(panel, "DistanceCaption", "DISTANCE", Vec2(226, 240), Vec2(340, 36), 28, kCaptionInk);
+  b.label(panel, "driveDistance", "0.0KM", Vec2(226, 190), Vec2(360, 64), 54, kInk);
 
-  GameObject* repair = b.button(panel, "RepaireBtn", sp::kBtnPurple, Vec2(320, 378), Vec2(440, 120), sp::kIconWrench,
-                                "CONTINUE", 50);
-  GameObject* chip = b.node(repair, "CountChip", Vec2(418, 104), Vec2(72, 52));
+  GameObject* repair = b.button(panel, "RepaireBtn", sp::kBtnPurple, Vec2(634, 372), Vec2(380, 112), sp::kIconWrench,
+                                "CONTINUE", 44);
+  GameObject* chip = b.node(repair, "CountChip", Vec2(352, 96), Vec2(64, 48));
   b.sprite(chip, sp::kChip, true);
-  b.label(chip, "RepaireDaoJuCount", "0", Vec2(36, 27), Vec2(72, 48), 34, kGold);
-  b.label(panel, "RepairHint", "Repair the car and drive on", Vec2(320, 296), Vec2(560, 40), 26,
-          Vec4(0.8f, 0.85f, 1.0f, 1.0f));
+  b.label(chip, "RepaireDaoJuCount", "0", Vec2(32, 25), Vec2(64, 44), 30, kGold);
+  GameObject* video = b.node(repair, "VideoMark", Vec2(352, 96), Vec2(64, 48));
+  b.sprite(video, sp::kChip, true);
+  b.image(video, "Icon", sp::kIconVideo, Vec2(32, 24), Vec2(40), kGold);
+  video->setActive(false);
+  repair->addComponent<RepairLook>();
+  b.label(panel, "RepairHint", "Repair the car and drive on", Vec2(634, 292), Vec2(380, 34), 24, Vec4(0.8f, 0.85f, 1.0f, 1.0f));
 
-  b.button(panel, "RestartBtn", sp::kBtnGreen, Vec2(320, 190), Vec2(440, 112), rs::kIconRestart, "RESTART", 48);
-  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(200, 70), Vec2(200, 96), rs::kIconHome);
-  b.button(panel, "ShopBtn", sp::kBtnOrange, Vec2(440, 70), Vec2(200, 96), sp::kIconCar);
+  b.button(panel, "RestartBtn", sp::kBtnGreen, Vec2(634, 200), Vec2(380, 100), rs::kIconRestart, "RESTART", 44);
+  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(536, 82), Vec2(184, 88), rs::kIconHome);
+  b.button(panel, "ShopBtn", sp::kBtnOrange, Vec2(732, 82), Vec2(184, 88), sp::kIconCar);
 }
 
 void buildRateDialoge(Builder& b, GameObject* root) {
-  GameObject* panel = b.window(root, "GameWindow_RateDialoge", Vec2(620, 620));
-  b.label(panel, "Title", "RATE US", Vec2(310, 548), Vec2(500, 80), 62, kGold);
-  for (int i = 0; i < 5; ++i)
-    b.image(panel, "Star" + std::to_string(i), sp::kIconStar, Vec2(110.0f + i * 100.0f, 448), Vec2(86), kGold);
-  b.label(panel, "E", kRateTextE, Vec2(310, 300), Vec2(560, 150), 36);
-  b.label(panel, "C", kRateTextC, Vec2(310, 300), Vec2(560, 150), 36)
-      ->gameObject()
-      .setActive(false);
-  b.button(panel, "CancelBtn", sp::kBtnGrey, Vec2(160, 100), Vec2(240, 104), {}, "LATER", 44);
-  b.button(panel, "ConfirmBtn", sp::kBtnGreen, Vec2(460, 100), Vec2(240, 104), sp::kIconStar, "RATE", 44);
+  GameObject* panel = b.window(root, "GameWindow_RateDialoge", Vec2(kRatePanelWidth, kRatePanelHeight));
+  buildRatePanel(b, panel, kRateTextE, kRateTextRaceC);
 }
 
 void buildAdNotice(Builder& b, GameObject* root) {
-  GameObject* panel = b.window(root, "GameWindow_Ad", Vec2(560, 300));
-  b.image(panel, "Icon", sp::kIconVideo, Vec2(280, 200), Vec2(100), kGold);
-  b.label(panel, "Text", "Loading the video...", Vec2(280, 92), Vec2(520, 60), 40);
+  buildAdNoticePanel(b, b.window(root, "GameWindow_Ad", Vec2(kAdPanelWidth, kAdPanelHeight)));
 }
 
 void buildLoading(Builder& b, GameObject* root) {
   GameObject* win = b.layer(root, "GameWindow_Loading", false);
   b.sprite(win, sp::kLoadingBg);
   win->getComponent<engine::Widget>()->raycastTarget = true;
-  engine::Label* title = b.label(win, "Title", "HIGHWAY", Vec2(360, 1090), Vec2(700, 130), 110, kGold);
-  title->outlineWidth = 5.0f;
-  b.image(win, "Rotate", sp::kLoadingRing, Vec2(360, 800), Vec2(190));
-  b.label(win, "LoadingText", "LOADING...", Vec2(360, 640), Vec2(500, 60), 48);
-  b.image(win, "ProgressBack", sp::kBarBack, Vec2(360, 560), Vec2(560, 52), Vec4(1.0f), true);
-  engine::Sprite* front = b.sprite(b.node(win, "ProgressFront", Vec2(360, 560), Vec2(540, 34)), sp::kBarFill);
-  front->fillMethod = engine::FillMethod::Horizontal;
-  front->fillAmount = 0.0f;
+  buildLoadingPanel(b.world(), win, false);
 }
 
 }  // namespace
@@ -439,7 +501,7 @@ void registerRaceTexts() {
         break;
       }
   }
-  engine::FontFallback::require(kRateTextC);
+  engine::FontFallback::require(kRateTextRaceC);
 }
 
 GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {

@@ -1,6 +1,6 @@
 #pragma once
-// The race interface ("Scene_Game"): one 720x1280 canvas with every object the race
-// interface looks up by name, its clips ("N_AnimationStart", "N_SpeedUp",
+// The race interface ("Scene_Game"): one landscape canvas (720 high, 960 to 1680 wide)
+// with every object the race interface looks up by name, its clips ("N_AnimationStart", "N_SpeedUp",
 // "newBestWarnint", the coin pulse, the shield ring's close) and the UIController on its
 // root. Windows, items, warnings, the fog and the overlays start hidden; the HUD shows.
 namespace engine {

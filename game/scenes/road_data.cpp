@@ -84,11 +84,14 @@ std::shared_ptr<engine::AnimationClip> flapClip() {
   beat.addKey(0.0f, 38.0f);
   beat.addKey(0.35f, -28.0f);
   beat.addKey(0.8f, 38.0f);
-  for (const char* wing : {"WingL", "WingR"}) {
-    const float sign = wing[4] == 'L' ? -1.0f : 1.0f;
+  // The wings are each gull's first two children, left then right (seagulls() below):
+  // taken by index, since the clip runs on seven gulls every frame.
+  for (size_t wing : {size_t{0}, size_t{1}}) {
+    const float sign = wing == 0 ? -1.0f : 1.0f;
     clip->tracks.push_back({beat, [wing, sign](GameObject& gull, float deg) {
-                              if (GameObject* w = gull.child(wing))
-                                w->transform().setLocalRotation(glm::angleAxis(sign * deg * engine::kDeg2Rad, Vec3(0, 0, 1)));
+                              const auto& kids = gull.children();
+                              if (wing < kids.size())
+                                kids[wing]->transform().setLocalRotation(glm::angleAxis(sign * deg * engine::kDeg2Rad, Vec3(0, 0, 1)));
                             }});
   }
   return clip;
@@ -148,6 +151,17 @@ void farCoast(World& w, GameObject* parent, const art::road::RoadMaterials& mats
 // The road recycles its parts by the length the models are built to.
 static_assert(Road::kPartLength == art::road::kPartLength);
 
+GameObject* buildRoadSides(World& w, GameObject* parent) {
+  GameObject* sides = w.create("RoadSides", parent);
+  using art::road::kPavedHalfWidth;
+  using art::road::kShoulderHalfWidth;
+  edgeVolume(w, sides, "LimitSide_L", "LimitSide", -kShoulderHalfWidth, -kPavedHalfWidth, true);
+  edgeVolume(w, sides, "LimitSide_R", "LimitSide", kPavedHalfWidth, kShoulderHalfWidth, true);
+  edgeVolume(w, sides, "Side_L", "Side", -kShoulderHalfWidth - 1.0f, -kShoulderHalfWidth, false);
+  edgeVolume(w, sides, "Side_R", "Side", kShoulderHalfWidth, kShoulderHalfWidth + 1.0f, false);
+  return sides;
+}
+
 RoadObjects buildRoad(World& w, GameObject* parent) {
   RoadObjects out;
   const auto& m = meshes();
@@ -185,13 +199,7 @@ RoadObjects buildRoad(World& w, GameObject* parent) {
   tunnelObj->addComponent<TunnelEndCap>()->cap = depth;
 
   // The edges of the road, standing beside the car.
-  GameObject* sides = w.create("RoadSides", root);
-  using art::road::kPavedHalfWidth;
-  using art::road::kShoulderHalfWidth;
-  edgeVolume(w, sides, "LimitSide_L", "LimitSide", -kShoulderHalfWidth, -kPavedHalfWidth, true);
-  edgeVolume(w, sides, "LimitSide_R", "LimitSide", kPavedHalfWidth, kShoulderHalfWidth, true);
-  edgeVolume(w, sides, "Side_L", "Side", -kShoulderHalfWidth - 1.0f, -kShoulderHalfWidth, false);
-  edgeVolume(w, sides, "Side_R", "Side", kShoulderHalfWidth, kShoulderHalfWidth + 1.0f, false);
+  buildRoadSides(w, root);
 
   out.controller = root->addComponent<RoadController>();
   out.controller->roadMats = mats.roadMats();

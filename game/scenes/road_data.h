@@ -47,5 +47,7 @@ struct RoadObjects {
 
 // Builds "RoadController" and "Scenery" below `parent` (null: at the root of the scene).
 RoadObjects buildRoad(engine::World& world, engine::GameObject* parent);
+// The edge volumes "LimitSide_L/_R" and "Side_L/_R" below a new "RoadSides" under `parent`.
+engine::GameObject* buildRoadSides(engine::World& world, engine::GameObject* parent);
 
 }  // namespace scenes

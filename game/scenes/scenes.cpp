@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/routine/routine.h"
 #include "engine/scene/world.h"
 #include "game/audio/audio_controller.h"
+#include "game/art/sounds.h"
 #include "game/audio/build_audio_controller.h"
 #include "game/car/car_controller.h"
 #include "game/host/native_host.h"
@@ -58,7 +60,13 @@ void registerGameScenes(engine::World& world) {
       w.create("CarController")->addComponent<CarController>();
       buildTrafficRegistry(w);
     });
-    b.step([](engine::World& w) { buildRaceCanvas(w); });
+    b.step([](engine::World& w) {
+      buildRaceCanvas(w);
+      // In this step, not one of its own: the load's frame count is part of every trace.
+      makeGameSounds();
+      // A race starts routines of sizes the hall never ran (warnings, wrecks, revives).
+      engine::RoutineAllocator::reserve(1024, 8);
+    });
   });
 }
 

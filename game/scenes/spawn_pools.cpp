@@ -19,6 +19,7 @@ namespace scenes {
 namespace {
 // The player car's physics layer; traffic and road pieces test against it.
 constexpr int kPlayerLayer = 8;
+constexpr float kWreckMaxSpin = 4.5f;
 }  // namespace
 
 engine::GameObject* buildPooledPlayerCar(engine::World& world, int index, engine::GameObject& parent) {
@@ -37,6 +38,11 @@ engine::GameObject* buildPooledPlayerCar(engine::World& world, int index, engine
   auto* body = car->addComponent<engine::Rigidbody>();
   body->setUseGravity(false);
   body->setKinematic(true);
+  // The wreck's tumble. The crash throws the car while its box stands on the road; turning
+  // nose down faster than it rises over half its length (10 per second at top speed over
+  // 2.1, about 4.8 rad/s) drives its front into the road, which turns the spin into lift
+  // that carries the wreck out of the picture. 4.5 rad/s is still a full turn in 1.4 s.
+  body->setMaxAngularVelocity(kWreckMaxSpin);
   car->addComponent<Car>()->applyTuning(playerCarTuning(index));
   addPlayerCarContactParts(*car);
   addNitro(*car);

@@ -143,7 +143,16 @@ std::shared_ptr<const engine::AnimationClip> recoverClip() {
     auto c = std::make_shared<engine::AnimationClip>();
     c->name = "car_Recover";
     c->length = kRecoverClipSeconds;
-    c->tracks.push_back({easedRamp(kRecoverClipSeconds, -10.0f, 0.0f), [](GameObject& o, float v) {
+    // The put-back depth of -10 lies behind or below every framing's view: the car waits
+    // there while the put-back's flash covers the screen, then shows at once just short of
+    // its resting place and eases into it. Gliding up from -10 would carry it under the
+    // camera, filling the bottom of the picture on the way.
+    engine::Curve z;
+    z.addKey(0.0f, -10.0f);
+    z.addKey(kRecoverHiddenSeconds, -10.0f);
+    z.addKey(kRecoverHiddenSeconds, -kRecoverSettleDepth);
+    z.addKey(kRecoverClipSeconds, 0.0f);
+    c->tracks.push_back({z, [](GameObject& o, float v) {
                            if (auto* car = o.getComponent<Car>()) car->recover_Zoffset = v;
                          }});
     return c;

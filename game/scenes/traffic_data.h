@@ -11,7 +11,9 @@
 //    out, and a solid box round its body; tag "AI".
 //  - "Move_left" / "Move_right" take 1 s and ease `steeringVariable` from 0 to -3.9 / +3.9.
 //  - "car_Recover" on the player car takes 1.2 s (the time the car controller takes to
-//    bring the speed back) and eases `recover_Zoffset` from -10 to 0.
+//    bring the speed back); it holds `recover_Zoffset` at -10 (out of view) for the first
+//    0.05 s, under the put-back's flash, then steps to -1.5 and eases to 0, so the car
+//    shows at its resting place in front of the camera instead of passing under it.
 //  - Every traffic car blows its horn when it changes lanes; the ambulance (style 23)
 //    carries the repeating siren, the police car (style 12) the siren that sounds once.
 //  - The pools prepare one car per style and four sparks and four brake marks.
@@ -29,6 +31,8 @@ constexpr int kTrafficLayer = 9;
 constexpr int kObstacleLayer = 10;
 constexpr float kMoveClipSeconds = 1.0f;
 constexpr float kRecoverClipSeconds = 1.2f;
+constexpr float kRecoverHiddenSeconds = 0.05f;
+constexpr float kRecoverSettleDepth = 1.5f;
 
 // One prepared traffic car of style 0..33 (null outside), complete with behaviour.
 engine::GameObject* buildTrafficCar(engine::World& world, int style, engine::GameObject& parent, bool withSounds = true);

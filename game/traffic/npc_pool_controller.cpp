@@ -37,9 +37,9 @@ void NPCPoolController::Hide(engine::GameObject* car) {
 }
 
 void NPCPoolController::joinInterface() {
-  std::vector<Car_120*> sirens;
-  gameObject().getComponentsInChildren(sirens, true);
-  for (Car_120* s : sirens) s->joinInterface();
+  sirens_.clear();
+  gameObject().getComponentsInChildren(sirens_, true);
+  for (Car_120* s : sirens_) s->joinInterface();
 }
 
 void NPCPoolController::retry() {

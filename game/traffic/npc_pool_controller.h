@@ -11,6 +11,8 @@ class GameObject;
 class SpawnPool;
 }  // namespace engine
 
+class Car_120;
+
 class NPCPoolController : public engine::Component, public engine::Singleton<NPCPoolController> {
  public:
   static constexpr const char* kPoolName = "NPCPool";
@@ -30,5 +32,6 @@ class NPCPoolController : public engine::Component, public engine::Singleton<NPC
   const char* typeName() const override { return "NPCPoolController"; }
 
  private:
+  std::vector<Car_120*> sirens_;  // joinInterface's list, kept so a restart allocates nothing
   engine::SpawnPool* pool();
 };

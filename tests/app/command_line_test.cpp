@@ -63,6 +63,7 @@ TEST_F(CommandLine, WrongFlagsAndScriptsExitWithTwoAndSayWhy) {
       {"--headless --screenshot \"\" --at 3", "--screenshot expects a file name"},
       {"--headless --trace \"\" --frames 1", "--trace expects a file name"},
       {"--headless --script " + (dir_ / "missing.txt").string(), "script"},
+      {"--replay " + bad.string() + " --size 960x540", "--size"},
       {"--headless --script " + bad.string() + " " + save(), "line 2"},
   };
   for (const auto& c : cases) {
@@ -119,6 +120,26 @@ TEST_F(CommandLine, DumpSceneListsObjectsWithComponents) {
     EXPECT_NE(d.find(f), std::string::npos) << f;
 }
 
+TEST_F(CommandLine, SizeSetsTheScreenTheDumpMeasuresIn) {
+  // The race at 21:9: the pause button sits at the top right, a margin in from the edge,
+  // in window pixels with y down; the camera draws at the window's aspect.
+  auto r = run("--headless --size 1260x540 --scene Scene_Game --seconds 6 --dump-scene " + (dir_ / "d.json").string() + " " + save());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string d = slurp(dir_ / "d.json");
+  const size_t pause = d.find("\"name\":\"PauseBtn\"");
+  ASSERT_NE(pause, std::string::npos);
+  const size_t rect = d.find("\"screenRect\":[", pause);
+  ASSERT_NE(rect, std::string::npos);
+  float x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(d.c_str() + rect, "\"screenRect\":[%f,%f,%f,%f]", &x, &y, &w, &h), 4) << d.substr(rect, 60);
+  EXPECT_NEAR(x + w, 1260.0f - 48 * 0.75f, 1.0f);
+  EXPECT_NEAR(y, 14 * 0.75f, 1.0f);
+  EXPECT_NEAR(w, 104 * 0.75f, 1.0f);
+  const size_t aspect = d.find("\"aspect\":");
+  ASSERT_NE(aspect, std::string::npos);
+  EXPECT_NEAR(std::atof(d.c_str() + aspect + 9), 1260.0 / 540.0, 1e-3);
+}
+
 TEST_F(CommandLine, HeadlessScreenshotDrawsTheFrame) {
   fs::path png = dir_ / "shot.png";
   auto r = run("--headless --screenshot " + png.string() + " --at 2 " + save());
@@ -127,8 +148,8 @@ TEST_F(CommandLine, HeadlessScreenshotDrawsTheFrame) {
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
   ASSERT_NE(px, nullptr);
-  EXPECT_EQ(w, 540);
-  EXPECT_EQ(h, 960);
+  EXPECT_EQ(w, 960);
+  EXPECT_EQ(h, 540);
   // Not one flat colour: sky, road, markings and text all show.
   int distinct = 0;
   unsigned prev = 0;

@@ -29,11 +29,12 @@ TEST(Replay, RecordedWindowRunReplaysToTheSameTrace) {
   std::ofstream(path("play.txt")) << "8 click SetBtn\n8.2 click BackBtn\n8.4 click PlayBtn\n"
                                      "11 key Left down\n11.5 key Left up\n11.6 key Right down\n12 key Right up\n"
                                      "12.2 tilt 0.4\n12.4 touch 270 480\n12.5 untouch\n12.6 host disPoPLeaderBoardResult You%20rank%201st\n";
-  auto rec = runHighway("--seconds 13 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
+  auto rec = runHighway("--seconds 13 --size 1170x540 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
   if (rec.status == 1 && rec.out.find("cannot open the window") != std::string::npos) GTEST_SKIP() << rec.out;
   ASSERT_EQ(rec.status, 0) << rec.out;
   const std::string recording = slurp(path("run.rec"));
   EXPECT_NE(recording.find("#! pref Trivox_music int 0"), std::string::npos) << "the settings it started from";
+  EXPECT_NE(recording.find("#! screen 1170 540"), std::string::npos) << "the window's size";
   EXPECT_NE(recording.find(" click PlayBtn"), std::string::npos);
   EXPECT_NE(recording.find(" key Left down"), std::string::npos);
   EXPECT_NE(recording.find(" touch 270 480 0"), std::string::npos);

@@ -43,6 +43,11 @@ TEST_F(StrictCommandLine, NumbersThatAreNotPlainDecimalsInRangeAreRefusedInOneSh
       {"--seconds -1", "--seconds", "0 or more"},
       {"--trace-every 0", "--trace-every", "from 1"},
       {"--fps 100001", "--fps", "to 100000"},
+      {"--size 960", "--size", "\"960\""},
+      {"--size 960x", "--size", "\"960x\""},
+      {"--size 0x540", "--size", "\"0x540\""},
+      {"--size 960x-540", "--size", "\"960x-540\""},
+      {"--size 20000x540", "--size", "to 16384"},
       {"--seconds " + std::string(400, '9'), "--seconds", "(400 bytes)"},
       // Control bytes go to the shell raw inside single quotes.
       {"--seconds '1\x1b[2J'", "--seconds", "\"1\\x1b[2J\""},

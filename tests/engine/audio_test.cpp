@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/audio/audio_clip.h"
@@ -99,6 +101,45 @@ TEST(AudioClipTest, HoldsSixteenBitSamplesClippedAtFullScale) {
   EXPECT_EQ(st->sample(0, 1), -0.5f);
   EXPECT_EQ(st->sample(2, 0), 0.5f);
   EXPECT_EQ(st->sample(2, 1), 0.0f);
+}
+
+// A deferred clip: nothing is made until something asks, the recipe runs once however
+// many threads ask at the same time, and a failing recipe leaves an empty, silent clip.
+TEST(AudioClipTest, DeferredClipIsMadeOnceOnFirstUse) {
+  std::atomic<int> runs{0};
+  auto clip = AudioClip::deferred([&runs] {
+    ++runs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // long enough for the threads to meet
+    return AudioClip::mono("late", std::vector<float>(4410, 0.5f));
+  });
+  EXPECT_FALSE(clip->made());
+  EXPECT_EQ(runs.load(), 0);
+  std::vector<std::thread> askers;
+  std::atomic<int> right{0};
+  for (int i = 0; i < 4; ++i)
+    askers.emplace_back([&] { right += clip->sampleCount() == 4410u && clip->sample(10) == 0.5f; });
+  for (auto& t : askers) t.join();
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_EQ(right.load(), 4);
+  EXPECT_TRUE(clip->made());
+  EXPECT_EQ(clip->name(), "late");
+  EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+  EXPECT_EQ(clip->bytes(), 4410u * sizeof(int16_t));
+
+  // Each accessor alone makes it; a deferred recipe may hand back another deferred clip.
+  auto inner = AudioClip::deferred([] { return AudioClip::stereo("st", std::vector<float>(8, -0.25f)); });
+  auto outer = AudioClip::deferred([inner] { return inner; });
+  EXPECT_EQ(outer->channels(), 2);
+  EXPECT_EQ(outer->data()[1], -8192);
+  EXPECT_TRUE(inner->made());
+
+  auto broken = AudioClip::deferred([]() -> AudioClipPtr { throw std::runtime_error("no"); });
+  EXPECT_THROW(broken->make(), std::runtime_error);
+  EXPECT_TRUE(broken->made());
+  EXPECT_EQ(broken->sampleCount(), 0u);
+  auto none = AudioClip::deferred([] { return AudioClipPtr(); });
+  EXPECT_EQ(none->sampleCount(), 0u);
+  EXPECT_EQ(none->name(), "");
 }
 
 // ---------------------------------------------------------------- sources: time

@@ -88,7 +88,7 @@ TEST(InputTest, TheLoopHandsTheHookTheFrameInput) {
   for (int i = 0; i < 5; ++i) eng->frame();
   EXPECT_EQ(phases, (std::vector<int>{static_cast<int>(TouchPhase::Began), static_cast<int>(TouchPhase::Stationary),
                                       static_cast<int>(TouchPhase::Moved), static_cast<int>(TouchPhase::Ended), -1}));
-  EXPECT_EQ(eng->input().screenWidth, 540);
+  EXPECT_EQ(eng->input().screenWidth, 960);
   EXPECT_EQ(eng->input().platform, PlatformKind::Headless);
 }
 

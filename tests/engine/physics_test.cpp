@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +342,109 @@ TEST_P(Landing, ThrownBodyLandsAndStays) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, Landing, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "addGround" : "groundBox"); });
+
+// A body turns about the middle of its boxes, with those boxes' inertia about it, however
+// far the boxes sit from the object's origin; the object's transform follows.
+TEST_F(PhysicsTest, ABodyTurnsAboutTheMiddleOfItsBoxes) {
+  GameObject* car = box("Car", Vec3(3, 10, 0), Vec3(2, 1, 4));
+  car->getComponent<BoxCollider>()->setCenter(Vec3(0, 0.5f, 0));
+  Rigidbody* rb = body(car);
+  rb->setMass(2.0f);
+  rb->setAngularDrag(0.0f);
+  frames(1);
+  EXPECT_NEAR(glm::distance(rb->worldCenterOfMass(), Vec3(3, 10.5f, 0)), 0.0f, 1e-4f);
+  const Vec3 inertia = rb->inertiaTensor();  // m (b^2 + c^2) / 12 per axis
+  EXPECT_NEAR(inertia.x, 2.0f * (1 + 16) / 12.0f, 1e-3f);
+  EXPECT_NEAR(inertia.y, 2.0f * (4 + 16) / 12.0f, 1e-3f);
+  EXPECT_NEAR(inertia.z, 2.0f * (4 + 1) / 12.0f, 1e-3f);
+  rb->setAngularVelocity(Vec3(3.14159265f, 0, 0));  // half a turn in 50 steps
+  frames(50);
+  EXPECT_NEAR(glm::distance(rb->worldCenterOfMass(), Vec3(3, 10.5f, 0)), 0.0f, 1e-3f);
+  // Upside down about the middle: the origin is now above it.
+  EXPECT_NEAR(glm::distance(car->transform().position(), Vec3(3, 11, 0)), 0.0f, 2e-3f);
+  EXPECT_NEAR(glm::distance(rb->position(), car->transform().position()), 0.0f, 1e-4f);
+}
+
+// A spin above the body's limit is cut back to it before it moves the body; the impulse
+// itself is kept as given until the step.
+TEST_F(PhysicsTest, SpinIsHeldToTheBodysLimit) {
+  GameObject* a = box("A", Vec3(0, 10, 0), Vec3(2, 1, 4));
+  GameObject* b = box("B", Vec3(10, 10, 0), Vec3(2, 1, 4));
+  Rigidbody* ra = body(a);
+  Rigidbody* rb = body(b);
+  EXPECT_FLOAT_EQ(ra->maxAngularVelocity(), Rigidbody::kDefaultMaxAngularVelocity);
+  rb->setMaxAngularVelocity(2.0f);
+  frames(1);
+  for (Rigidbody* r : {ra, rb}) r->addTorque(Vec3(60, 0, 80), ForceMode::VelocityChange);
+  EXPECT_NEAR(glm::length(ra->angularVelocity()), 100.0f, 1e-3f);
+  frames(1);
+  // Less the default angular drag's 0.1 % of the step.
+  EXPECT_NEAR(glm::length(ra->angularVelocity()), 7.0f, 0.01f);
+  EXPECT_NEAR(glm::length(rb->angularVelocity()), 2.0f, 0.01f);
+  const Vec3 w = glm::normalize(ra->angularVelocity());
+  EXPECT_NEAR(w.x, 0.6f, 1e-3f);  // the direction is kept
+  EXPECT_NEAR(w.z, 0.8f, 1e-3f);
+  // Turned 7 rad/s x 0.02 s in that step, not 100 x 0.02.
+  const float turned = 2.0f * std::acos(std::min(1.0f, std::fabs(a->transform().rotation().w)));
+  EXPECT_NEAR(turned, 0.14f, 1e-3f);
+}
+
+// Drag takes the fraction drag x 0.02 off the velocity each step, so a push of v dies out
+// over about v / drag; a drag of 1 or more does not stop a body dead.
+TEST_F(PhysicsTest, DragMakesAPushDieOutGradually) {
+  GameObject* o = box("Pushed", Vec3(0, 10, 0));
+  Rigidbody* rb = body(o);
+  rb->setDrag(2.0f);
+  frames(1);
+  rb->setVelocity(Vec3(0, 0, 10));
+  frames(1);
+  EXPECT_NEAR(rb->velocity().z, 10.0f * 0.96f, 1e-3f);
+  frames(49);
+  EXPECT_NEAR(rb->velocity().z, 10.0f * std::pow(0.96f, 50.0f), 1e-2f);
+  frames(300);
+  EXPECT_NEAR(o->transform().position().z, 10.0f * 0.02f * 0.96f / 0.04f, 0.05f);  // 4.8
+}
+
+// A body found inside another (made dynamic against what it touched) is put out of it
+// without being thrown: no speed is left once it is out.
+TEST_F(PhysicsTest, ABodyFoundInsideAWallIsPutOutNotThrown) {
+  box("Wall", Vec3(0, 10, 0), Vec3(1, 4, 4));
+  for (float depth : {0.03f, 0.3f}) {
+    GameObject* car = box("Car", Vec3(1.5f - depth, 10, 0), Vec3(2, 1, 2));
+    Rigidbody* rb = body(car);
+    frames(30);
+    EXPECT_GE(car->transform().position().x, 1.49f) << depth;
+    EXPECT_LT(glm::length(rb->velocity()), 1e-3f) << depth;
+    eng.world().destroy(car);
+    frames(1);
+  }
+}
+
+// A box that lands on the ground with a spin never leaves it with more energy than it had:
+// the contact takes the spin, it does not turn it into a throw.
+TEST_F(PhysicsTest, ASpinningBoxMeetingTheGroundGainsNoEnergy) {
+  phys->addGround(0.0f);
+  GameObject* car = box("Car", Vec3(0, 0.5f, 0), Vec3(2, 1, 4));
+  Rigidbody* rb = body(car, true);
+  frames(1);
+  rb->addForce(Vec3(0, 3, 2), ForceMode::VelocityChange);
+  rb->addTorque(Vec3(7, 0, 0), ForceMode::VelocityChange);
+  auto energy = [&] {
+    const Vec3 v = rb->velocity();
+    const Vec3 w = glm::inverse(car->transform().rotation()) * rb->angularVelocity();
+    return 0.5f * glm::dot(v, v) + 0.5f * glm::dot(rb->inertiaTensor() * w, w) + 9.81f * rb->worldCenterOfMass().y;
+  };
+  const float start = energy();
+  float highest = 0.0f;
+  for (int i = 0; i < 150; ++i) {
+    frames(1);
+    EXPECT_LE(energy(), start + 1e-3f) << "step " << i;
+    highest = std::max(highest, rb->worldCenterOfMass().y);
+  }
+  // The nose hits the road as the box tips; even handing all its spin to the rise it
+  // could not climb higher than its whole energy allows.
+  EXPECT_LT(highest, start / 9.81f);
+}
 
 // Traffic held at its height drives over the ground freely; a car that can fall rests on
 // it and is slowed by it.

@@ -36,7 +36,7 @@ void expectVec(const Vec3& a, const Vec3& b, float eps = kEps) {
 
 // A world with a camera at the origin looking along +z (tagged as the main camera).
 struct SceneFixture : ::testing::Test {
-  Engine eng{std::make_unique<HeadlessPlatform>(60, 540, 960)};
+  Engine eng{std::make_unique<HeadlessPlatform>(60, 960, 540)};
   Camera* cam = nullptr;
   void SetUp() override {
     RenderSettings::reset();
@@ -454,7 +454,7 @@ TEST_F(GlFixture, ScreenshotShowsTheBoxesWhereTheCameraPutsThem) {
     SCOPED_TRACE(::testing::Message() << "box at z " << b.pos.z);
     expectColor(pixelOf(b.pos), b.color);
   }
-  expectColor(pixelAt(Vec2(5, 955)), Vec4(0.2f, 0.3f, 0.4f, 1));
+  expectColor(pixelAt(Vec2(5, 535)), Vec4(0.2f, 0.3f, 0.4f, 1));
 
   // The PNG holds the same picture, top row first.
   auto path = (std::filesystem::temp_directory_path() / "highway_render_test.png").string();
@@ -463,12 +463,12 @@ TEST_F(GlFixture, ScreenshotShowsTheBoxesWhereTheCameraPutsThem) {
   int w = 0, h = 0, n = 0;
   unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 4);
   ASSERT_NE(img, nullptr);
-  EXPECT_EQ(w, 540);
-  EXPECT_EQ(h, 960);
+  EXPECT_EQ(w, 960);
+  EXPECT_EQ(h, 540);
   bool anyNonBackground = false;
   for (auto& b : boxes) {
     Vec3 s = cam->worldToScreenPoint(b.pos);
-    int x = static_cast<int>(s.x), row = 959 - static_cast<int>(s.y);
+    int x = static_cast<int>(s.x), row = h - 1 - static_cast<int>(s.y);
     const unsigned char* p = img + (static_cast<size_t>(row) * w + x) * 4;
     EXPECT_NEAR(p[0] / 255.0f, b.color.r, 0.02f);
     EXPECT_NEAR(p[1] / 255.0f, b.color.g, 0.02f);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/core/json.h"
+#include "engine/core/screen_shape.h"
 #include "engine/platform/engine.h"
 #include "engine/ui/fill.h"
 #include "engine/ui/layout.h"
@@ -25,10 +26,10 @@ using namespace engine;
 
 namespace {
 
-// A headless engine with one 720x1280 canvas and helpers to hang widgets under it.
+// A headless engine with one 1280x720 canvas and helpers to hang widgets under it.
 class UiFixture : public ::testing::Test {
  protected:
-  UiFixture() : eng(std::make_unique<HeadlessPlatform>(60, 540, 960)) {
+  UiFixture() : eng(std::make_unique<HeadlessPlatform>(60, 960, 540)) {
     canvasObj = eng.world().create("Canvas");
     canvas = canvasObj->addComponent<Canvas>();
   }
@@ -50,7 +51,7 @@ class UiFixture : public ::testing::Test {
   Canvas* canvas;
 };
 
-std::string nameAt(World& w, Vec2 p, int sw = 540, int sh = 960) {
+std::string nameAt(World& w, Vec2 p, int sw = 960, int sh = 540) {
   Button* b = topButtonAt(w, p, sw, sh);
   return b ? b->gameObject().name : std::string("-");
 }
@@ -59,29 +60,44 @@ std::string nameAt(World& w, Vec2 p, int sw = 540, int sh = 960) {
 
 // ------------------------------------------------------------------------ letterboxing
 
-TEST(UiLayout, LetterboxMapsCanvasPointsToTheSamePlaceAtEveryWindowSize) {
-  struct Case { int w, h; Vec2 canvas, screen; };
+TEST(UiLayout, TheCanvasTakesTheWindowsHeightAndAWidthFromFourThirdsToTwentyOneNinths) {
+  struct Case { int w, h; float scale, width; Vec2 offset; };
   const Case cases[] = {
-      {540, 960, {0, 0}, {0, 0}},          {540, 960, {360, 640}, {270, 480}},   {540, 960, {720, 1280}, {540, 960}},
-      {1080, 1920, {360, 640}, {540, 960}}, {1080, 1920, {720, 0}, {1080, 0}},
-      // Landscape: height decides, bars left and right.
-      {1920, 1080, {0, 0}, {656.25f, 0}},  {1920, 1080, {360, 640}, {960, 540}}, {1920, 1080, {720, 1280}, {1263.75f, 1080}},
-      // Square: bars left and right as well.
-      {800, 800, {0, 0}, {175, 0}},        {800, 800, {720, 1280}, {625, 800}},  {800, 800, {360, 640}, {400, 400}},
+      {960, 540, 0.75f, 1280, {0, 0}},             // 16:9, the reference
+      {1920, 1080, 1.5f, 1280, {0, 0}},
+      {1024, 768, 768.0f / 720, 960, {0, 0}},      // 4:3: the narrowest canvas
+      {1260, 540, 0.75f, 1680, {0, 0}},            // 21:9: the widest
+      {1170, 540, 0.75f, 1560, {0, 0}},            // a phone's 19.5:9
+      {2000, 540, 0.75f, 1680, {370, 0}},          // wider: a centred 21:9 band
+      {540, 960, 0.5625f, 960, {0, 277.5f}},       // portrait: a centred 4:3 area
+      {800, 800, 600.0f / 720, 960, {0, 100}},     // square: the same
   };
   for (const Case& c : cases) {
-    CanvasFit f = fitCanvas(Vec2(720, 1280), c.w, c.h);
-    Vec2 s = f.toScreen(c.canvas);
-    EXPECT_NEAR(s.x, c.screen.x, 1e-3) << c.w << "x" << c.h;
-    EXPECT_NEAR(s.y, c.screen.y, 1e-3) << c.w << "x" << c.h;
-    Vec2 back = f.toCanvas(c.screen);
-    EXPECT_NEAR(back.x, c.canvas.x, 1e-3);
-    EXPECT_NEAR(back.y, c.canvas.y, 1e-3);
+    const CanvasFit f = fitCanvas(Vec2(1280, 720), c.w, c.h);
+    EXPECT_NEAR(f.scale, c.scale, 1e-4) << c.w << "x" << c.h;
+    EXPECT_NEAR(f.size.x, c.width, 1e-2) << c.w << "x" << c.h;
+    EXPECT_NEAR(f.size.y, 720.0f, 1e-4);
+    EXPECT_NEAR(f.offset.x, c.offset.x, 0.5f) << c.w << "x" << c.h;
+    EXPECT_NEAR(f.offset.y, c.offset.y, 0.5f) << c.w << "x" << c.h;
+    const Vec2 back = f.toCanvas(f.toScreen(Vec2(300, 200)));
+    EXPECT_NEAR(back.x, 300.0f, 1e-3);
+    EXPECT_NEAR(back.y, 200.0f, 1e-3);
   }
-  EXPECT_EQ(fitCanvas(Vec2(720, 1280), 0, 0).scale, 0.0f);
+  EXPECT_EQ(fitCanvas(Vec2(1280, 720), 0, 0).scale, 0.0f);
+  // The 3D view: the whole window from 4:3 on, else the centred 4:3 area.
+  struct Area { int w, h; PixelArea a; };
+  const Area areas[] = {{960, 540, {0, 0, 960, 540}}, {1024, 768, {0, 0, 1024, 768}}, {3000, 540, {0, 0, 3000, 540}},
+                        {540, 960, {0, 277, 540, 405}}, {800, 800, {0, 100, 800, 600}}};
+  for (const Area& c : areas) {
+    const PixelArea a = gameArea(c.w, c.h);
+    EXPECT_EQ(a.x, c.a.x);
+    EXPECT_EQ(a.y, c.a.y) << c.w << "x" << c.h;
+    EXPECT_EQ(a.w, c.a.w);
+    EXPECT_EQ(a.h, c.a.h) << c.w << "x" << c.h;
+  }
 }
 
-TEST_F(UiFixture, WidgetRectanglesFollowAnchorsPivotAndTheLetterbox) {
+TEST_F(UiFixture, WidgetsKeepToTheirAnchorsAtEveryWidth) {
   // 100x100 in the top-right corner: anchor (1,1), pivot (1,1).
   GameObject* corner = eng.world().create("corner", canvasObj);
   corner->addComponent<Widget>()->place(Vec2(1.0f), Vec2(0.0f), Vec2(100.0f), Vec2(1.0f));
@@ -93,12 +109,14 @@ TEST_F(UiFixture, WidgetRectanglesFollowAnchorsPivotAndTheLetterbox) {
 
   struct Case { int w, h; const GameObject* obj; ScreenRect r; };
   const Case cases[] = {
-      {540, 960, corner, {465, 885, 75, 75}},
-      {1920, 1080, corner, {656.25f + 620 * 0.84375f, 1180 * 0.84375f, 84.375f, 84.375f}},
-      {800, 800, corner, {175 + 620 * 0.625f, 1180 * 0.625f, 62.5f, 62.5f}},
-      {1080, 1920, panel, {30, 30, 1020, 1860}},
-      // Centre of the canvas (360,640) + (10,-20), 200x100 around it.
-      {1080, 1920, inner, {405, 855, 300, 150}},
+      {960, 540, corner, {885, 465, 75, 75}},
+      {1260, 540, corner, {1185, 465, 75, 75}},
+      {1024, 768, corner, {1024 - 106.667f, 768 - 106.667f, 106.667f, 106.667f}},
+      // Portrait: the corner of the centred 4:3 area.
+      {540, 960, corner, {540 - 56.25f, 277.5f + 405 - 56.25f, 56.25f, 56.25f}},
+      {1920, 1080, panel, {30, 30, 1860, 1020}},
+      // Centre of the window + (10,-20) units, 200x100 around it.
+      {1920, 1080, inner, {960 + 15 - 150, 540 - 30 - 75, 300, 150}},
   };
   for (const Case& c : cases) {
     ScreenRect r = screenBounds(*c.obj, c.w, c.h);
@@ -109,14 +127,16 @@ TEST_F(UiFixture, WidgetRectanglesFollowAnchorsPivotAndTheLetterbox) {
   }
 }
 
-TEST_F(UiFixture, TouchesInTheLetterboxBarsMissACanvasWideButton) {
+TEST_F(UiFixture, TouchesInTheBarsMissACanvasWideButton) {
   GameObject* o = eng.world().create("Full", canvasObj);
   o->addComponent<Widget>()->stretch();
   o->addComponent<Button>();
   EXPECT_EQ(nameAt(eng.world(), {960, 540}, 1920, 1080), "Full");
-  EXPECT_EQ(nameAt(eng.world(), {600, 540}, 1920, 1080), "-");   // left bar ends at 656.25
-  EXPECT_EQ(nameAt(eng.world(), {1300, 540}, 1920, 1080), "-");  // right bar starts at 1263.75
-  EXPECT_EQ(nameAt(eng.world(), {10, 10}, 540, 960), "Full");
+  EXPECT_EQ(nameAt(eng.world(), {10, 10}, 1920, 1080), "Full");
+  EXPECT_EQ(nameAt(eng.world(), {270, 200}, 540, 960), "-");   // below the 4:3 area (277.5 up)
+  EXPECT_EQ(nameAt(eng.world(), {270, 700}, 540, 960), "-");   // above it (682.5 up)
+  EXPECT_EQ(nameAt(eng.world(), {270, 480}, 540, 960), "Full");
+  EXPECT_EQ(nameAt(eng.world(), {100, 270}, 3000, 540), "-");  // beside the 21:9 band
 }
 
 // ------------------------------------------------------------------------ hit testing
@@ -125,20 +145,20 @@ TEST_F(UiFixture, TopButtonFollowsDrawingOrderAndSkipsWhatCannotBeTouched) {
   World& w = eng.world();
   Button* a = button(canvasObj, "A", {100, 100}, {300, 300});
   Button* b = button(canvasObj, "B", {200, 200}, {300, 300});  // later sibling, on top where they overlap
-  const Vec2 overlap = px({250, 250}), onlyA = px({150, 150}), nothing = px({650, 1200});
+  const Vec2 overlap = px({250, 250}), onlyA = px({150, 150}), nothing = px({1200, 650});
 
   EXPECT_EQ(nameAt(w, overlap), "B");
   EXPECT_EQ(nameAt(w, onlyA), "A");
   EXPECT_EQ(nameAt(w, nothing), "-");
 
   // A label or a decoration over the button does not catch the touch.
-  GameObject* deco = widget(canvasObj, "deco", {0, 0}, {720, 1280});
+  GameObject* deco = widget(canvasObj, "deco", {0, 0}, {1280, 720});
   deco->addComponent<Label>()->text = "hello";
   EXPECT_EQ(nameAt(w, overlap), "B");
   // A backdrop that catches touches swallows them.
   deco->getComponent<Widget>()->raycastTarget = true;
   EXPECT_EQ(nameAt(w, overlap), "-");
-  EXPECT_EQ(hitTest(w, overlap, 540, 960).object, deco);
+  EXPECT_EQ(hitTest(w, overlap, 960, 540).object, deco);
   deco->setActive(false);
 
   // Inactive, disabled or fully transparent buttons let the touch through to A.
@@ -155,13 +175,13 @@ TEST_F(UiFixture, TopButtonFollowsDrawingOrderAndSkipsWhatCannotBeTouched) {
   // A greyed-out button on top swallows the touch: no button, but the object is hit.
   b->interactable = false;
   EXPECT_EQ(nameAt(w, overlap), "-");
-  EXPECT_EQ(hitTest(w, overlap, 540, 960).object, &b->gameObject());
+  EXPECT_EQ(hitTest(w, overlap, 960, 540).object, &b->gameObject());
   b->interactable = true;
 
   // A child that catches touches inside a button reports the button.
   GameObject* icon = widget(&a->gameObject(), "icon", {10, 10}, {40, 40});
   icon->getComponent<Widget>()->raycastTarget = true;
-  EXPECT_EQ(hitTest(w, px({115, 115}), 540, 960).object, icon);
+  EXPECT_EQ(hitTest(w, px({115, 115}), 960, 540).object, icon);
   EXPECT_EQ(nameAt(w, px({115, 115})), "A");
 
   // A higher sort order canvas is on top whatever the hierarchy says.
@@ -180,7 +200,7 @@ TEST_F(UiFixture, HitAreasFollowTransformScaleAndRotation) {
   o->addComponent<Widget>()->place(Vec2(0.5f), Vec2(0.0f), Vec2(400, 40));  // centred, wide and flat
   o->addComponent<Button>();
   World& w = eng.world();
-  Vec2 c(360, 640);
+  Vec2 c(640, 360);
   EXPECT_EQ(nameAt(w, px(c + Vec2(180, 0))), "Bar");
   EXPECT_EQ(nameAt(w, px(c + Vec2(0, 100))), "-");
   o->transform().setLocalEulerAngles(Vec3(0, 0, 90));  // now tall and narrow
@@ -213,7 +233,7 @@ TEST_F(UiFixture, AlphaAndColourMultiplyDownTheHierarchy) {
   canvasObj->setParent(outer);
   EXPECT_FLOAT_EQ(inheritedAlpha(*leaf), 0.2f);
   Placement p;
-  ASSERT_TRUE(placeObject(*leaf, 540, 960, p));
+  ASSERT_TRUE(placeObject(*leaf, 960, 540, p));
   EXPECT_FLOAT_EQ(p.tint.a, 0.2f);
 }
 
@@ -687,7 +707,7 @@ bool lit(const uint8_t* p) { return p[0] > 0 || p[1] > 0 || p[2] > 0; }
 }  // namespace
 
 TEST_F(UiGlFixture, LabelTextLandsInsideItsRectangleOnly) {
-  GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
+  GameObject* o = widget(canvasObj, "score", {200, 500}, {320, 140});
   auto* l = o->addComponent<Label>();
   l->text = "88";
   l->fontSize = 90;
@@ -719,7 +739,7 @@ TEST_F(UiGlFixture, LabelTextLandsInsideItsRectangleOnly) {
 
 TEST_F(UiGlFixture, MissingFontDrawsNoTextAndDoesNotFail) {
   ui->setFontFile("/nonexistent/font.ttf");
-  GameObject* o = widget(canvasObj, "score", {200, 600}, {320, 140});
+  GameObject* o = widget(canvasObj, "score", {200, 500}, {320, 140});
   o->addComponent<Label>()->text = "88";
   render();
   EXPECT_FALSE(ui->fontLoaded());
@@ -736,7 +756,7 @@ TEST_F(UiGlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
   two->addComponent<Sprite>()->spriteName = "TwoTone";
   GameObject* missing = widget(canvasObj, "missing", {400, 40}, {200, 200});
   missing->addComponent<Sprite>()->spriteName = "InGame_no_such_sprite";
-  GameObject* gauge = widget(canvasObj, "gauge", {40, 600}, {200, 200});
+  GameObject* gauge = widget(canvasObj, "gauge", {700, 40}, {200, 200});
   auto* g = gauge->addComponent<Sprite>();  // no name: plain colour
   g->color = Vec4(0, 1, 0, 1);
   g->fillMethod = FillMethod::Radial360;
@@ -784,7 +804,7 @@ TEST_F(UiGlFixture, OverlaysDrawOverEveryCanvasInOrder) {
       p.fill(left, color);
     }
   };
-  GameObject* full = widget(canvasObj, "full", {0, 0}, {720, 1280});
+  GameObject* full = widget(canvasObj, "full", {0, 0}, {1280, 720});
   full->addComponent<Sprite>()->color = Vec4(1, 1, 1, 1);
   GameObject* fo = eng.world().create("SceneFadeIn");
   auto* red = fo->addComponent<Fade>();
@@ -795,7 +815,7 @@ TEST_F(UiGlFixture, OverlaysDrawOverEveryCanvasInOrder) {
   render();
   EXPECT_EQ(at(100, 500)[0], 255);
   EXPECT_EQ(at(100, 500)[1], 0);
-  EXPECT_EQ(at(400, 500)[1], 255);  // the widget shows on the right half
+  EXPECT_EQ(at(700, 500)[1], 255);  // the widget shows on the right half
   fo->setActive(false);
   render();
   EXPECT_EQ(at(100, 500)[1], 255);

@@ -623,15 +623,122 @@ TEST_F(GameSoundsTest, EachCarHasItsOwnEngine) {
     }
 }
 
-TEST_F(GameSoundsTest, SynthesisIsDeterministic) {
-  const GameSounds again = synthesizeGameSounds();
-  const auto a = sounds().all(), b = again.all();
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(a[i]->sampleCount(), b[i]->sampleCount()) << a[i]->name();
-    const size_t n = a[i]->sampleCount() * static_cast<size_t>(a[i]->channels());
-    EXPECT_TRUE(std::equal(a[i]->data(), a[i]->data() + n, b[i]->data())) << a[i]->name();
+// Every clip as it has always been synthesized: its name, channels, frames and an
+// FNV-1a hash of its 16-bit samples. Made one by one on first use (the process's
+// deferred set) or all at once on several threads, the sounds are the same bytes.
+struct ClipPrint {
+  const char* name;
+  int channels;
+  size_t frames;
+  uint64_t hash;
+};
+constexpr ClipPrint kClipPrints[] = {
+    {"buy", 1, 26901, 0xb96401f57f1759c1ull},
+    {"buy_car", 1, 60417, 0x4defb4d64a726670ull},
+    {"cannot_buy", 1, 15876, 0xb903c0dfd55d200full},
+    {"ready", 1, 127890, 0xcf8b8008a47f264bull},
+    {"go", 1, 30870, 0x4dad816d1ef6a8afull},
+    {"boost_loop", 1, 88200, 0xd64f7f926b7bdf3dull},
+    {"rumble_loop", 1, 88200, 0xc5f28a052808c3deull},
+    {"coin", 1, 12348, 0x3a4b1422995963d7ull},
+    {"magnet", 1, 24255, 0xa0335ef496489a22ull},
+    {"pass_close", 1, 33075, 0xe145635145e8aae2ull},
+    {"pass_mid", 1, 29768, 0x51f4c26b9eb45e47ull},
+    {"pass_far", 1, 26460, 0xca383bec734872cfull},
+    {"fog_light", 1, 41013, 0x2f269bd28b894372ull},
+    {"game_over", 1, 101430, 0xef75f9559c2a5babull},
+    {"shield", 1, 57330, 0x7badc9d2534d08c5ull},
+    {"brake", 1, 39690, 0x689359e2e83a6581ull},
+    {"warning", 1, 15435, 0x39f0568e982c02b2ull},
+    {"gold_tick", 1, 2646, 0xce0170d2df3d5a79ull},
+    {"shift_up", 1, 23814, 0xd64f7fd98ecfad49ull},
+    {"count_3", 1, 9702, 0x8c93d83f99aefa5eull},
+    {"count_2", 1, 9702, 0x8c93d83f99aefa5eull},
+    {"count_1", 1, 9702, 0x8c93d83f99aefa5eull},
+    {"nitro", 1, 48510, 0xe44023cc0796ec8dull},
+    {"revive_tick", 1, 3969, 0xa9af54a8833c161full},
+    {"error", 1, 11025, 0x4a215d556b6c2c2aull},
+    {"start_Dreamer", 1, 83790, 0x3e58f02f1303955dull},
+    {"start_Wildfire", 1, 83790, 0x31b5534435bc5036ull},
+    {"start_Firebird", 1, 83790, 0xa94d7ac9141f5899ull},
+    {"start_Meteor", 1, 83790, 0x776d9c36ddb12343ull},
+    {"start_Slayer", 1, 83790, 0x3a939359384920feull},
+    {"start_Nebula", 1, 83790, 0x26774b99f19313cbull},
+    {"start_Lightning", 1, 83790, 0x80fe3925ab5b9feaull},
+    {"start_Poison", 1, 83790, 0x249a4e2d567dac40ull},
+    {"engine_Dreamer", 1, 66144, 0x1e79401a3c87390dull},
+    {"engine_Wildfire", 1, 66171, 0x44fbc4e31755658aull},
+    {"engine_Firebird", 1, 65403, 0x76a14888b912c252ull},
+    {"engine_Meteor", 1, 66483, 0x7588d33369d338f4ull},
+    {"engine_Slayer", 1, 66440, 0xbdbb1bc506a99f9dull},
+    {"engine_Nebula", 1, 65560, 0xd0df906e6e29b57eull},
+    {"engine_Lightning", 1, 66177, 0x9bdda8a82990bd57ull},
+    {"engine_Poison", 1, 66800, 0xf76b1624329e62c8ull},
+    {"crash_small", 1, 39690, 0x1de3db39460cb570ull},
+    {"crash_medium", 1, 52920, 0x9cd61a8fcf2584eaull},
+    {"crash_large", 1, 70560, 0x7bfe1fb2a900585aull},
+    {"crash_side", 1, 57330, 0x1761c26c3fa43f70ull},
+    {"pickup_chimes", 1, 20727, 0x8899de0f5d2144c6ull},
+    {"pickup_warble", 1, 19845, 0x7f9cca9e0345db0full},
+    {"pickup_sparkle", 1, 27783, 0xa6c27ab9c471e5e8ull},
+    {"pickup_run", 1, 20948, 0x2833bc890304579eull},
+    {"pickup_bloop", 1, 20727, 0x82949142047cbfc4ull},
+    {"music_coastline", 2, 705600, 0x528eedd074e45f6full},
+    {"music_sunset", 2, 441000, 0x8c5e6b3a7d111713ull},
+    {"music_nitro", 2, 604800, 0xcbd6be231adfe445ull},
+    {"police_wail", 1, 114660, 0xd2c02387e337bb4dull},
+    {"police_yelp", 1, 114660, 0x5e82535e99c7b868ull},
+    {"horn", 1, 22050, 0xba1110d6d2eaaac3ull},
+    {"ambulance", 1, 88200, 0x94f1b5e7391a89f0ull},
+};
+
+uint64_t fnv1a(const AudioClip& c) {
+  uint64_t h = 1469598103934665603ull;
+  const auto* p = reinterpret_cast<const unsigned char*>(c.data());
+  for (size_t i = 0, n = c.bytes(); i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+void expectPrints(const std::vector<AudioClipPtr>& clips, const char* how) {
+  ASSERT_EQ(clips.size(), std::size(kClipPrints)) << how;
+  for (size_t i = 0; i < clips.size(); ++i) {
+    const AudioClip& c = *clips[i];
+    const ClipPrint& want = kClipPrints[i];
+    EXPECT_EQ(c.name(), want.name) << how << " " << i;
+    EXPECT_EQ(c.channels(), want.channels) << how << " " << want.name;
+    EXPECT_EQ(c.sampleCount(), want.frames) << how << " " << want.name;
+    EXPECT_EQ(fnv1a(c), want.hash) << how << " " << want.name;
   }
+}
+
+TEST_F(GameSoundsTest, SynthesisGivesTheSameBytesLazilyOrAllAtOnce) {
+  // Deferred, asked for from the last clip to the first: the order of use changes nothing.
+  const GameSounds lazy = deferredGameSounds();
+  auto clips = lazy.all();
+  for (const AudioClipPtr& c : clips) EXPECT_FALSE(c->made());
+  for (auto it = clips.rbegin(); it != clips.rend(); ++it) (*it)->make();
+  expectPrints(clips, "deferred");
+  expectPrints(synthesizeGameSounds(3).all(), "three threads");
+  expectPrints(sounds().all(), "the process's set");
+}
+
+TEST_F(GameSoundsTest, AHeadlessGameMakesOnlyTheClipsItPlays) {
+  testsupport::FreshGameData data;
+  ASSERT_TRUE(data.open("lazy"));
+  GameDate::isSounding = true;
+  auto eng = testsupport::makeEngine();
+  eng->setAudio(std::make_unique<engine::Mixer>());
+  const GameSounds g = deferredGameSounds();
+  auto* ctrl = buildAudioController(eng->world(), g)->getComponent<AudioController>();
+  eng->frame();
+  for (const AudioClipPtr& c : g.all()) EXPECT_FALSE(c->made()) << "nothing played yet";
+  ctrl->playClip(A::getGold);
+  eng->frame();
+  EXPECT_TRUE(ctrl->source(A::getGold)->isPlaying());
+  for (const AudioClipPtr& c : g.all())
+    EXPECT_EQ(c->made(), c == g.sourceClips[static_cast<size_t>(A::getGold)]) << "only the coin is made";
+  eng.reset();
+  data.close();
 }
 
 TEST_F(GameSoundsTest, TheBuiltControllerHoldsTheGeneratedClips) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/ui/hall/car_table.h"
+#include "game/ui/count_text.h"
+#include "game/ui/price_flash.h"
 #include "game/ui/race/ui_controller.h"
 #include "support/hall_fixture.h"
 
@@ -321,3 +323,43 @@ TEST_F(HallChooseTest, RecordsWindowListsTheStoredRunsAndTheBest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CountText, LargeCountsShrinkToOneDecimalAndASuffixNeverRoundedUp) {
+  struct Case { int64_t n; const char* shown; };
+  const Case cases[] = {{0, "0"},           {999999, "999999"},     {1000000, "1.0M"},     {1234567, "1.2M"},
+                        {1999999, "1.9M"},  {12345678, "12.3M"},    {999999999, "999M"},   {2147483647, "2.1B"},
+                        {-1234567, "-1.2M"}, {INT64_MAX, "9223372T"}};
+  for (const Case& c : cases) EXPECT_EQ(count_text::compact(c.n), c.shown) << c.n;
+}
+
+}  // namespace
+
+TEST_F(HallChooseTest, ALargeBalanceStaysInsideTheCoinChips) {
+  GameDate::saveGoldAmounts(2147483647);
+  openGarage();
+  frames(1);
+  EXPECT_EQ(text("jinbiCount"), "2.1B");
+  EXPECT_EQ(text("menuJinbiCount"), "2.1B");  // the main menu shows the balance too
+}
+
+TEST_F(HallChooseTest, AnUnaffordablePriceFlashesRedForAMoment) {
+  GameDate::saveGoldAmounts(10);
+  openGarage();
+  click("RightBtn");
+  auto color = [&](const char* button) {
+    return find(button)->findDeep(std::string_view(button) == "UnlockNormalBtn" ? "carPrice" : "Text")->getComponent<engine::Label>()->color;
+  };
+  const engine::Vec4 normal = color("UnlockNormalBtn");
+  for (const char* b : {"UnlockNormalBtn", "BuyBtnProtect"}) {
+    SCOPED_TRACE(b);
+    click(b);
+    EXPECT_EQ(count("play:3"), std::string_view(b) == "UnlockNormalBtn" ? 1 : 2);  // the refusal's sound as before
+    frames(1);
+    EXPECT_EQ(color(b), PriceFlash::kRed);
+    frames(static_cast<int>(PriceFlash::kSeconds * 60.0f) + 2);
+    EXPECT_EQ(color(b), normal);
+  }
+  EXPECT_EQ(color("BuyBtnFog"), normal);  // only the price tapped
+}

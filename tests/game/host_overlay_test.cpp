@@ -255,9 +255,10 @@ TEST_F(HostOverlayTest, LongDialogsWrapAndShrinkToStayOnScreen) {
     auto* text = find<engine::Label>("DialogText");
     GameObject* textObj = overlayObj_->findDeep("DialogText");
     GameObject* panel = overlayObj_->findDeep("DialogPanel");
-    const engine::ScreenRect box = engine::screenBounds(*textObj, 720, 1280);
-    const engine::ScreenRect body = engine::screenBounds(*panel, 720, 1280);
-    const engine::ScreenRect ok = engine::screenBounds(*overlayObj_->findDeep("DialogOkBtn"), 720, 1280);
+    // At 1280x720 a canvas unit is a pixel.
+    const engine::ScreenRect box = engine::screenBounds(*textObj, 1280, 720);
+    const engine::ScreenRect body = engine::screenBounds(*panel, 1280, 720);
+    const engine::ScreenRect ok = engine::screenBounds(*overlayObj_->findDeep("DialogOkBtn"), 1280, 720);
     size_t start = 0;
     int lines = 0;
     while (start <= text->text.size()) {
@@ -268,7 +269,7 @@ TEST_F(HostOverlayTest, LongDialogsWrapAndShrinkToStayOnScreen) {
     }
     EXPECT_GE(box.h + 1.0f, static_cast<float>(lines) * text->fontSize) << lines << " lines at " << text->fontSize;
     EXPECT_GE(body.y, 0.0f);
-    EXPECT_LE(body.y + body.h, 1280.0f);
+    EXPECT_LE(body.y + body.h, 720.0f);
     EXPECT_LE(ok.y + ok.h, box.y + 1.0f);  // the button sits below the text
     std::string letters = text->text, want = message;
     std::erase_if(letters, [](char c) { return c == ' ' || c == '\n'; });
@@ -402,7 +403,7 @@ namespace {
 
 // Draws the overlay in an offscreen GL context. Set HIGHWAY_SHOTS to a directory to keep
 // the pictures.
-class HostOverlayDrawTest : public testsupport::WithGlContext<HostOverlayTest, 1280, 960> {
+class HostOverlayDrawTest : public testsupport::WithGlContext<HostOverlayTest, 1920, 960> {
  protected:
   void SetUp() override {
     HostOverlayTest::SetUp();
@@ -427,7 +428,7 @@ class HostOverlayDrawTest : public testsupport::WithGlContext<HostOverlayTest, 1
     testsupport::keepFrame("HIGHWAY_SHOTS", shot, w, h);
   }
   const uint8_t* pixel(int x, int y) const { return frame_.fromBottom(x, y); }
-  // Colour of a point given in canvas units of a 540x960 frame (0.75 px a unit).
+  // Colour of a point given in canvas units of a 960x540 frame (0.75 px a unit).
   engine::Vec4 at(float cx, float cy) const {
     const int x = static_cast<int>(cx * 0.75f), y = static_cast<int>(cy * 0.75f);
     const uint8_t* p = pixel(x, y);
@@ -444,32 +445,32 @@ class HostOverlayDrawTest : public testsupport::WithGlContext<HostOverlayTest, 1
 TEST_F(HostOverlayDrawTest, EachPanelDrawsOverTheGame) {
   host_->internalShowVedioAds();
   frames(75);
-  render(540, 960, "host_video.png");
+  render(960, 540, "host_video.png");
   ASSERT_TRUE(ui_->fontLoaded());
-  engine::Vec4 corner = at(20, 700);
+  engine::Vec4 corner = at(20, 360);
   EXPECT_LT(corner.r + corner.g + corner.b, 0.3f);  // the dark backdrop hides the game
-  engine::Vec4 cross = at(720 - 30 - 44, 1280 - 30 - 44);
+  engine::Vec4 cross = at(1280 - 48 - 40, 720 - 24 - 40);
   EXPECT_GT(cross.r + cross.g + cross.b, 2.4f);     // the white cross of the close button
-  engine::Vec4 filled = at(360 - 200, 640 - 330), empty = at(360 + 200, 640 - 330);
+  engine::Vec4 filled = at(640 - 200, 360 - 198), empty = at(640 + 200, 360 - 198);
   EXPECT_GT(filled.g, 0.5f);                        // the bar is green where it has filled...
   EXPECT_LT(filled.r, 0.6f);
   EXPECT_LT(empty.g, 0.3f);                         // ...and dark beyond
-  render(1280, 720, "host_video_wide.png");         // the bars are covered too
-  const uint8_t* bar = pixel(20, 360);
+  render(1920, 540, "host_video_wide.png");         // the bars beside 21:9 are covered too
+  const uint8_t* bar = pixel(20, 270);
   EXPECT_LT(bar[1], 40);
   host_->closeVideo();
 
   host_->internalShowDialoge("Ads Load Failed! Try again later!");
   host_->internalShowApp();
   frames(1);
-  render(540, 960, "host_dialog.png");
-  engine::Vec4 dim = at(20, 640);
+  render(960, 540, "host_dialog.png");
+  engine::Vec4 dim = at(20, 360);
   EXPECT_FALSE(greenGame(dim));                     // dimmed
   EXPECT_GT(dim.g, 0.1f);                           // ...but still seen
-  engine::Vec4 ok = at(360, 640 - 190 + 44 + 30);
+  engine::Vec4 ok = at(640 - 100, 360 - 160 + 34 + 48);
   EXPECT_GT(ok.r, 0.8f);                            // the orange OK button
   EXPECT_LT(ok.b, 0.4f);
-  engine::Vec4 body = at(360 - 250, 640 + 150);
+  engine::Vec4 body = at(640 - 310, 360 + 110);
   EXPECT_GT(body.r + body.g + body.b, 2.4f);        // the light panel
   host_->dismissDialog();
 
@@ -478,16 +479,16 @@ TEST_F(HostOverlayDrawTest, EachPanelDrawsOverTheGame) {
   while (longText.size() < DesktopHost::kMaxDialogBytes) longText += "The leaderboard could not be reached right now. ";
   host_->internalShowDialoge(longText);
   frames(1);
-  render(540, 960, "host_dialog_long.png");
-  EXPECT_GT(at(100, 1080).b, 0.8f);  // the panel reaches up near the top...
-  engine::Vec4 lowOk = at(280, 250);
+  render(960, 540, "host_dialog_long.png");
+  EXPECT_GT(at(290, 620).b, 0.8f);  // the panel reaches up near the top...
+  engine::Vec4 lowOk = at(560, 150);
   EXPECT_GT(lowOk.r, 0.8f);          // ...and its OK button down near the bottom
   EXPECT_LT(lowOk.b, 0.4f);
   host_->dismissDialog();
 
   frames(1);
-  render(540, 960, "host_notice.png");
-  EXPECT_TRUE(greenGame(at(20, 640)));              // the game shows around the toast
-  engine::Vec4 toast = at(360 - 250, 480 + 20);
+  render(960, 540, "host_notice.png");
+  EXPECT_TRUE(greenGame(at(20, 360)));              // the game shows around the toast
+  engine::Vec4 toast = at(640 - 250, 410 + 20);
   EXPECT_LT(toast.r + toast.g + toast.b, 0.8f);     // the dark toast
 }

@@ -42,8 +42,8 @@ struct ImageCall {
 
 class RecordingPainter : public engine::OverlayPainter {
  public:
-  int width() const override { return 540; }
-  int height() const override { return 960; }
+  int width() const override { return 960; }
+  int height() const override { return 540; }
   void fill(const engine::ScreenRect&, engine::Vec4) override {}
   void image(std::string_view s, const engine::ScreenRect& r, engine::Vec4 tint) override {
     calls.push_back({std::string(s), r, tint});
@@ -156,8 +156,8 @@ TEST_F(FadeTest, CoversTheWholeScreenAndARepeatedResetStartsOver) {
   resetter->resetsNextFrame = 1;
   auto first = drawn(2);
   ASSERT_FALSE(painter.calls.empty());
-  EXPECT_EQ(painter.calls.back().rect.w, 540.0f);
-  EXPECT_EQ(painter.calls.back().rect.h, 960.0f);
+  EXPECT_EQ(painter.calls.back().rect.w, 960.0f);
+  EXPECT_EQ(painter.calls.back().rect.h, 540.0f);
   EXPECT_EQ(painter.calls.back().rect.x, 0.0f);
   EXPECT_EQ(painter.calls.back().tint.r, painter.calls.back().tint.a);
   resetter->resetsNextFrame = 1;

@@ -197,10 +197,30 @@ TEST_F(DesktopHostTest, MessageBoxQueuesAndKeepsTextPrintable) {
   EXPECT_EQ(host_->dialogText(), "");
   host_->dismissDialog();  // nothing to dismiss
 
-  // A long text is cut, never inside a UTF-8 character.
-  std::string longText = std::string(DesktopHost::kMaxDialogBytes - 1, 'x') + "\xc3\xa9" + std::string(100, 'y');
-  GameDate::internalShowDialoge(longText);
-  EXPECT_EQ(host_->dialogText(), std::string(DesktopHost::kMaxDialogBytes - 1, 'x'));
+  // A long text is cut after its last whole word, with an ellipsis, within the limit; a
+  // single word that long is cut, never inside a UTF-8 character.
+  struct Cut { std::string text, shown; };
+  const size_t max = DesktopHost::kMaxDialogBytes;
+  const std::string words = [] {
+    std::string s;
+    while (s.size() < 600) s += "Your best score stays here. ";
+    return s;
+  }();
+  const size_t lastGap = words.find_last_of(' ', max - 3);
+  const Cut cuts[] = {
+      {std::string(max - 4, 'x') + "\xc3\xa9" + std::string(100, 'y'), std::string(max - 4, 'x') + "..."},
+      {words, words.substr(0, words.find_last_not_of(' ', lastGap) + 1) + "..."},
+      {std::string(max, 'z'), std::string(max, 'z')},  // at the limit: whole
+  };
+  for (const Cut& c : cuts) {
+    host_->dismissDialog();
+    GameDate::internalShowDialoge(c.text);
+    EXPECT_EQ(host_->dialogText(), c.shown);
+    EXPECT_LE(host_->dialogText().size(), max);
+  }
+  // The words version ends with a whole word: a space followed it in the message.
+  EXPECT_EQ(cuts[1].text[cuts[1].shown.size() - 3], ' ');
+  EXPECT_NE(cuts[1].shown[cuts[1].shown.size() - 4], ' ');
 }
 
 TEST_F(DesktopHostTest, StorePageAndMoreAppsShowAShortNotice) {

@@ -42,7 +42,7 @@ constexpr float kRoadY = -0.2f;  // the road under a car model, in its frame
 struct Headless : ::testing::Test {
   void SetUp() override {
     GameDate::resetProcessState();
-    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 540, 960));
+    eng = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>(60, 960, 540));
   }
   void TearDown() override {
     eng.reset();
@@ -322,7 +322,7 @@ class Pictures : public testsupport::WithGlContext<Headless> {
     int hit = 0, all = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * 540 + x) * 4];
+        const uint8_t* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
         const Vec3 c(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
         hit += glm::distance(c, Vec3(background)) > 0.12f;
         ++all;
@@ -339,8 +339,8 @@ TEST_F(Pictures, ShowcaseShowsEachCarInTheMiddleOfTheScreen) {
   // The car's centre lands where the car-choice window leaves room for it.
   auto* cam = world().find("ShowcaseCamera")->getComponent<engine::Camera>();
   const Vec3 s = cam->worldToScreenPoint(ctl->carsList[0]->transform().position() + Vec3(0, 0.35f, 0));
-  EXPECT_NEAR(s.x, 270.0f, 1.0f);
-  EXPECT_NEAR(960.0f - s.y, 960.0f * kShowcaseCarScreenY, 4.0f);
+  EXPECT_NEAR(s.x, 480.0f, 1.0f);
+  EXPECT_NEAR(540.0f - s.y, 540.0f * kShowcaseCarScreenY, 4.0f);
   std::vector<std::vector<uint8_t>> shots;
   for (int i = 0; i < kPlayerCarModels; ++i) {
     ctl->showOnly(i);
@@ -351,9 +351,9 @@ TEST_F(Pictures, ShowcaseShowsEachCarInTheMiddleOfTheScreen) {
   const auto empty = shoot("showcase_empty");
   for (int i = 0; i < kPlayerCarModels; ++i) {
     int changed = 0, all = 0;
-    for (int y = 200; y < 420; ++y)
-      for (int x = 100; x < 440; ++x) {
-        const size_t k = (static_cast<size_t>(y) * 540 + x) * 4;
+    for (int y = 110; y < 240; ++y)
+      for (int x = 380; x < 580; ++x) {
+        const size_t k = (static_cast<size_t>(y) * kWidth + x) * 4;
         changed += std::abs(shots[i][k] - empty[k]) + std::abs(shots[i][k + 1] - empty[k + 1]) +
                        std::abs(shots[i][k + 2] - empty[k + 2]) > 30;
         ++all;
@@ -371,9 +371,9 @@ TEST_F(Pictures, RaceViewShowsTheCarAheadOfTheCamera) {
   auto* cam = rig.camera->getComponent<engine::Camera>();
   const Vec3 s = cam->worldToScreenPoint(Vec3(0, 0.6f, 6));
   // The car is centred and in the lower half of the screen, the road ahead above it.
-  EXPECT_NEAR(s.x, 270.0f, 2.0f);
-  EXPECT_GT(s.y, 150.0f);
-  EXPECT_LT(s.y, 480.0f);
+  EXPECT_NEAR(s.x, 480.0f, 2.0f);
+  EXPECT_GT(s.y, 100.0f);
+  EXPECT_LT(s.y, 270.0f);
   for (int i = 0; i < kPlayerCarModels; ++i) {
     world().destroy(car);
     car = buildPlayerCar(world(), i, nullptr);
@@ -392,9 +392,9 @@ TEST_F(Pictures, RaceViewShowsTheCarAheadOfTheCamera) {
     GameDate::CameraMode = m;
     CameraMode::instance->resetCam();
     const Vec3 p = cam->worldToScreenPoint(Vec3(0, 0.6f, 6));
-    EXPECT_NEAR(p.x, 270.0f, 2.0f);
-    EXPECT_GT(p.y, 150.0f);
-    EXPECT_LT(p.y, 480.0f);
+    EXPECT_NEAR(p.x, 480.0f, 2.0f);
+    EXPECT_GT(p.y, 100.0f);
+    EXPECT_LT(p.y, 270.0f);
     shoot("race_framing" + std::to_string(m));
   }
 }

@@ -32,6 +32,7 @@
 #include "game/ui/race/ui_km_h.h"
 #include "game/ui/race/ui_magnet.h"
 #include "support/race_fixture.h"
+#include "support/race_ui_fixture.h"
 #include "support/temp_store.h"
 
 namespace {
@@ -122,67 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Readout, SpeedGauge,
 
 // --- the race scene with the interface ------------------------------------------------------
 
-class RaceUi : public racetest::RaceFixture {
- protected:
-  testsupport::FreshGameData data;
-  RecordingHost host;
-  UIController* ui = nullptr;
-  RoadController* road = nullptr;
-  std::vector<engine::Vec2> touches;  // window pixels, origin bottom-left; empty: none
-
-  void SetUp() override {
-    ASSERT_TRUE(data.open("raceui"));
-    RaceFixture::SetUp();
-    NativeHost::setCurrent(&host);
-    RoadController::currentLevel = 0;
-  }
-  void TearDown() override {
-    NativeHost::setCurrent(nullptr);
-    RaceFixture::TearDown();
-    UIController::goldGetCount = 0;
-    UIController::score = 0.0f;
-    RoadController::currentLevel = 0;
-    data.close();
-  }
-  // Race controller, car controller, a road that never runs (the test sets its distance)
-  // and the race canvas; then the first frame.
-  void build() {
-    buildPoolRoot();
-    GameObject* r = world().create("RoadStub");
-    r->setActive(false);
-    road = r->addComponent<RoadController>();
-    RoadController::instance = road;
-    game = world().create("GameController")->addComponent<GameController>();
-    carCtrl = world().create("CarController")->addComponent<CarController>();
-    scenes::buildRaceCanvas(world());
-    eng->inputHook = [this](engine::InputState& in) {
-      if (touches.empty()) {
-        if (in.touchCount > 0) in.touchUp(0);
-      } else {
-        in.touchDown(0, touches.front());
-      }
-    };
-    eng->frame();
-    ui = UIController::instance;
-    ASSERT_NE(ui, nullptr);
-  }
-  void toPlay() { ASSERT_LT(framesUntil(S::Play, 400), 400); }
-  void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
-
-  GameObject* obj(const char* name) { return ui->gameObject().findDeep(name); }
-  GameObject* in(GameObject* win, const char* name) { return win->findDeep(name); }
-  bool shown(GameObject* o) { return o && o->activeInHierarchy(); }
-  std::string text(const char* name) { return obj(name)->getComponent<engine::Label>()->text; }
-  void click(GameObject* o) { o->getComponent<engine::Button>()->fireClick(); }
-  void clickIn(GameObject* win, const char* name) { click(in(win, name)); }
-  int plays(AudioName n) { return count("play:" + std::to_string(audioIndex(n))); }
-
-  // Ends the run as the car does with no life left.
-  void endRun() {
-    game->setState(S::Crash);
-    game->setState(S::Over);
-  }
-};
+using racetest::RaceUi;
 
 TEST_F(RaceUi, EveryLookedUpObjectIsOnTheCanvas) {
   build();
@@ -420,11 +361,11 @@ TEST_F(RaceUi, ArrowsAndScreenHalvesSteerOncePerFrame) {
   EXPECT_FALSE(ui->isLeftPress);
 
   // A finger on the right half, away from every control.
-  touches = {engine::Vec2(400.0f, 600.0f)};
+  touches = {engine::Vec2(700.0f, 300.0f)};
   frames(30);
   EXPECT_TRUE(ui->isRightPress);
   EXPECT_GT(car()->steeringAngle, 0.0f);
-  touches = {engine::Vec2(270.0f, 600.0f)};  // exactly the middle counts as left
+  touches = {engine::Vec2(480.0f, 300.0f)};  // exactly the middle counts as left
   frames(1);
   EXPECT_TRUE(ui->isLeftPress);
   touches.clear();
@@ -441,7 +382,7 @@ TEST_F(RaceUi, InTiltModeTheArrowsHideAndTouchesDoNotSteer) {
   frames(30);
   EXPECT_FALSE(shown(obj("leftArrowBtn")));
   EXPECT_FALSE(shown(obj("rightArrowBtn")));
-  touches = {engine::Vec2(400.0f, 600.0f)};
+  touches = {engine::Vec2(700.0f, 300.0f)};
   frames(10);
   EXPECT_FALSE(ui->isRightPress);
 }

@@ -46,7 +46,7 @@ inline void keepFrame(const char* dirVariable, const std::string& file, int widt
 
 // A fixture `Base` with the suite's context of W x H pixels. The fixture's SetUp starts
 // with `if (!hasGl()) GTEST_SKIP() << noGlReason();`.
-template <class Base, int W = 540, int H = 960>
+template <class Base, int W = 960, int H = 540>
 class WithGlContext : public Base {
  public:
   static constexpr int kWidth = W, kHeight = H;

@@ -1,6 +1,8 @@
 #include "game/shared/load_count.h"
 #include "game/ui/hall/ui_playing.h"
 
+#include "game/ui/count_text.h"
+
 #include <string>
 
 #include "engine/core/json.h"
@@ -63,6 +65,7 @@ void UI_playing::lookUp() {
 
 void UI_playing::bindButtons() {
   engine::GameObject* menu = GameWindow_MainMenu;
+  if (engine::GameObject* o = findIn(menu, "menuJinbiCount")) Main_jinbiCount = o->getComponent<engine::Label>();
   bindClick(menu, "PlayBtn", [this] { MainMenuPlayBtn(); });
   bindClick(menu, "CarBtn", [this] { MainMenuCarBtnClick(); });
   bindClick(menu, "SetBtn", [this] { MainMenuSetBtn(); });
@@ -152,7 +155,9 @@ void UI_playing::update() {
 }
 
 void UI_playing::showGold(float value) {
-  if (Choose_jinbiCount) Choose_jinbiCount->text = std::to_string(static_cast<int>(value));
+  const std::string text = count_text::compact(static_cast<int64_t>(value));
+  if (Choose_jinbiCount) Choose_jinbiCount->text = text;
+  if (Main_jinbiCount) Main_jinbiCount->text = text;
 }
 
 void UI_playing::UpdateGoldCount() {
@@ -407,7 +412,7 @@ void UI_playing::fillRecords() {
     if (carLabel) carLabel->text = has ? (list[i].CarName.empty() ? std::string("-") : list[i].CarName) : "";
   }
   if (engine::GameObject* best = win->findDeep("BestCount"))
-    if (auto* l = best->getComponent<engine::Label>()) l->text = std::to_string(GameDate::bestScore);
+    if (auto* l = best->getComponent<engine::Label>()) l->text = count_text::compact(GameDate::bestScore);
   if (engine::GameObject* empty = win->findDeep("NoRecords")) empty->setActive(list.empty());
 }
 

@@ -76,6 +76,7 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   engine::Sprite* carBar = nullptr;
   engine::Sprite* biaoBar = nullptr;
   engine::Label* Choose_jinbiCount = nullptr;         // "jinbiCount": the coin counter
+  engine::Label* Main_jinbiCount = nullptr;           // "menuJinbiCount": the main menu's coin counter
   engine::Label* Choose_wudengCount = nullptr;        // "wudengCount"
   engine::Label* Choose_protectCount = nullptr;       // "protectCount"
   engine::Label* Choose_repairCount = nullptr;        // "repaireCount"

@@ -12,6 +12,8 @@
 #include "game/ui/hall/car_table.h"
 #include "game/ui/hall/ui_car_controller.h"
 #include "game/ui/hall/ui_playing.h"
+#include "game/ui/count_text.h"
+#include "game/ui/price_flash.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ void UI_playing::bindChooseButtons() {
 
 void UI_playing::RefreshChooseInfo() {
   fade();
-  setText(Choose_jinbiCount, std::to_string(GameDate::goldAmounts));
+  setText(Choose_jinbiCount, count_text::compact(GameDate::goldAmounts));
   showItemCounts();
   setText(Choose_jieshao01, std::string(car_table::kFog.description));
   setText(Choose_jieshao02, std::string(car_table::kProtect.description));
@@ -186,6 +188,7 @@ void UI_playing::Choose_UnlockNormalBtnClick() {
   if (!GameDate::carLocks[currentCarIndex]) return;
   if (!GameDate::unlockCarWithCoins(currentCarIndex, car_table::price(currentCarIndex))) {
     playClip(AudioName::buyCanNotBuy);
+    PriceFlash::flash(Choose_carPrice);
     return;
   }
   playClip(AudioName::buyCar);
@@ -229,6 +232,8 @@ void UI_playing::Choose_WatchAdsBtnClickCallBack() {
 void UI_playing::buy(const car_table::ItemInfo& item, engine::Label* countLabel) {
   if (!GameDate::buyItem(item.item, item.price)) {
     playClip(AudioName::buyCanNotBuy);
+    // The count sits on the item's card, beside the buy button and its price.
+    if (countLabel) PriceFlash::flashBelow(countLabel->gameObject().parent());
     return;
   }
   playClip(AudioName::buy);

@@ -1,0 +1,385 @@
+// Every window of the hall, the race and the native host laid out over a table of window
+// shapes (4:3 to 21:9 and a portrait desktop window): texts and controls inside the
+// screen, clear of the phone's edge margin and inside the frame that holds them; no two
+// panels side by side on top of each other; texts and touch targets large enough on a
+// 960x540 screen; and in the race the road ahead left free of the HUD.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/screen_shape.h"
+#include "engine/render/camera.h"
+#include "engine/store/leaderboard_store.h"
+#include "engine/ui/font.h"
+#include "engine/ui/layout.h"
+#include "game/art/ui_sprites.h"
+#include "game/native/desktop_host.h"
+#include "game/native/host_overlay.h"
+#include "game/race/game_controller.h"
+#include "game/road/road_controller.h"
+#include "game/scenes/race_rig.h"
+#include "game/scenes/race_ui.h"
+#include "game/ui/race/ui_controller.h"
+#include "support/hall_fixture.h"
+#include "support/race_ui_fixture.h"
+#include "support/temp_store.h"
+#include "support/text_width.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::ScreenRect;
+using engine::Vec2;
+using engine::Vec3;
+
+struct Screen {
+  int w, h;
+};
+const Screen kScreens[] = {{960, 540}, {1024, 768}, {1170, 540}, {1260, 540}, {540, 960}};
+// The frame of a panel and its shading are about 20 units wide: keep clear of them.
+constexpr float kFrameMargin = 20.0f;
+// On a 960x540 screen (and anything at least as large): readable text, touchable buttons.
+constexpr float kMinTextPixels = 16.0f, kMinTouchPixels = 44.0f;
+
+std::string where(const Screen& s, const GameObject& o) {
+  return std::to_string(s.w) + "x" + std::to_string(s.h) + " " + o.path();
+}
+
+bool within(const ScreenRect& in, const ScreenRect& out) {
+  return in.x >= out.x - 0.5f && in.y >= out.y - 0.5f && in.x + in.w <= out.x + out.w + 0.5f &&
+         in.y + in.h <= out.y + out.h + 0.5f;
+}
+
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+  const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+  return w > 1.0f && h > 1.0f;
+}
+
+bool stretched(const GameObject& o) {
+  auto* w = o.getComponent<engine::Widget>();
+  return !w || w->rect.anchorMin != w->rect.anchorMax;
+}
+
+// The layout rules, over the objects shown below one window.
+class LayoutRules {
+ public:
+  LayoutRules() { EXPECT_TRUE(font_.load(HIGHWAY_FONT_DIR "/DejaVuSans-Bold.ttf")); }
+
+  // Shown: active up to `root` (the window as if open) and not faded out.
+  static bool shownBelow(const GameObject& o, const GameObject& root) {
+    for (const GameObject* p = &o; p && p != &root; p = p->parent())
+      if (!p->activeSelf()) return false;
+    return engine::inheritedAlpha(o) > 0.0f;
+  }
+  static bool drawsSomething(const GameObject& o) {
+    if (auto* l = o.getComponent<engine::Label>(); l && !l->text.empty()) return true;
+    auto* s = o.getComponent<engine::Sprite>();
+    return s && s->color.a > 0.0f;
+  }
+  static bool showsSomething(const GameObject& o, const GameObject& root) {
+    if (!shownBelow(o, root)) return false;
+    if (drawsSomething(o)) return true;
+    for (const GameObject* c : o.children())
+      if (showsSomething(*c, root)) return true;
+    return false;
+  }
+
+  // Every rule for what `root` shows on screen `s`.
+  void check(const GameObject& root, const Screen& s) {
+    const engine::Canvas* canvas = engine::canvasOf(root);
+    ASSERT_NE(canvas, nullptr) << root.path();
+    const engine::CanvasFit fit = engine::fitCanvas(canvas->referenceSize, s.w, s.h);
+    const engine::PixelArea area = engine::gameArea(s.w, s.h);
+    const float left = fit.offset.x + engine::Canvas::kSafeMargin * fit.scale;
+    const float right = fit.offset.x + (fit.size.x - engine::Canvas::kSafeMargin) * fit.scale;
+    const bool fullSize = s.h >= 540 && area.h == s.h;
+    visit(root, [&](const GameObject& o) {
+      auto* label = o.getComponent<engine::Label>();
+      auto* button = o.getComponent<engine::Button>();
+      if (!(label && !label->text.empty()) && !button) return;
+      ScreenRect r = engine::screenBounds(o, s.w, s.h);
+      if (label && !label->text.empty()) {
+        // The text's own extent, which may be narrower or wider than its rectangle.
+        const float tw = testsupport::textWidth(font_, *label) * fit.scale;
+        const float x = label->hAlign == engine::HAlign::Left    ? r.x
+                        : label->hAlign == engine::HAlign::Right ? r.x + r.w - tw
+                                                                 : r.x + (r.w - tw) * 0.5f;
+        if (!button) r = ScreenRect{x, r.y, tw, r.h};
+        // A caption stays on its button.
+        if (const GameObject* p = o.parent(); p && p->getComponent<engine::Button>() && !button) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_GE(r.x, pr.x - 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
+          EXPECT_LE(r.x + r.w, pr.x + pr.w + 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
+        }
+        if (fullSize) {
+          EXPECT_GE(label->fontSize * fit.scale, kMinTextPixels - 0.01f) << where(s, o) << " \"" << label->text << "\"";
+        }
+      }
+      if (button && fullSize) {
+        EXPECT_GE(r.w, kMinTouchPixels) << where(s, o);
+        EXPECT_GE(r.h, kMinTouchPixels) << where(s, o);
+      }
+      EXPECT_GE(r.x, left - 0.5f) << where(s, o) << " keeps the edge margin";
+      EXPECT_LE(r.x + r.w, right + 0.5f) << where(s, o) << " keeps the edge margin";
+      EXPECT_GE(r.y, static_cast<float>(area.y) - 0.5f) << where(s, o);
+      EXPECT_LE(r.y + r.h, static_cast<float>(area.y + area.h) + 0.5f) << where(s, o);
+      if (const GameObject* frame = framedAncestor(o)) {
+        const ScreenRect f = engine::screenBounds(*frame, s.w, s.h);
+        const float m = kFrameMargin * fit.scale;
+        EXPECT_GE(r.x, f.x + m - 0.5f) << where(s, o) << " inside " << frame->path();
+        EXPECT_LE(r.x + r.w, f.x + f.w - m + 0.5f) << where(s, o) << " inside " << frame->path();
+        if (button) {
+          EXPECT_GE(r.y, f.y + m - 0.5f) << where(s, o) << " inside " << frame->path();
+          EXPECT_LE(r.y + r.h, f.y + f.h - m + 0.5f) << where(s, o) << " inside " << frame->path();
+        }
+      }
+      ++checked;
+    });
+    // Panels side by side: the children of a window, a layer or a framed panel that show
+    // something, other than full-width layers, never cover each other in part (a bar's
+    // fill lies wholly on its trough, as meant).
+    visitAll(root, [&](const GameObject& parent) {
+      if (!shownBelow(parent, root) || (!stretched(parent) && !isFrame(parent) && &parent != &root)) return;
+      std::vector<const GameObject*> panels;
+      for (const GameObject* c : parent.children())
+        if (!stretched(*c) && showsSomething(*c, root) &&
+            (c->getComponent<engine::Sprite>() || c->getComponent<engine::Button>() || !c->children().empty()))
+          panels.push_back(c);
+      // A text beside a panel keeps off it (its letters: about 0.72 of the line height),
+      // unless it is written on it.
+      for (const GameObject* c : parent.children()) {
+        auto* l = c->getComponent<engine::Label>();
+        if (!l || l->text.empty() || !shownBelow(*c, root) || c->getComponent<engine::Button>()) continue;
+        const ScreenRect lr = engine::screenBounds(*c, s.w, s.h);
+        const float tw = testsupport::textWidth(font_, *l) * fit.scale, th = 0.72f * l->fontSize * fit.scale;
+        const float tx = l->hAlign == engine::HAlign::Left    ? lr.x
+                         : l->hAlign == engine::HAlign::Right ? lr.x + lr.w - tw
+                                                              : lr.x + (lr.w - tw) * 0.5f;
+        const ScreenRect text{tx, lr.y + (lr.h - th) * 0.5f, tw, th};
+        for (const GameObject* p : panels) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_TRUE(!overlaps(text, pr) || within(text, pr)) << where(s, *c) << " \"" << l->text << "\" and " << p->name;
+        }
+      }
+      for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j) {
+          const ScreenRect a = engine::screenBounds(*panels[i], s.w, s.h), b = engine::screenBounds(*panels[j], s.w, s.h);
+          EXPECT_TRUE(!overlaps(a, b) || within(a, b) || within(b, a)) << where(s, *panels[i]) << " and " << panels[j]->name;
+        }
+    });
+  }
+
+  int checked = 0;
+
+ private:
+  static bool isFrame(const GameObject& o) {
+    auto* s = o.getComponent<engine::Sprite>();
+    return s && s->spriteName == ui_sprites::kPanel;
+  }
+  static const GameObject* framedAncestor(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+      if (isFrame(*p)) return p;
+    return nullptr;
+  }
+  template <class F>
+  void visit(const GameObject& root, F fn) {
+    visitAll(root, [&](const GameObject& o) {
+      if (shownBelow(o, root)) fn(o);
+    });
+  }
+  static void visitAll(const GameObject& o, const std::function<void(const GameObject&)>& fn) {
+    fn(o);
+    for (const GameObject* c : o.children()) visitAll(*c, fn);
+  }
+  engine::Font font_;
+};
+
+// --- the hall --------------------------------------------------------------------------------
+
+class HallScreens : public testsupport::HallTest {
+ protected:
+  void checkWindow(const char* name) {
+    GameObject* w = find(name);
+    ASSERT_NE(w, nullptr) << name;
+    for (const Screen& s : kScreens) rules.check(*w, s);
+  }
+  LayoutRules rules;
+};
+
+TEST_F(HallScreens, EveryWindowFitsEveryScreen) {
+  // Ten stored runs with the longest car name, a large balance and best score.
+  GameDate::scoreHistroy.clear();
+  for (int i = 0; i < GameDate::HistoryMax; ++i) GameDate::scoreHistroy.push_back({99999 - i, "Lightning"});
+  GameDate::goldAmounts = 2147483647;
+  GameDate::bestScore = 2147483647;
+  openHall();
+  frames(2);
+  checkWindow("GameWindow_MainMenu");
+  click("RecordsBtn");
+  frames(1);
+  checkWindow("GameWindow_Records");
+  for (const char* n : {"GameWindow_Set", "GameWindow_RateDialoge", "GameWindow_Ad", "GameWindow_Loading",
+                        "GameWindow_Choose"})
+    checkWindow(n);
+  // Each locked car: the two unlock buttons, with its price, instead of the drive button.
+  click("BackBtn");
+  click("CarBtn");
+  for (int car = 1; car < 8; ++car) {
+    click("RightBtn");
+    frames(1);
+    ASSERT_TRUE(shown("UnlockNormalBtn"));
+    checkWindow("GameWindow_Choose");
+  }
+  EXPECT_GT(rules.checked, 300);
+}
+
+TEST_F(HallScreens, TheHostsNoticeCoversNoButtonOfTheMainMenu) {
+  engine::LeaderboardStore board;
+  board.open(data_.dir().prefsFile());
+  DesktopHost desktop(board);
+  NativeHost::setCurrent(&desktop);
+  buildHostOverlay(world(), desktop);
+  openHall();
+  desktop.internalShowApp();
+  frames(1);
+  GameObject* toast = world().find("NoticeToast", true);
+  ASSERT_TRUE(toast && toast->activeInHierarchy());
+  const GameObject* menu = find("GameWindow_MainMenu");
+  for (const Screen& s : kScreens) {
+    const ScreenRect t = engine::screenBounds(*toast, s.w, s.h);
+    int buttons = 0;
+    world().forEachObject([&](const GameObject& o) {
+      bool inMenu = false;
+      for (const GameObject* p = &o; p; p = p->parent()) inMenu = inMenu || p == menu;
+      if (!inMenu || !o.getComponent<engine::Button>() || !o.activeInHierarchy()) return;
+      EXPECT_FALSE(overlaps(engine::screenBounds(o, s.w, s.h), t)) << where(s, o);
+      ++buttons;
+    });
+    EXPECT_EQ(buttons, 6);
+  }
+  NativeHost::setCurrent(&host);
+}
+
+TEST_F(HallScreens, TheHostsOverlaysFitEveryScreen) {
+  engine::LeaderboardStore board;
+  board.open(data_.dir().prefsFile());
+  DesktopHost desktop(board);
+  NativeHost::setCurrent(&desktop);
+  GameObject* overlay = buildHostOverlay(world(), desktop);
+  openHall();
+  desktop.internalShowApp();
+  // The longest message the host shows.
+  std::string text;
+  while (text.size() < 700) text += "The leaderboard answered with a long message. ";
+  desktop.internalShowDialoge(text);
+  desktop.internalShowVedioAds();
+  frames(2);
+  for (const char* n : {"VideoOverlay", "DialogBox", "NoticeToast"}) {
+    GameObject* o = overlay->findDeep(n);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << n;
+    for (const Screen& s : kScreens) rules.check(*o, s);
+  }
+  NativeHost::setCurrent(&host);
+}
+
+// --- the race --------------------------------------------------------------------------------
+
+class RaceScreens : public racetest::RaceUi {
+ protected:
+  void SetUp() override {
+    RaceUi::SetUp();
+    GameDate::CameraMode = 2;
+  }
+  // The race's camera rig and the race with its interface, driving steadily.
+  void driving() {
+    rig = buildRaceRig(world());
+    build();
+    toPlay();
+    frames(120);  // the controls have faded in, "GO!" has gone
+  }
+  RaceRig rig{};
+  LayoutRules rules;
+};
+
+TEST_F(RaceScreens, TheHudLeavesTheRoadAheadFree) {
+  driving();
+  auto* cam = rig.camera->getComponent<engine::Camera>();
+  for (const Screen& s : kScreens) {
+    const engine::PixelArea area = engine::gameArea(s.w, s.h);
+    cam->setPixelSize(area.w, area.h);
+    // The three middle lanes (between the outer lane lines) from 15 to 100 units ahead of
+    // the car, sampled densely enough that no panel slips between the samples.
+    std::vector<Vec2> road;
+    for (float ahead = 15.0f; ahead <= 100.0f; ahead += ahead < 40.0f ? 0.5f : 2.0f)
+      for (float x = -5.85f; x <= 5.86f; x += 0.39f) {
+        const Vec3 p = cam->worldToScreenPoint(Vec3(x, 0.0f, 6.0f + ahead));
+        if (p.z <= 0.0f) continue;
+        road.push_back(Vec2(p.x + static_cast<float>(area.x), p.y + static_cast<float>(area.y)));
+      }
+    ASSERT_GT(road.size(), 500u);
+    int panels = 0;
+    world().forEachObject([&](const GameObject& o) {
+      if (!engine::canvasOf(o) || !o.activeInHierarchy() || stretched(o) || !LayoutRules::drawsSomething(o) ||
+          engine::inheritedAlpha(o) <= 0.0f)
+        return;
+      ++panels;
+      const ScreenRect r = engine::screenBounds(o, s.w, s.h);
+      for (const Vec2& p : road)
+        if (p.y < static_cast<float>(area.y + area.h) && r.contains(p)) {
+          ADD_FAILURE() << where(s, o) << " covers the road ahead at " << p.x << "," << p.y;
+          break;
+        }
+    });
+    EXPECT_GT(panels, 20);
+  }
+}
+
+TEST_F(RaceScreens, EveryWindowFitsEveryScreen) {
+  driving();
+  GameObject* root = &ui->gameObject();
+  // The HUD as it drives, then with every passing read-out up at once.
+  for (const Screen& s : kScreens) rules.check(*root, s);
+  for (const char* n : {"UI_FuHuo", "UI_Magnet", "LuzhangCenter", "SpeedUpContainer"}) root->findDeep(n)->setActive(true);
+  root->findDeep("newBestContainer")->getComponent<engine::Widget>()->alpha = 1.0f;
+  for (const Screen& s : kScreens) rules.check(*root, s);
+  for (const char* n : {"GameWindow_Pause", "GameWindow_GameOver", "GameWindow_RateDialoge", "GameWindow_Ad",
+                        "GameWindow_Loading"}) {
+    GameObject* w = root->findDeep(n);
+    for (const Screen& s : kScreens) rules.check(*w, s);
+  }
+  // The rate dialog's second text and the game over with a new record.
+  GameObject* rate = root->findDeep("GameWindow_RateDialoge");
+  rate->findDeep("E")->setActive(false);
+  rate->findDeep("C")->setActive(true);
+  root->findDeep("newRecord")->setActive(true);
+  for (const Screen& s : kScreens) {
+    rules.check(*rate, s);
+    rules.check(*root->findDeep("GameWindow_GameOver"), s);
+  }
+  EXPECT_GT(rules.checked, 300);
+}
+
+TEST_F(RaceScreens, AnEmptyItemChipGoesWithItsButtonAndContinueShowsTheVideoMark) {
+  GameDate::saverepairCount(0);
+  driving();
+  GameObject* root = &ui->gameObject();
+  game->setState(GameState::State::Crash);
+  game->setState(GameState::State::Over);
+  ui->ShowGameOverAfterJudge();
+  frames(2);
+  // The game-over window hides both looks of each item: their chips go too.
+  for (const char* n : {"WudengChip", "ProtectChip"}) EXPECT_FALSE(root->findDeep(n)->activeInHierarchy()) << n;
+  GameObject* repair = root->findDeep("RepaireBtn");
+  EXPECT_TRUE(repair->findDeep("VideoMark")->activeSelf());
+  EXPECT_FALSE(repair->findDeep("CountChip")->activeSelf());
+  GameDate::saverepairCount(2);
+  frames(1);
+  EXPECT_FALSE(repair->findDeep("VideoMark")->activeSelf());
+  EXPECT_TRUE(repair->findDeep("CountChip")->activeSelf());
+}
+
+}  // namespace
