@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "app/file_roles.h"
 #include "app/quote.h"
 #include "engine/core/std_compat.h"
 
@@ -44,6 +45,15 @@ std::string expectation(const NumberOption& n) {
   auto num = [](double v) { return std::to_string(static_cast<long long>(v)); };
   if (n.hi == kNoUpperLimit) return std::string(n.what) + ", " + num(n.lo) + " or more";
   return std::string(n.what) + " from " + num(n.lo) + " to " + num(n.hi);
+}
+
+// "INT 1..100000", "SECONDS >= 0": what --help shows for the option.
+std::string typeLabel(const NumberOption& n) {
+  const bool whole = std::string_view(n.what) == "a whole number";
+  std::string label = whole ? "INT" : "SECONDS";
+  auto num = [](double v) { return std::to_string(static_cast<long long>(v)); };
+  if (n.hi == kNoUpperLimit) return label + " >= " + num(n.lo);
+  return label + " " + num(n.lo) + ".." + num(n.hi);
 }
 
 // The value, or an error line (without the "highway: " prefix).
@@ -101,34 +111,53 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
   std::string fps, fpsCap, frames, seconds, seed, traceEvery, at, size;
-  auto* fpsOpt = cli.add_option("--fps", fps, "headless frames per second (default 60)");
-  auto* fpsCapOpt = cli.add_option("--fps-cap", fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
-  auto* sizeOpt = cli.add_option("--size", size, "window (or headless screen) size WxH in pixels (default 960x540)");
-  auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
-  auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time");
-  auto* seedOpt = cli.add_option("--seed", seed, "seed of the shared random generator and of the virtual clock");
-  cli.add_option("--save", o.savePath, "settings store file (default: " + defaultSavePath() + ")");
-  cli.add_option("--scene", o.scene, "after start-up go straight to NAME (Scene_UI or Scene_Game; Scene_Demo: the engine demo)");
-  cli.add_option("--script", o.scriptPath, "timed input script")->check(CLI::ExistingFile);
+  // Each number option is labelled with its type and range in --help, from the same table
+  // that checks it.
+  auto number = [&](const NumberOption& n, std::string& text, const char* help) {
+    return cli.add_option(n.flag, text, help)->type_name(typeLabel(n));
+  };
+  auto* fpsOpt = number(kFps, fps, "headless frames per second (default 60)");
+  auto* fpsCapOpt = number(kFpsCap, fpsCap, "window frames per second at most (default: the display's refresh rate when vsync does not hold it; 0: uncapped, no vsync)");
+  auto* sizeOpt = cli.add_option("--size", size, "window (or headless screen) size WxH in pixels (default 960x540)")->type_name("WxH");
+  auto* framesOpt = number(kFrames, frames, "stop after N frames");
+  auto* secondsOpt = number(kSeconds, seconds, "stop after S seconds of run time");
+  auto* seedOpt = number(kSeed, seed, "seed of the shared random generator and of the virtual clock");
+  cli.add_option("--save", o.savePath, "settings store file (default: " + defaultSavePath() + ")")->type_name("FILE");
+  cli.add_option("--scene", o.scene, "after start-up go straight to NAME (Scene_UI or Scene_Game; Scene_Demo: the engine demo)")->type_name("NAME");
+  cli.add_option("--script", o.scriptPath, "timed input script")->type_name("FILE");
   cli.add_flag("--autopilot", o.autopilot, "a bot plays");
-  cli.add_option("--trace", o.tracePath, "write one JSON object per frame to FILE");
-  auto* traceEveryOpt = cli.add_option("--trace-every", traceEvery, "with --trace, write every K-th frame");
+  cli.add_option("--trace", o.tracePath, "write one JSON object per frame to FILE")->type_name("FILE");
+  auto* traceEveryOpt = number(kTraceEvery, traceEvery, "with --trace, write every K-th frame");
   cli.add_flag("--summary", o.summary, "on exit, print one JSON object on stdout");
-  cli.add_option("--dump-scene", o.dumpScenePath, "on exit, write every loaded scene object as JSON to FILE");
-  auto* shotOpt = cli.add_option("--screenshot", o.screenshotPath, "render the frame at run time --at T to a PNG");
-  auto* atOpt = cli.add_option("--at", at, "run time of the screenshot, seconds");
+  cli.add_option("--dump-scene", o.dumpScenePath, "on exit, write every loaded scene object as JSON to FILE")->type_name("FILE");
+  auto* shotOpt = cli.add_option("--screenshot", o.screenshotPath, "render the frame at run time --at T to a PNG")->type_name("FILE");
+  auto* atOpt = number(kAt, at, "run time of the screenshot, seconds");
   cli.add_flag("--verbose", o.verbose, "log to stderr");
-  auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)");
-  auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame")->check(CLI::ExistingFile);
+  auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)")->type_name("FILE");
+  auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame (its own seed and frame times)")->type_name("FILE");
   replayOpt->excludes(recordOpt);
   replayOpt->excludes(sizeOpt);
   replayOpt->excludes(cli.get_option("--script"));
   replayOpt->excludes(cli.get_option("--autopilot"));
+  // A recording brings its own seed and frame times: a given one would be ignored.
+  replayOpt->excludes(fpsOpt);
+  replayOpt->excludes(seedOpt);
   recordOpt->excludes(cli.get_option("--autopilot"));
   shotOpt->needs(atOpt);
   atOpt->needs(shotOpt);
+  // "--save=" is an empty file name, as "--save \"\"" is (the parser would take the next
+  // word as an extra argument instead): split it so that both get the same message.
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 1; --i) {
+    std::string a = argv[i];
+    if (a.size() > 3 && a.starts_with("--") && a.back() == '=' && a.find('=') == a.size() - 1) {
+      args.emplace_back();
+      a.pop_back();
+    }
+    args.push_back(std::move(a));
+  }
   try {
-    cli.parse(argc, argv);
+    cli.parse(args);
   } catch (const CLI::CallForHelp& e) {
     std::cout << cli.help();
     return 0;
@@ -165,7 +194,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (ok && *sizeOpt) ok = readSize(size, o.width, o.height, error);
   // A file option given with an empty name would be dropped silently later (no trace, no
   // picture): say so now.
-  for (const char* flag : {"--save", "--trace", "--dump-scene", "--screenshot", "--record"}) {
+  for (const char* flag : {"--save", "--script", "--replay", "--trace", "--dump-scene", "--screenshot", "--record"}) {
     if (ok && *cli.get_option(flag) && cli.get_option(flag)->as<std::string>().empty()) {
       error = std::string(flag) + " expects a file name, got an empty one";
       ok = false;
@@ -180,6 +209,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (!o.replayPath.empty()) o.headless = true;
   if (!o.scene.empty() && o.scene != "Scene_UI" && o.scene != "Scene_Game" && o.scene != "Scene_Demo") {
     std::cerr << "highway: --scene expects Scene_UI, Scene_Game or Scene_Demo, got " << shortQuote(o.scene) << "\n";
+    return 2;
+  }
+  if (auto clash = checkFileRoles(o, o.savePath.empty() ? defaultSavePath() : o.savePath)) {
+    std::cerr << "highway: " << *clash << "\n";
     return 2;
   }
   return std::nullopt;

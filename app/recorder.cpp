@@ -26,20 +26,23 @@ std::string exactF(float v) {
 
 bool Recorder::open(const std::string& path, const RecordStart& start, std::string& error) {
   close();
-  out_ = std::fopen(path.c_str(), "w");
-  if (!out_) {
-    error = "cannot write " + path;
+  if (!out_.open(path)) {
+    error = out_.error();
     return false;
   }
-  std::fprintf(out_, "# Highway recording: replay with  highway --replay FILE [--trace T]\n");
-  std::fprintf(out_, "#! seed %" PRId32 "\n", start.seed);
-  if (!start.scene.empty()) std::fprintf(out_, "#! scene %s\n", start.scene.c_str());
-  std::fprintf(out_, "#! screen %d %d\n", start.width, start.height);
+  std::string head = "# Highway recording: replay with  highway --replay FILE [--trace T]\n";
+  head += "#! seed " + std::to_string(start.seed) + "\n";
+  if (!start.scene.empty()) head += "#! scene " + start.scene + "\n";
+  head += "#! screen " + std::to_string(start.width) + " " + std::to_string(start.height) + "\n";
   engine::SettingsStore::shared().forEach([&](std::string_view key, bool isInt, int64_t i, std::string_view text) {
-    if (isInt) std::fprintf(out_, "#! pref %s int %" PRId64 "\n", encodeWord(key).c_str(), i);
-    else std::fprintf(out_, "#! pref %s text %s\n", encodeWord(key).c_str(), encodeWord(text).c_str());
+    if (isInt) head += "#! pref " + encodeWord(key) + " int " + std::to_string(i) + "\n";
+    else head += "#! pref " + encodeWord(key) + " text " + encodeWord(text) + "\n";
   });
   first_ = true;
+  if (!out_.write(head)) {
+    error = out_.error();
+    return false;
+  }
   return true;
 }
 
@@ -53,11 +56,11 @@ void Recorder::answer(std::string_view method, std::string_view arg) {
 }
 
 void Recorder::line(double now, const std::string& words) {
-  std::fprintf(out_, "%s %s\n", exact(now).c_str(), words.c_str());
+  out_.write(exact(now) + " " + words + "\n");
 }
 
 void Recorder::frame(double now, double seconds, const engine::InputState& in) {
-  if (!out_) return;
+  if (!out_.isOpen() || out_.failed()) return;
   line(now, "frame " + exact(seconds));
   for (auto& a : answers_) line(now, a);
   for (auto& a : actions_) line(now, a);
@@ -117,9 +120,23 @@ void Recorder::frame(double now, double seconds, const engine::InputState& in) {
   first_ = false;
 }
 
-void Recorder::close() {
-  if (out_) std::fclose(out_);
-  out_ = nullptr;
+bool Recorder::close() { return out_.close(); }
+
+std::vector<std::string> recordingWarnings(std::string_view text) {
+  std::vector<std::string> out;
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+  int lineNo = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++lineNo;
+    } else if (text[i] == '%' && !(i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2]))) {
+      out.push_back("line " + std::to_string(lineNo) + ": a '%' that is not followed by two hex digits (a damaged byte?)");
+      break;  // one is enough to say the file is damaged
+    }
+  }
+  if (!text.empty() && text.back() != '\n')
+    out.push_back("line " + std::to_string(lineNo) + ": the file ends in the middle of a line (cut short?)");
+  return out;
 }
 
 bool readReplayStart(std::string_view text, ReplayStart& out, std::string& error) {

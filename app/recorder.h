@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/output_file.h"
 #include "engine/input/input.h"
 
 namespace app {
@@ -24,20 +25,27 @@ struct RecordStart {
 class Recorder {
  public:
   ~Recorder() { close(); }
+  Recorder() = default;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
   // Creates the file and writes the "#!" lines; false with the reason in `error`.
   bool open(const std::string& path, const RecordStart& start, std::string& error);
-  bool isOpen() const { return out_ != nullptr; }
+  bool isOpen() const { return out_.isOpen(); }
   // A script action that is not input, as its words ("click PlayBtn").
   void action(std::string_view words) { actions_.emplace_back(words); }
   // A host answer, as the game received it at the start of this frame.
   void answer(std::string_view method, std::string_view arg);
   // Once per frame, after the script ran: writes the frame and what happened in it.
   void frame(double now, double seconds, const engine::InputState& in);
-  void close();
+  // Flushes and closes; false when any write failed (the reason in error()).
+  bool close();
+  // Set at the first write that failed ("cannot write bug.rec: No space left on device").
+  bool failed() const { return out_.failed(); }
+  const std::string& error() const { return out_.error(); }
 
  private:
   void line(double now, const std::string& words);
-  std::FILE* out_ = nullptr;
+  engine::OutputFile out_;
   std::vector<std::string> answers_, actions_;
   engine::InputState last_;
   bool first_ = true;
@@ -49,6 +57,10 @@ struct ReplayStart {
   struct Pref { std::string key; bool isInt = true; int64_t i = 0; std::string text; };
   std::vector<Pref> prefs;
 };
+// What makes a recording suspect, said before it plays: a file that ends mid-line (cut
+// short: its last frame may have lost words) and a %-escape that is not two hex digits
+// (a damaged byte). Empty when none.
+std::vector<std::string> recordingWarnings(std::string_view text);
 // Reads the "#!" lines of a recording; false with the reason when one is malformed.
 bool readReplayStart(std::string_view text, ReplayStart& out, std::string& error);
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "engine/platform/gl_context.h"
 #include "engine/platform/platform.h"
 
 namespace app {
@@ -20,9 +21,12 @@ class ReplayPlatform : public engine::HeadlessPlatform {
   }
   // Every recorded frame has run.
   bool done() const { return frames_.empty(); }
+  // --screenshot: a GL context of the recorded size, kept for the replay's life.
+  void keepGl(std::unique_ptr<engine::GlContext> gl) { gl_ = std::move(gl); }
 
  private:
   std::deque<double> frames_;
+  std::unique_ptr<engine::GlContext> gl_;
 };
 
 // --record: the platform the run was given, with each frame's real time kept for the

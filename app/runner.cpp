@@ -21,6 +21,7 @@
 #include "app/stop_signals.h"
 #include "engine/core/clock.h"
 #include "engine/core/json.h"
+#include "engine/core/output_file.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -35,12 +36,16 @@ namespace app {
 
 namespace {
 
+// The exit status of a run whose outputs (--trace, --record, --dump-scene, --screenshot,
+// --summary) could not all be written.
+constexpr int kOutputFailed = 1;
+
 // 2020-01-01 00:00 in date-time ticks: the virtual clock starts there, offset by the seed.
 constexpr int64_t kVirtualEpochTicks = 637134336000000000LL;
 
 class Runner {
  public:
-  explicit Runner(const Options& o) : opt_(o) {}
+  Runner(const Options& o, StopSignals& signals) : opt_(o), stopSignals_(signals) {}
 
   int run() {
     wallStart_ = std::chrono::steady_clock::now();
@@ -67,8 +72,13 @@ class Runner {
     engine::SaveHealth::setListener([save](const std::string& why) {
       std::cerr << "highway: progress cannot be saved: " << why << " (" << save << "); this session keeps it in memory\n";
     });
+    // What start-up found wrong with the save and mended (a value out of range) is said too.
+    engine::SaveHealth::setNoticeListener([](const std::string& what) { std::cerr << "highway: " << what << "\n"; });
     engine::SaveHealth::beginStartup();
     engine::SettingsStore::shared().open(save);
+    if (const auto& aside = engine::SettingsStore::shared().movedAside())
+      std::cerr << "highway: the save " << save << " could not be read (damaged, or from another program or a newer version); "
+                << "it was moved to " << *aside << " and the game starts afresh\n";
     if (replayFrom_) applyRecordedSettings(*replayFrom_);
 
     // Sounds and interface sprites are made on worker threads while the window opens;
@@ -83,16 +93,13 @@ class Runner {
       return 1;
     }
     targets_ = scriptTargets(*eng_);
-    if (!startRecording()) return 2;
-    // After the window: SDL would otherwise turn Ctrl-C into a closed window.
+    if (!startRecording()) return kOutputFailed;
+    // Again after the window, in case the video layer put its own in.
     stopSignals_.install();
 
-    if (!opt_.tracePath.empty()) {
-      trace_ = std::fopen(opt_.tracePath.c_str(), "w");
-      if (!trace_) {
-        std::cerr << "highway: --trace: cannot write " << opt_.tracePath << "\n";
-        return 2;
-      }
+    if (!opt_.tracePath.empty() && !trace_.open(opt_.tracePath)) {
+      std::cerr << "highway: --trace: " << trace_.error() << "\n";
+      return kOutputFailed;
     }
 
     auto& world = eng_->world();
@@ -149,15 +156,13 @@ class Runner {
   bool loadScript() {
     const std::string& path = scriptPath();
     if (path.empty()) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "highway: " << (opt_.replayPath.empty() ? "--script" : "--replay") << ": cannot read " << path << "\n";
+    std::string text, why;
+    if (!readScriptFile(path, text, why)) {
+      std::cerr << "highway: " << (opt_.replayPath.empty() ? "--script" : "--replay") << ": " << path << ": " << why << "\n";
       return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::optional<ScriptError> err;
-    script_ = parseScript(ss.str(), err);
+    script_ = parseScript(text, err);
     if (err) {
       std::cerr << "highway: " << path << ": " << err->message() << "\n";
       return false;
@@ -165,12 +170,18 @@ class Runner {
     if (!opt_.replayPath.empty()) {
       replayFrom_.emplace();
       std::string why;
-      if (!readReplayStart(ss.str(), *replayFrom_, why)) {
+      if (!readReplayStart(text, *replayFrom_, why)) {
         std::cerr << "highway: " << path << ": " << why << "\n";
         return false;
       }
       for (const auto& l : script_)
         if (l.verb == Verb::Frame) replayFrames_.push_back(l.seconds);
+      // An empty file, a header alone or a cut one holds no run to play back.
+      if (replayFrames_.empty()) {
+        std::cerr << "highway: --replay: " << path << " holds no recorded frames (not a recording, or cut before its first frame)\n";
+        return false;
+      }
+      for (const std::string& w : recordingWarnings(text)) std::cerr << "highway: warning: " << path << ": " << w << "\n";
     }
     return true;
   }
@@ -203,6 +214,7 @@ class Runner {
     if (opt_.recordPath.empty()) return true;
     tap_ = dynamic_cast<TappedPlatform*>(&eng_->platform());
     std::string error;
+    if (!tap_) error = "this platform cannot be recorded";
     if (!tap_ || !recorder_.open(opt_.recordPath, {seed_, scene_, eng_->platform().width(), eng_->platform().height()}, error)) {
       std::cerr << "highway: --record: " << error << "\n";
       return false;
@@ -313,11 +325,27 @@ class Runner {
     }
   }
 
+  // An output that stopped taking writes (a full disk, a lost device): said once, and the
+  // run ends with kOutputFailed; the game itself goes on.
+  void outputFailed(const char* flag, const std::string& why) {
+    std::cerr << "highway: " << flag << ": " << why << "\n";
+    if (status_ == 0) {
+      status_ = kOutputFailed;
+      exitReason_ = std::string(flag) + " could not be written";
+    }
+  }
+
   void endOfFrame() {
     game::afterFrame();
     pools_.afterFrame();
     int64_t frame = engine::Time::frameCount();
-    if (trace_ && (frame - 1) % opt_.traceEvery == 0) {
+    // Start-up is over: a locked save makes later writes wait the usual lock time.
+    if (frame == 1) engine::SaveHealth::endStartup();
+    if (recorder_.isOpen() && recorder_.failed() && !recordFailTold_) {
+      recordFailTold_ = true;
+      outputFailed("--record", recorder_.error());
+    }
+    if (trace_.isOpen() && !trace_.failed() && (frame - 1) % opt_.traceEvery == 0) {
       line_.clear();
       line_.beginObject();
       line_.field("frame", frame);
@@ -325,8 +353,7 @@ class Runner {
       line_.field("scene", std::string_view(eng_->world().activeScene()));
       game::writeTraceFields(line_);
       line_.endObject();
-      std::fwrite(line_.str().data(), 1, line_.str().size(), trace_);
-      std::fputc('\n', trace_);
+      if (!(trace_.write(line_.str()) && trace_.write("\n"))) outputFailed("--trace", trace_.error());
     }
     if (frameLimit_ && frame >= *frameLimit_) eng_->quit();
     if (replay_ && replay_->done()) eng_->quit();
@@ -342,16 +369,20 @@ class Runner {
   }
 
   int finish() {
-    if (trace_) std::fclose(trace_);
+    if (trace_.isOpen() && !trace_.failed() && !trace_.close()) outputFailed("--trace", trace_.error());
     if (!opt_.dumpScenePath.empty()) {
-      std::ofstream out(opt_.dumpScenePath);
-      out << dumpScene(eng_->world(), eng_->platform().width(), eng_->platform().height()) << "\n";
-      if (!out) std::cerr << "highway: --dump-scene: cannot write " << opt_.dumpScenePath << "\n";
+      std::string why;
+      if (!engine::OutputFile::writeAll(opt_.dumpScenePath, dumpScene(eng_->world(), eng_->platform().width(), eng_->platform().height()) + "\n", why)) outputFailed("--dump-scene", why);
     }
     if (!opt_.screenshotPath.empty() && !shotTaken_ && status_ == 0) {
       std::cerr << "highway: --screenshot: the run ended before run time " << *opt_.screenshotAt << "\n";
       status_ = 1;
       exitReason_ = "ended before the screenshot time";
+    }
+    // The recording is complete once the last frame is in: closed (and checked) here.
+    if (recorder_.isOpen() && !recorder_.close() && !recordFailTold_) {
+      recordFailTold_ = true;
+      outputFailed("--record", recorder_.error());
     }
     if (opt_.summary) {
       auto stats = game::runStats();
@@ -366,15 +397,19 @@ class Runner {
       s.field("max_level", stats.maxLevel);
       s.field("max_distance", stats.maxDistance);
       s.field("coins_collected", stats.coinsCollected);
-      s.field("gold", stats.gold);
-      s.key("unlocked").beginArray();
-      for (int car : stats.unlocked) s.value(car);
-      s.endArray();
-      s.key("items").beginArray();
-      for (int n : stats.items) s.value(n);
-      s.endArray();
-      s.field("best_score", stats.bestScore);
-      s.field("history", stats.history);
+      // What the save holds is known only once the game loaded it: a run that ended before
+      // (--frames 0, the engine demo) leaves those fields out rather than report zeros.
+      if (stats.dataLoaded) {
+        s.field("gold", stats.gold);
+        s.key("unlocked").beginArray();
+        for (int car : stats.unlocked) s.value(car);
+        s.endArray();
+        s.key("items").beginArray();
+        for (int n : stats.items) s.value(n);
+        s.endArray();
+        s.field("best_score", stats.bestScore);
+        s.field("history", stats.history);
+      }
       s.field("pool_checks", pools_.checks());
       s.field("pool_unbalanced", pools_.unbalanced());
       s.field("pool_instances", pools_.instances());
@@ -382,20 +417,23 @@ class Runner {
       s.field("exit", std::string_view(exitReason_.empty() ? "ok" : exitReason_));
       s.endObject();
       std::cout << s.str() << std::endl;
+      if (!std::cout) {
+        std::cerr << "highway: --summary: cannot write the summary to stdout\n";
+        if (status_ == 0) status_ = kOutputFailed;
+      }
     }
     eng_->world().destroyAll();
     game::shutdown();
     eng_.reset();
     engine::DateTimeClock::setSource({});
     NativeHost::answerFilter = nullptr;
-    recorder_.close();
     engine::SettingsStore::shared().close();
     return status_;
   }
 
   const Options opt_;  // a copy: in a browser tab the runner outlives main's options
   bool framesContinue_ = false;
-  StopSignals stopSignals_;
+  StopSignals& stopSignals_;
   int32_t seed_ = 0;
   std::string scene_;
   std::optional<ReplayStart> replayFrom_;
@@ -413,7 +451,8 @@ class Runner {
   size_t nextLine_ = 0;
   engine::Vec3 tilt_{0.0f};
   bool tiltSet_ = false;
-  std::FILE* trace_ = nullptr;
+  engine::OutputFile trace_;
+  bool recordFailTold_ = false;
   engine::JsonWriter line_;
   bool shotTaken_ = false;
   int status_ = 0;
@@ -423,8 +462,8 @@ class Runner {
 
 }  // namespace
 
-int runGame(const Options& options) {
-  auto runner = std::make_unique<Runner>(options);
+int runGame(const Options& options, StopSignals& signals) {
+  auto runner = std::make_unique<Runner>(options, signals);
   const int status = runner->run();
   // A browser tab goes on drawing frames after main returns; the runner stays with them.
   static std::unique_ptr<Runner> pageRunner;

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -136,6 +137,39 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptE
     lines.push_back(std::move(l));
   }
   return lines;
+}
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot read " + path;
+    return false;
+  }
+  char buf[65536];
+  size_t lineBytes = 0;
+  int lineNo = 1;
+  bool ok = true;
+  for (size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+    for (size_t i = 0; i < n; ++i) {
+      if (buf[i] == '\n') {
+        lineBytes = 0;
+        ++lineNo;
+      } else if (++lineBytes > kMaxScriptLineBytes) {
+        error = "line " + std::to_string(lineNo) + ": longer than " + std::to_string(kMaxScriptLineBytes) + " bytes";
+        ok = false;
+        break;
+      }
+    }
+    if (ok) text.append(buf, n);
+  }
+  if (ok && std::ferror(f)) {
+    error = "cannot read " + path;
+    ok = false;
+  }
+  std::fclose(f);
+  if (!ok) text.clear();
+  return ok;
 }
 
 std::string encodeWord(std::string_view text) {

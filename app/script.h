@@ -32,6 +32,14 @@ struct ScriptError {
   std::string message() const { return "line " + std::to_string(lineNo) + ": " + reason; }
 };
 
+// A script or recording line longer than this is refused while the file is read, so that
+// a file with no line ends (/dev/zero) cannot fill the memory first.
+constexpr size_t kMaxScriptLineBytes = 1 << 20;
+
+// Reads the file at `path` into `text`; false with the reason (cannot be read, a line too
+// long, with its number) in `error`.
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
+
 // Checks the whole text; lines come back in file order (times may repeat, not go back).
 std::vector<ScriptLine> parseScript(std::string_view text, std::optional<ScriptError>& error);
 

@@ -35,6 +35,17 @@ std::unique_ptr<engine::Engine> makeEngine(const Options& o, std::string& error,
   engine::DesktopPlatform* desktop = nullptr;
   if (given) {
     platform = std::move(given);
+    // A replay draws its screenshot frame too, at the recorded screen size.
+    if (!o.screenshotPath.empty()) {
+      auto* replay = dynamic_cast<ReplayPlatform*>(platform.get());
+      auto ctx = replay ? engine::GlContext::create(platform->width(), platform->height(), &error) : nullptr;
+      if (!ctx) {
+        error = "--screenshot needs OpenGL: " + error;
+        return nullptr;
+      }
+      replay->keepGl(std::move(ctx));
+      gl = true;
+    }
   } else if (o.headless) {
     if (!o.screenshotPath.empty()) {
       auto ctx = engine::GlContext::create(o.width, o.height, &error);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +78,26 @@ int storeValues(const uint8_t* data, size_t size) {
   sqlite3_step(st);
   sqlite3_finalize(st);
 
+  // A store that holds the game's values has been played: start-up loads its counts and
+  // never writes the first launch's over them, whatever the flag holds.
+  auto& store = engine::SettingsStore::shared();
+  const bool played = store.hasOtherKey(GameDate::kKeyPrefix, GameDate::kFirstLoading);
+  auto count = [&](std::string_view k) {
+    return static_cast<int>(std::clamp<int64_t>(store.getInt(k, 0), 0, INT32_MAX));
+  };
+  const int repairs = count(GameDate::kRepairCount), shields = count(GameDate::kProtectCount);
   GameDate::resetProcessState();
   GameDate::init();
+  if (played) {
+    require(GameDate::repairCount == repairs && GameDate::protectCount == shields, "a played save was given the first launch's items");
+  }
+  require(GameDate::goldAmounts >= 0 && GameDate::bestScore >= 0 && GameDate::wudengCount >= 0 && GameDate::protectCount >= 0 &&
+              GameDate::repairCount >= 0 && GameDate::adsCount >= 0,
+          "a negative count was loaded");
   GameDate::readHistoryScore();
   require(GameDate::scoreHistroy.size() <= static_cast<size_t>(GameDate::HistoryMax), "more than ten history entries");
   for (int i = 0; i < GameDate::CarCount; ++i) GameDate::readWatchAdsCountHasDoneCurrentCar(i);
-  auto& s = engine::SettingsStore::shared();
+  auto& s = store;
   (void)s.getInt(key, -1);
   (void)s.getString(key, "default");
   require(s.hasKey(key), "a stored key is not there");

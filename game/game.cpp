@@ -117,6 +117,7 @@ RunStats runStats() {
   s.maxLevel = RaceStats::maxLevel;
   s.maxDistance = RaceStats::maxDistance;
   s.coinsCollected = RaceStats::coinsCollected;
+  s.dataLoaded = GameDate::loaded;
   s.gold = GameDate::goldAmounts;
   for (int i = 0; i < GameDate::CarCount; ++i)
     if (!GameDate::carLocks[i]) s.unlocked.push_back(i);

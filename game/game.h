@@ -21,6 +21,7 @@ struct RunStats {
   int maxLevel = 0;
   double maxDistance = 0.0;
   int64_t coinsCollected = 0;
+  bool dataLoaded = false;  // the saved data was loaded: the fields below hold what the save holds
   int64_t gold = 0;
   std::vector<int> unlocked;   // indices of the unlocked cars
   std::array<int, 3> items{};  // fog lights, shields, repairs owned

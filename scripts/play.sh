@@ -2,7 +2,9 @@
 # Builds the release game (build/release/highway) and plays it in a window; without a
 # display, a bot plays a minute headless and prints the run's summary. Arguments go to the
 # game; without a display, an option the player gives replaces the default of the same
-# option (--frames also replaces --seconds, --script also replaces the bot).
+# option (--frames also replaces --seconds; --script, --record and --replay also replace
+# the bot: a recording is of the player's own play, and a replay brings its own input and
+# length).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -25,8 +27,8 @@ given() {
 ARGS=("$@")
 defaults=()
 given --headless || defaults+=(--headless)
-given --autopilot --script || defaults+=(--autopilot)
-given --seconds --frames || defaults+=(--seconds 60)
+given --autopilot --script --record --replay || defaults+=(--autopilot)
+given --seconds --frames --replay || defaults+=(--seconds 60)
 given --summary || defaults+=(--summary)
 echo "No display found: running headless: build/release/highway ${defaults[*]} $*" >&2
 exec build/release/highway "${defaults[@]}" "$@"

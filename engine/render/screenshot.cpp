@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/output_file.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
 
@@ -43,7 +44,13 @@ bool saveScreenshot(const std::string& path, int width, int height, std::string*
   if (!SDL_GL_GetCurrentContext()) return fail("no OpenGL context to read the frame from");
   std::vector<uint8_t> px = readFramebuffer(width, height);
   if (px.empty()) return fail("reading the frame back failed");
-  if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) return fail("cannot write " + path);
+  // Encoded in memory and written through a checked file: stb's own file writer does not
+  // check its writes, and a full disk left a 0-byte picture that passed as saved.
+  std::string png;
+  auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size)); };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, px.data(), width * 4)) return fail("encoding the PNG failed");
+  std::string why;
+  if (!OutputFile::writeAll(path, png, why)) return fail(why);
   return true;
 }
 

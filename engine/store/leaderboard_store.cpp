@@ -76,10 +76,11 @@ bool LeaderboardStore::prepare() {
 
 bool LeaderboardStore::open(const std::string& path) {
   close();
+  path_ = path;
   // When the settings could not reach the file, neither can the board: no second wait.
   int failCode = SQLITE_OK;
   sqlite3* file = SaveHealth::degraded() ? nullptr : openBoard(path, SaveHealth::startupWaitLeftMs(), &failCode);
-  std::string problem = file ? sqlite::unwritableReason(file, path) : SaveHealth::degraded() ? SaveHealth::reason() : sqlite::openFailureReason(failCode);
+  std::string problem = file ? sqlite::unwritableReason(file, path) : SaveHealth::degraded() ? SaveHealth::reason() : sqlite::openFailureReason(failCode, path);
   onFile_ = problem.empty();
   if (onFile_) {
     db_ = file;
@@ -127,6 +128,7 @@ bool LeaderboardStore::submit(int board, int64_t score, std::string_view date) {
     sqlite3_reset(put_);
     sqlite3_bind_int(put_, 1, board);
     sqlite3_bind_int64(put_, 2, score);
+    if (onFile_) sqlite3_busy_timeout(db_, SaveHealth::writeWaitMs(sqlite::kRunningLockWaitMs));
     if (date.empty()) sqlite3_bind_null(put_, 3);
     else sqlite3_bind_text(put_, 3, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
     const bool ok = sqlite3_step(put_) == SQLITE_DONE;
@@ -135,7 +137,7 @@ bool LeaderboardStore::submit(int board, int64_t score, std::string_view date) {
     if (ok) return onFile_;
     if (!onFile_) return false;
     // The file refused it: the board goes on in memory for the session.
-    const std::string reason = std::string("a write to the save file failed (") + sqlite3_errmsg(db_) + ")";
+    const std::string reason = sqlite::writeFailureReason(db_, path_);
     sqlite3* mem = memoryBoard(db_);
     close();
     db_ = mem;

@@ -39,6 +39,7 @@ class LeaderboardStore {
 
  private:
   bool prepare();
+  std::string path_;
   bool onFile_ = false;
   sqlite3* db_ = nullptr;
   mutable sqlite3_stmt* get_ = nullptr;

@@ -10,8 +10,18 @@ void SaveHealth::report(std::string reason) {
   if (listener_) listener_(reason_);
 }
 
+void SaveHealth::notice(const std::string& what) {
+  if (noticeListener_ && !what.empty()) noticeListener_(what);
+}
+
+int SaveHealth::writeWaitMs(int runningMs) {
+  if (!budgetStarted_ || startupEnded_) return runningMs;
+  return std::min(runningMs, startupWaitLeftMs());
+}
+
 void SaveHealth::beginStartup() {
   budgetStarted_ = true;
+  startupEnded_ = false;
   budgetStart_ = std::chrono::steady_clock::now();
 }
 
@@ -24,7 +34,9 @@ int SaveHealth::startupWaitLeftMs() {
 void SaveHealth::reset() {
   reason_.clear();
   listener_ = nullptr;
+  noticeListener_ = nullptr;
   budgetStarted_ = false;
+  startupEnded_ = false;
 }
 
 }  // namespace engine

@@ -23,10 +23,20 @@ class SaveHealth {
   // Called once, with the reason, when the save first becomes unusable.
   static void setListener(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
 
-  // The game's start: from here the stores opened share one lock wait of kStartupLockWait.
+  // Something start-up found wrong with the save and mended (a negative count read as 0),
+  // in words for the player: told once, with or without logging.
+  static void notice(const std::string& what);
+  static void setNoticeListener(std::function<void(const std::string&)> listener) { noticeListener_ = std::move(listener); }
+
+  // The game's start: from here the stores opened share one lock wait of kStartupLockWait,
+  // and so do their writes until endStartup().
   static void beginStartup();
+  static void endStartup() { startupEnded_ = true; }
   // What is left of that wait; all of it when no start-up was begun (tests, tools).
   static int startupWaitLeftMs();
+  // How long a write may wait for a lock now: what is left of the start-up wait while
+  // start-up runs, else `runningMs`.
+  static int writeWaitMs(int runningMs);
 
   // A fresh process: no reason, no listener, the budget not begun.
   static void reset();
@@ -34,6 +44,8 @@ class SaveHealth {
  private:
   static inline std::string reason_;
   static inline std::function<void(const std::string&)> listener_;
+  static inline std::function<void(const std::string&)> noticeListener_;
+  static inline bool startupEnded_ = false;
   static inline bool budgetStarted_ = false;
   static inline std::chrono::steady_clock::time_point budgetStart_;
 };

@@ -1,6 +1,8 @@
 #include "engine/store/settings_store.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +33,37 @@ namespace {
 using sqlite::exec;
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
+// The columns the store reads and writes (a newer file may have more).
+constexpr const char* kColumns = "key, value";
+
+// A stored value as a 64-bit integer: an integer; a text that is a plain decimal integer
+// ("500", as another tool may have written it); a real that holds a whole number (1.0).
+// Anything else (a fraction, a blob, NULL, words) is not an integer.
+std::optional<int64_t> integerValue(sqlite3_stmt* st, int column) {
+  switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(st, column);
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st, column);
+      // -2^63 .. 2^63 (exclusive at the top): the doubles that fit an int64.
+      if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<int64_t>(d);
+      return std::nullopt;
+    }
+    case SQLITE_TEXT: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+      const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, column));
+      int64_t v = 0;
+      const char* b = t;
+      const char* e = t + n;
+      if (n > 0 && *b == '+') ++b;  // "+5" as a person may type it; from_chars takes only '-'
+      auto r = std::from_chars(b, e, v, 10);
+      if (t && b != e && r.ec == std::errc() && r.ptr == e) return v;
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
 
 // Errors that say the file is not a store, as against one that cannot be had right now.
 bool brokenStoreError(int code) {
@@ -38,9 +71,11 @@ bool brokenStoreError(int code) {
   return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT;
 }
 
-// True when `prefs` is the table this store makes: a table (not a view) of exactly the
-// columns key (text, the primary key) and value. Any other shape is another program's
-// file: reads would all miss and the upsert could not even be prepared.
+// True when `prefs` is a table this store can use: a table (not a view) with the columns
+// key (text, the primary key) and value. Other columns (a newer version of the game keeps
+// more per key) are kept as they are, as long as a new row may leave them out. Any other
+// shape is another program's file: reads would all miss and the upsert could not even be
+// prepared.
 bool prefsHasOurShape(sqlite3* db) {
   sqlite3_stmt* st = nullptr;
   bool isTable = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", -1, &st, nullptr) == SQLITE_OK &&
@@ -48,20 +83,21 @@ bool prefsHasOurShape(sqlite3* db) {
   sqlite3_finalize(st);
   if (!isTable) return false;
   st = nullptr;
-  int columns = 0;
-  bool keyOk = false, valueOk = false;
+  bool keyOk = false, valueOk = false, othersOk = true;
   if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
-      ++columns;
       auto text = [&](int c) { const unsigned char* t = sqlite3_column_text(st, c); return std::string(t ? reinterpret_cast<const char*>(t) : ""); };
       const std::string name = text(1), type = text(2);
+      const bool notNull = sqlite3_column_int(st, 3) != 0;
+      const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
       const int pk = sqlite3_column_int(st, 5);
-      if (name == "key" && pk == 1 && (type == "TEXT" || type == "text")) keyOk = true;
-      if (name == "value" && pk == 0) valueOk = true;
+      if (name == "key") keyOk = pk == 1 && (type == "TEXT" || type == "text");
+      else if (name == "value") valueOk = pk == 0;
+      else if (pk != 0 || (notNull && !hasDefault)) othersOk = false;
     }
   }
   sqlite3_finalize(st);
-  return columns == 2 && keyOk && valueOk;
+  return keyOk && valueOk && othersOk;
 }
 
 // Opens the file as a store and proves it readable; null if it is not a usable store.
@@ -130,7 +166,7 @@ bool SettingsStore::open(const std::string& path) {
       file = openStore(path, SaveHealth::startupWaitLeftMs(), &broken, &failCode);
     }
   }
-  std::string problem = file ? sqlite::unwritableReason(file, path) : sqlite::openFailureReason(failCode);
+  std::string problem = file ? sqlite::unwritableReason(file, path) : sqlite::openFailureReason(failCode, path);
   if (problem.empty()) {
     db_ = file;
     onFile_ = true;
@@ -140,7 +176,7 @@ bool SettingsStore::open(const std::string& path) {
     Log::info("settings store %s: %s; settings will not persist", path.c_str(), problem.c_str());
     sqlite3* source = file;
     if (!source && !sqlite::lockedError(failCode) && !broken) source = sqlite::openReadOnly(path);
-    db_ = sqlite::memoryCopy(source, kSchema, "prefs");
+    db_ = sqlite::memoryCopy(source, kSchema, "prefs", kColumns);
     if (source) sqlite3_close(source);
     SaveHealth::report(problem);
   }
@@ -154,10 +190,10 @@ void SettingsStore::prepare() {
   sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &put_, nullptr);
 }
 
-void SettingsStore::moveToMemory(const char* why) {
-  const std::string reason = std::string("a write to the save file failed (") + why + ")";
+void SettingsStore::moveToMemory() {
+  const std::string reason = sqlite::writeFailureReason(db_, path_);
   Log::info("settings store %s: %s; settings will not persist", path_.c_str(), reason.c_str());
-  sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs");
+  sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs", kColumns);
   close();
   db_ = mem;
   onFile_ = false;
@@ -171,6 +207,9 @@ bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* sh
     // "saving" before and "saved" after: a process killed between the two may or may not
     // have committed that value, and nothing else.
     if (onFile_) Log::info("saving %.*s %s", static_cast<int>(key.size()), key.data(), shown);
+    // While the game starts, a save another process holds locked costs it at most the
+    // start-up wait in all; later a write waits the usual lock time.
+    if (onFile_) sqlite3_busy_timeout(db_, SaveHealth::writeWaitMs(sqlite::kRunningLockWaitMs));
     sqlite3_reset(put_);
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     bindValue(put_);
@@ -180,7 +219,7 @@ bool SettingsStore::write(std::string_view key, Bind&& bindValue, const char* sh
     if (ok) return onFile_;
     if (!onFile_) return false;
     // The file refused it: keep the value (and every other) in memory for the session.
-    moveToMemory(sqlite3_errmsg(db_));
+    moveToMemory();
   }
   return false;
 }
@@ -191,9 +230,7 @@ int64_t SettingsStore::getInt(std::string_view key, int64_t def) const {
   sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int64_t v = def;
   if (sqlite3_step(get_) == SQLITE_ROW) {
-    int t = sqlite3_column_type(get_, 0);
-    // A key stored as text reads as its default for an integer read, as a store of typed values would.
-    if (t == SQLITE_INTEGER) v = sqlite3_column_int64(get_, 0);
+    if (auto i = integerValue(get_, 0)) v = *i;
   }
   sqlite3_reset(get_);
   return v;
@@ -218,6 +255,19 @@ bool SettingsStore::hasKey(std::string_view key) const {
   sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   bool found = sqlite3_step(get_) == SQLITE_ROW;
   sqlite3_reset(get_);
+  return found;
+}
+
+bool SettingsStore::hasOtherKey(std::string_view prefix, std::string_view except) const {
+  if (!db_) return false;
+  sqlite3_stmt* st = nullptr;
+  // substr, not LIKE: '_' and '%' in the prefix are letters here.
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs WHERE substr(key, 1, length(?1)) = ?1 AND key <> ?2 LIMIT 1", -1, &st, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, except.data(), static_cast<int>(except.size()), SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
   return found;
 }
 

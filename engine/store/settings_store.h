@@ -4,7 +4,9 @@
 // before it returns (WAL, synchronous FULL), so a crash loses nothing that was written.
 // A file that cannot be opened or read as a store is moved aside as
 // "<name>.corrupt-<unix seconds>" and the store starts empty; so is a file whose prefs
-// table has another shape (another program's file). When writes cannot reach the file
+// table has another shape (another program's file); extra columns beside key and value
+// (a newer version's) are kept. A file that can be read but not written (a read-only
+// folder, a full disk) gives its values to the session's copy in memory. When writes cannot reach the file
 // (read-only, locked by another running copy, a failed write) the store goes on with a
 // copy in memory for the session and tells SaveHealth why. With logging on, each write to
 // the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
@@ -37,9 +39,12 @@ class SettingsStore {
   // Set when open() found a broken file and moved it aside; the new name.
   const std::optional<std::string>& movedAside() const { return movedAside_; }
 
+  // An integer, or a text or real that holds one ("500", 1.0); else the default.
   int64_t getInt(std::string_view key, int64_t defaultValue = 0) const;
   std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
   bool hasKey(std::string_view key) const;
+  // True when some key other than `except` begins with `prefix` (whatever its value).
+  bool hasOtherKey(std::string_view prefix, std::string_view except) const;
   // Writes and commits; false if the write did not reach the file (it is kept in memory
   // when the store had to leave the file).
   bool setInt(std::string_view key, int64_t value);
@@ -54,7 +59,7 @@ class SettingsStore {
 
  private:
   void prepare();
-  void moveToMemory(const char* why);
+  void moveToMemory();
   // Binds the value with bindValue(statement); `shown` is the value as logged.
   template <class Bind>
   bool write(std::string_view key, Bind&& bindValue, const char* shown);

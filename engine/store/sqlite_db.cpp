@@ -1,5 +1,6 @@
 #include "engine/store/sqlite_db.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +59,7 @@ bool lockedError(int code) {
 
 std::string unwritableReason(sqlite3* db, const std::string& path) {
   if (path == ":memory:") return {};
+  if (diskFull(path)) return "the disk is full";
   if (sqlite3_db_readonly(db, "main") == 1) return "the save file is read-only";
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -75,23 +77,31 @@ std::string unwritableReason(sqlite3* db, const std::string& path) {
   return {};
 }
 
-std::string openFailureReason(int code) {
+std::string openFailureReason(int code, const std::string& path) {
   if (lockedError(code)) return "another copy of the game is using the save file";
+  if ((code & 0xff) == SQLITE_FULL || diskFull(path)) return "the disk is full";
   const int rc = code & 0xff;
   if (rc == SQLITE_READONLY || rc == SQLITE_PERM || rc == SQLITE_CANTOPEN) return "the save file cannot be written";
   if (rc == SQLITE_FULL) return "the disk is full";
   return std::string("the save file cannot be opened (") + sqlite3_errstr(code) + ")";
 }
 
-sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table) {
+std::string writeFailureReason(sqlite3* db, const std::string& path) {
+  const int code = sqlite3_extended_errcode(db);
+  if (lockedError(code)) return "another copy of the game is using the save file";
+  if ((code & 0xff) == SQLITE_FULL || diskFull(path)) return "the disk is full";
+  return std::string("a write to the save file failed (") + sqlite3_errmsg(db) + ")";
+}
+
+sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table, const char* columnList) {
   sqlite3* mem = openDatabase(":memory:", schema);
   if (!mem || !from) return mem;
-  std::string select = std::string("SELECT * FROM ") + table;
+  std::string select = std::string("SELECT ") + (columnList ? columnList : "*") + " FROM " + table;
   sqlite3_stmt* rd = nullptr;
   sqlite3_stmt* wr = nullptr;
   if (sqlite3_prepare_v2(from, select.c_str(), -1, &rd, nullptr) == SQLITE_OK) {
     const int columns = sqlite3_column_count(rd);
-    std::string insert = std::string("INSERT OR REPLACE INTO ") + table + " VALUES(";
+    std::string insert = std::string("INSERT OR REPLACE INTO ") + table + (columnList ? std::string("(") + columnList + ")" : std::string()) + " VALUES(";
     for (int c = 0; c < columns; ++c) insert += c ? ",?" : "?";
     insert += ")";
     if (sqlite3_prepare_v2(mem, insert.c_str(), -1, &wr, nullptr) == SQLITE_OK) {
@@ -109,13 +119,54 @@ sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table) {
   return mem;
 }
 
-sqlite3* openReadOnly(const std::string& path) {
+namespace {
+
+// Opened for reading and proven readable (a WAL file whose -shm cannot be made opens but
+// fails at its first read); null else.
+sqlite3* openReadable(const std::string& name, int flags) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
+      !exec(db, "SELECT count(*) FROM sqlite_master")) {
     if (db) sqlite3_close(db);
     return nullptr;
   }
   return db;
+}
+
+// "file:/path?immutable=1" with the bytes a URI gives a meaning escaped.
+std::string immutableUri(const std::string& path) {
+  std::error_code ec;
+  std::string abs = std::filesystem::absolute(path, ec).string();
+  if (ec) abs = path;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : abs) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
+sqlite3* openReadOnly(const std::string& path) {
+  if (sqlite3* db = openReadable(path, 0)) return db;
+  // A save in WAL mode in a read-only folder (or on a full disk) cannot get the -shm a
+  // normal reader needs; read as a file nobody changes, it still gives its values.
+  return openReadable(immutableUri(path), SQLITE_OPEN_URI);
+}
+
+bool diskFull(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct statvfs st {};
+  return ::statvfs(folder.c_str(), &st) == 0 && st.f_bavail == 0;
 }
 
 }  // namespace engine::sqlite

@@ -38,13 +38,22 @@ bool lockedError(int code);
 std::string unwritableReason(sqlite3* db, const std::string& path);
 
 // The reason, for the player, that opening a store failed with `code`.
-std::string openFailureReason(int code);
+std::string openFailureReason(int code, const std::string& path);
+
+// Why the last write through `db` failed, in words for the player.
+std::string writeFailureReason(sqlite3* db, const std::string& path);
 
 // A new in-memory database set up with `schema`, holding a copy of every row of `table`
-// in `from` (none when `from` is null or cannot be read). Null if even that fails.
-sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table);
+// in `from` (none when `from` is null or cannot be read): the given `columns` ("key,
+// value"), or all of them. Null if even that fails.
+sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table, const char* columns = nullptr);
 
-// The file opened for reading only, not waiting for locks; null when it cannot be.
+// The file opened for reading only and proven readable, not waiting for locks (a WAL
+// save whose folder is read-only or whose disk is full is read as immutable); null when
+// it cannot be read.
 sqlite3* openReadOnly(const std::string& path);
+
+// True when the folder of `path` has no space left for a write.
+bool diskFull(const std::string& path);
 
 }  // namespace engine::sqlite

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/platform/engine.h"
+#include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/host/callback_args.h"
 #include "game/host/native_host.h"
@@ -19,6 +20,29 @@ int readInt(std::string_view key, int def) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 bool readFlag(std::string_view key, int def) { return store().getInt(key, def) == 1; }
+
+// Counts (coins, items, games, videos) are never negative: a damaged or edited store that
+// holds one reads 0 and the player is told once, in one line for all that init finds.
+bool g_collectNotes = false;
+std::vector<std::string> g_negativeNotes;
+std::vector<std::string> g_negativeTold;
+void flushNegativeNotes() {
+  if (g_negativeNotes.empty()) return;
+  std::string line = "the save held negative counts (";
+  for (size_t i = 0; i < g_negativeNotes.size(); ++i) line += (i ? ", " : "") + g_negativeNotes[i];
+  engine::SaveHealth::notice(line + "); they count as 0");
+  g_negativeNotes.clear();
+}
+int readCount(std::string_view key) {
+  const int v = readInt(key, 0);
+  if (v >= 0) return v;
+  if (std::find(g_negativeTold.begin(), g_negativeTold.end(), key) == g_negativeTold.end()) {
+    g_negativeTold.emplace_back(key);
+    g_negativeNotes.push_back(std::string(key) + " " + std::to_string(v));
+    if (!g_collectNotes) flushNegativeNotes();
+  }
+  return 0;
+}
 void writeInt(std::string_view key, int v) { store().setInt(key, v); }
 void writeFlag(std::string_view key, bool v) { store().setInt(key, v ? 1 : 0); }
 
@@ -47,10 +71,14 @@ void GameDate::resetProcessState() {
   readHistroyScoreOnce = true;
   EquippedCarName.clear();
   rateRewardOwed = false;
+  loaded = false;
+  g_negativeNotes.clear();
+  g_negativeTold.clear();
   clearPendingVideoFlags();
 }
 
 void GameDate::init() {
+  g_collectNotes = true;
   isAndroidPlatform();
   isIOSPlatform();
   if (readHistroyScoreOnce) {
@@ -86,6 +114,9 @@ void GameDate::init() {
   // A rate reward whose wait was cut short by the end of the last process is paid now.
   readRateRewardOwed();
   payRateReward();
+  g_collectNotes = false;
+  flushNegativeNotes();
+  loaded = true;
 }
 
 // --- reads and saves ---
@@ -108,9 +139,9 @@ void GameDate::saveCarLocks() {
   for (int i = 0; i < CarCount; ++i) writeFlag(lockKey(i), carLocks[i]);
 }
 
-int GameDate::readGoldAmounts() { return goldAmounts = readInt(kGold, 0); }
+int GameDate::readGoldAmounts() { return goldAmounts = readCount(kGold); }
 int GameDate::saveGoldAmounts(int v) { writeInt(kGold, goldAmounts = v); return goldAmounts; }
-int GameDate::readBestScore() { return bestScore = readInt(kBestScore, 0); }
+int GameDate::readBestScore() { return bestScore = readCount(kBestScore); }
 int GameDate::saveBestScore(int v) { writeInt(kBestScore, bestScore = v); return bestScore; }
 bool GameDate::readMusic() { return isMusicing = readFlag(kMusic, 1); }
 bool GameDate::saveMusic(bool v) { writeFlag(kMusic, isMusicing = v); return isMusicing; }
@@ -122,15 +153,21 @@ bool GameDate::readControlMode() { return isAccMode = readFlag(kControlMode, 0);
 bool GameDate::saveControlMode(bool v) { writeFlag(kControlMode, isAccMode = v); return isAccMode; }
 int GameDate::readCameraMode() { return CameraMode = readInt(kCameraMode, 2); }
 int GameDate::saveCameraMode(int v) { writeInt(kCameraMode, CameraMode = v); return CameraMode; }
-int GameDate::readwudengCount() { return wudengCount = readInt(kWudengCount, 0); }
+int GameDate::readwudengCount() { return wudengCount = readCount(kWudengCount); }
 int GameDate::savewudengCount(int v) { writeInt(kWudengCount, wudengCount = v); return wudengCount; }
-int GameDate::readprotectCount() { return protectCount = readInt(kProtectCount, 0); }
+int GameDate::readprotectCount() { return protectCount = readCount(kProtectCount); }
 int GameDate::saveprotectCount(int v) { writeInt(kProtectCount, protectCount = v); return protectCount; }
-int GameDate::readrepairCount() { return repairCount = readInt(kRepairCount, 0); }
+int GameDate::readrepairCount() { return repairCount = readCount(kRepairCount); }
 int GameDate::saverepairCount(int v) { writeInt(kRepairCount, repairCount = v); return repairCount; }
 
-// Inverted on purpose: an absent key (0) is the first launch; init then stores 1.
-bool GameDate::readFirstLoading() { return firstLoading = readInt(kFirstLoading, 0) == 0; }
+// Inverted on purpose: an absent key (0) is the first launch; init then stores 1. A save
+// that holds any other of the game's values has been played, whatever its flag holds
+// (damaged, NULL, a blob, lost): taking it for a first launch would write the starting
+// coins and items over the player's own.
+bool GameDate::readFirstLoading() {
+  firstLoading = readInt(kFirstLoading, 0) == 0 && !store().hasOtherKey(kKeyPrefix, kFirstLoading);
+  return firstLoading;
+}
 bool GameDate::saveFirstLoading(bool v) {
   firstLoading = v;
   writeInt(kFirstLoading, v ? 0 : 1);
@@ -139,18 +176,18 @@ bool GameDate::saveFirstLoading(bool v) {
 
 int GameDate::readWatchAdsCountHasDoneCurrentCar(int index) {
   if (!validCar(index)) return 0;
-  return watchAdsCountHasDoneCurrentCar = readInt(watchAdsKey(index), 0);
+  return watchAdsCountHasDoneCurrentCar = readCount(watchAdsKey(index));
 }
 
 void GameDate::saveWatchAdsCountHasDoneCurrentCar(int index) {
   if (!validCar(index)) return;
-  watchAdsCountHasDoneCurrentCar = coins::addSaturating(readInt(watchAdsKey(index), 0), 1);
+  watchAdsCountHasDoneCurrentCar = coins::addSaturating(readCount(watchAdsKey(index)), 1);
   writeInt(watchAdsKey(index), watchAdsCountHasDoneCurrentCar);
 }
 
 bool GameDate::readRateApp() { return WhetherHasRateApp = readFlag(kRateApp, 0); }
 bool GameDate::saveRateApp(bool v) { writeFlag(kRateApp, WhetherHasRateApp = v); return WhetherHasRateApp; }
-int GameDate::readadsCount() { return adsCount = readInt(kAdsCount, 0); }
+int GameDate::readadsCount() { return adsCount = readCount(kAdsCount); }
 int GameDate::saveadsCount(int v) { writeInt(kAdsCount, adsCount = v); return adsCount; }
 
 void GameDate::readWatchAdsCountRequireCurrentCar() {

@@ -1,6 +1,7 @@
 #pragma once
 // Every value the game keeps between runs, the calls to the native host and the flags
-// that remember which rewarded video is pending. A static class: each stored value lives
+// that remember which rewarded video is pending. Counts read from the store are never
+// negative (a negative one reads 0, and the player is told once). A static class: each stored value lives
 // in a static field; its read operation loads the field from the settings store and
 // returns it, its save operation assigns the field and writes the store at once, so the
 // store always matches the fields. Keys all begin with "Trivox_". Flags are stored as 1
@@ -62,10 +63,13 @@ class GameDate {
   // The car a pending unlock video counts for, remembered when the video is asked for, so
   // that the reward reaches that car even when the window that asked is gone; -1: none.
   static inline int pendingVideoCar = -1;
+  // init has run: the fields hold what the save holds.
+  static inline bool loaded = false;
   // The rate reward has been granted (the flag is stored) but its coins are not yet paid.
   static inline bool rateRewardOwed = false;               // "Trivox_rateRewardOwed"
 
   // --- keys ---
+  static constexpr std::string_view kKeyPrefix = "Trivox_";
   static constexpr std::string_view kEquippedCar = "Trivox_carEquipped";
   static constexpr std::string_view kLockPrefix = "Trivox_lock";
   static constexpr std::string_view kGold = "Trivox_gold";

@@ -10,6 +10,9 @@
 class NativeHost {
  public:
   static constexpr std::string_view kReceiver = "AndroidManager";
+  // The argument of receiveAdsFailed when a video was asked for while one still plays:
+  // that one goes on and answers for itself.
+  static constexpr std::string_view kAdsBusy = "busy";
 
   virtual ~NativeHost();
 

@@ -62,8 +62,11 @@ void AndroidManager::didVedioAdsClosed() {
   GameDate::clearPendingVideoFlags();
 }
 
-void AndroidManager::receiveAdsFailed(std::string_view) {
+void AndroidManager::receiveAdsFailed(std::string_view why) {
   ++received_;
+  // A second request met a video still playing: the pending reward belongs to that video,
+  // whose own answer follows.
+  if (why == NativeHost::kAdsBusy) return;
   if (GameDate::whetherShowDialogeIfLoadFailed) GameDate::internalShowDialoge(kAdsFailedMessage);
   GameDate::clearPendingVideoFlags();
 }

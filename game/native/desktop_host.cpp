@@ -1,6 +1,7 @@
 #include "game/native/desktop_host.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/clock.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/engine.h"
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/save_health.h"
+#include "engine/store/settings_store.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ std::optional<DesktopHost::AdsMode> DesktopHost::parseAdsMode(std::string_view w
 void DesktopHost::internalShowVedioAds() {
   // Every request gets exactly one answer, a request during a video too.
   if (videoShowing_) {
-    answer("receiveAdsFailed", "busy");
+    answer("receiveAdsFailed", kAdsBusy);
     return;
   }
   switch (adsMode_) {
@@ -185,9 +187,17 @@ void DesktopHost::update(double dt) {
   }
 
   // A save that cannot be written is told once, in the hall, where progress is spent.
-  if (!saveNoticeShown_ && engine::SaveHealth::degraded() && eng && eng->world().activeScene() == "Scene_UI") {
+  // So is a save that could not be read and was moved aside: the player sees 0 coins and
+  // must know where the old file went.
+  const auto& aside = engine::SettingsStore::shared().movedAside();
+  if (!saveNoticeShown_ && (engine::SaveHealth::degraded() || aside) && eng && eng->world().activeScene() == "Scene_UI") {
     saveNoticeShown_ = true;
-    showNotice("Progress cannot be saved: " + engine::SaveHealth::reason() + ".", kSaveNoticeSeconds);
+    std::string text;
+    if (aside)
+      text = "Your save could not be read and was moved aside as " + std::filesystem::path(*aside).filename().string() +
+             " in its folder; the game starts afresh.";
+    if (engine::SaveHealth::degraded()) text += (text.empty() ? "" : " ") + std::string("Progress cannot be saved: ") + engine::SaveHealth::reason() + ".";
+    showNotice(text, kSaveNoticeSeconds);
   }
 
   // The receiver is made by the loading scene after start-up; a message sent before

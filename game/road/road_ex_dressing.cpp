@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/pool/pool.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/game_object.h"
 #include "game/car/car_controller.h"
 #include "game/shared/game_state.h"
@@ -16,6 +17,16 @@ void RoadBad::start() {
   // Whatever the state: the road is already patched when the countdown starts.
   invokeRepeating("spawnPatch", 0.0f, kInterval, [this] { spawnPatch(); });
 }
+
+// A race start (or restart) takes every decoration back; the frame it happens in must not
+// hand one out again after that, or the new run would start with one the old run left.
+// The schedule starts over on the next frame, the first one at once then.
+namespace {
+engine::Routine restartNextFrame(engine::Component& owner, const char* name, float interval, std::function<void()> fn) {
+  co_await engine::next_frame();
+  owner.invokeRepeating(name, 0.0f, interval, std::move(fn));
+}
+}  // namespace
 
 void RoadBad::spawnPatch() {
   // Only the prepared patches: while the car stands (the countdown, the game-over window)
@@ -34,6 +45,8 @@ void RoadBad::despawn(engine::GameObject* patch) {
 
 void RoadBad::retry() {
   if (pool) pool->despawnAll();
+  cancelInvoke("spawnPatch");
+  startRoutine(restartNextFrame(*this, "spawnPatch", kInterval, [this] { spawnPatch(); }), "restartPatches");
 }
 
 void RoadBadItem::fixedUpdate() {
@@ -72,6 +85,8 @@ void RoadEffect::retry() {
     if (pool) pool->despawn(light);
   }
   lights_.clear();
+  cancelInvoke("spawnLight");
+  startRoutine(restartNextFrame(*this, "spawnLight", kInterval, [this] { spawnLight(); }), "restartLights");
 }
 
 void RoadEffect::update() {

@@ -3,18 +3,24 @@
 // session's values in memory and says so once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
+#include "support/run_binary.h"
 #include "support/temp_store.h"
 
 using engine::LeaderboardStore;
@@ -68,7 +74,8 @@ class OtherCopy {
 TEST_F(SaveHealthTest, PrefsOfAnotherShapeIsMovedAsideAndTheStoreStartsFresh) {
   struct Case { const char* name; const char* schema; };
   const Case cases[] = {
-      {"other columns", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, extra); INSERT INTO prefs VALUES('Trivox_gold', 5, 1)"},
+      {"a column a new row cannot leave out", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, extra NOT NULL); INSERT INTO prefs VALUES('Trivox_gold', 5, 1)"},
+      {"no value column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, v); INSERT INTO prefs VALUES('Trivox_gold', 5)"},
       {"no primary key", "CREATE TABLE prefs(key TEXT, value); INSERT INTO prefs VALUES('Trivox_gold', 5)"},
       {"key not text", "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value)"},
       {"a view", "CREATE TABLE t(a, b); INSERT INTO t VALUES('Trivox_gold', 5); CREATE VIEW prefs AS SELECT a AS key, b AS value FROM t"},
@@ -90,6 +97,36 @@ TEST_F(SaveHealthTest, PrefsOfAnotherShapeIsMovedAsideAndTheStoreStartsFresh) {
     EXPECT_EQ(again.getInt("Trivox_gold"), 9);
   }
   EXPECT_TRUE(told_.empty()) << "a foreign file moved aside leaves a working save";
+}
+
+// A newer version of the game may keep more per key: its file is read, written and kept
+// with its other columns, never taken for another program's.
+TEST_F(SaveHealthTest, PrefsWithMoreColumnsIsReadAndItsColumnsKept) {
+  sql(file(), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, changed TEXT, origin INTEGER DEFAULT 7);"
+              "INSERT INTO prefs VALUES('Trivox_gold', 5000, 'yesterday', 3)");
+  {
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file()));
+    EXPECT_FALSE(s.movedAside().has_value());
+    EXPECT_EQ(s.getInt("Trivox_gold"), 5000);
+    EXPECT_TRUE(s.setInt("Trivox_gold", 5100));
+    EXPECT_TRUE(s.setInt("Trivox_repairCount", 2));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, value, changed, origin FROM prefs ORDER BY key", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "Trivox_gold");
+  EXPECT_EQ(sqlite3_column_int(st, 1), 5100);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), "yesterday") << "its own columns are kept";
+  EXPECT_EQ(sqlite3_column_int(st, 3), 3);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 1), 2);
+  EXPECT_EQ(sqlite3_column_int(st, 3), 7) << "a new row takes the column's default";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_TRUE(told_.empty());
 }
 
 TEST_F(SaveHealthTest, LockedSaveWaitsHalfASecondInAllThenRunsFromMemory) {
@@ -115,6 +152,30 @@ TEST_F(SaveHealthTest, LockedSaveWaitsHalfASecondInAllThenRunsFromMemory) {
   EXPECT_EQ(board.score(0).value_or(-1), 300);
 }
 
+// Another process in the middle of a write on a WAL save: the reads get through, the
+// writes wait. Start-up, its writes included, waits half a second in all (it was a second
+// per write), then goes on in memory with the values it read.
+TEST_F(SaveHealthTest, WritesAtStartUpShareTheHalfSecondLockWait) {
+  { SettingsStore s; ASSERT_TRUE(s.open(file())); s.setInt("Trivox_gold", 5); }
+  OtherCopy other(file(), false);
+  ASSERT_TRUE(other.locked);
+  SaveHealth::beginStartup();
+  auto t0 = std::chrono::steady_clock::now();
+  SettingsStore s;
+  LeaderboardStore board;
+  s.open(file());
+  board.open(file());
+  EXPECT_EQ(s.getInt("Trivox_gold"), 5);
+  EXPECT_FALSE(s.setInt("Trivox_lock0", 0));
+  EXPECT_FALSE(s.setInt("Trivox_gold", 6));
+  board.submit(0, 10);
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(waited, 1.2) << "a loose bound over the half second, for slow builds";
+  EXPECT_EQ(s.getInt("Trivox_gold"), 6);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("another copy"), std::string::npos) << told_[0];
+}
+
 TEST_F(SaveHealthTest, RefusedWriteKeepsEveryValueInMemoryAndTellsOnce) {
   SettingsStore s;
   ASSERT_TRUE(s.open(file()));
@@ -131,28 +192,22 @@ TEST_F(SaveHealthTest, RefusedWriteKeepsEveryValueInMemoryAndTellsOnce) {
   EXPECT_FALSE(s.setInt("Trivox_gold", 8));
   EXPECT_EQ(s.getInt("Trivox_gold"), 8);
   ASSERT_EQ(told_.size(), 1u);
-  EXPECT_NE(told_[0].find("write"), std::string::npos) << told_[0];
+  EXPECT_NE(told_[0].find("another copy"), std::string::npos) << told_[0];
   s.close();
   SettingsStore file2;
   ASSERT_TRUE(file2.open(file()));
   EXPECT_EQ(file2.getInt("Trivox_gold"), 5) << "the file keeps its last good value";
 }
 
-// Root writes through any permission bits, so the read-only cases run as "nobody" then.
-// Returns the child's findings: empty when all held.
-template <class Check>
-std::string asUnprivileged(const fs::path& dir, Check check) {
+// Runs `body` in a child process and returns what it reported: empty when all held.
+std::string inChild(const std::function<std::string()>& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "no pipe";
   pid_t pid = ::fork();
+  if (pid < 0) return "no fork";
   if (pid == 0) {
     ::close(fds[0]);
-    if (::geteuid() == 0) {
-      ::chown(dir.c_str(), 65534, 65534);
-      for (auto& e : fs::directory_iterator(dir)) ::chown(e.path().c_str(), 65534, 65534);
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    }
-    std::string findings = check();
+    std::string findings = body();
     if (!findings.empty()) (void)!::write(fds[1], findings.data(), findings.size());
     ::_exit(0);
   }
@@ -165,6 +220,19 @@ std::string asUnprivileged(const fs::path& dir, Check check) {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child ended with " + std::to_string(status) + ")";
   return out;
+}
+
+// Root writes through any permission bits, so the read-only cases run as "nobody" then.
+template <class Check>
+std::string asUnprivileged(const fs::path& dir, Check check) {
+  return inChild([&]() -> std::string {
+    if (::geteuid() == 0) {
+      ::chown(dir.c_str(), 65534, 65534);
+      for (auto& e : fs::directory_iterator(dir)) ::chown(e.path().c_str(), 65534, 65534);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return "cannot run as nobody";
+    }
+    return check();
+  });
 }
 
 TEST_F(SaveHealthTest, ReadOnlySaveReadsItsValuesKeepsWritesInMemoryAndSaysSo) {
@@ -207,3 +275,99 @@ TEST_F(SaveHealthTest, ReadOnlySaveReadsItsValuesKeepsWritesInMemoryAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A place the game cannot write, as a player meets it: a read-only folder or a full disk.
+// Root ignores permission bits, so as root the place is a small tmpfs in a mount namespace
+// of a child process's own (remounted read-only, or filled); another user gets a folder
+// without write permission. The body runs in that child and returns its failures as text.
+enum class Unwritable { ReadOnlyFolder, FullDisk };
+
+std::string runInUnwritablePlace(const fs::path& dir, Unwritable kind, const std::function<std::string(bool prepared)>& body,
+                                 std::string& skipped) {
+  const bool root = ::geteuid() == 0;
+  std::string result = inChild([&]() -> std::string {
+    if (root) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+        return "SKIP: cannot make a private tmpfs here (no mount namespace)";
+    } else if (kind == Unwritable::FullDisk) {
+      return "SKIP: a full disk needs a private tmpfs, which needs root";
+    }
+    if (std::string out = body(false); !out.empty()) return out;  // the save, written while it can be
+    if (root && kind == Unwritable::ReadOnlyFolder) {
+      if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "SKIP: cannot remount read-only";
+    } else if (root) {
+      std::FILE* f = std::fopen((dir / "filler").c_str(), "wb");
+      std::string block(4096, 'x');
+      while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+      if (f) std::fclose(f);
+    } else {
+      ::chmod(dir.c_str(), 0555);
+    }
+    return body(true);
+  });
+  if (!root) ::chmod(dir.c_str(), 0755);
+  if (result.rfind("SKIP: ", 0) == 0) {
+    skipped = result.substr(6);
+    return {};
+  }
+  return result;
+}
+
+}  // namespace
+
+// A save that can be read but not written (its folder read-only, its disk full) gives the
+// session its values, and the player hears why progress will not be kept.
+TEST_F(SaveHealthTest, ReadableSaveInAReadOnlyFolderOrOnAFullDiskLoadsItsValues) {
+  struct Case { Unwritable kind; const char* name; const char* reason; };
+  const Case cases[] = {{Unwritable::ReadOnlyFolder, "read-only folder", "cannot be written"},
+                        {Unwritable::FullDisk, "full disk", "the disk is full"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path place = dir_.path() / c.name;
+    fs::create_directories(place);
+    const std::string save = (place / "prefs.sqlite3").string();
+    std::string skipped, bytesBefore;
+    const std::string failure = runInUnwritablePlace(place, c.kind, [&](bool prepared) -> std::string {
+      std::vector<std::string> told;
+      SaveHealth::reset();
+      SaveHealth::setListener([&](const std::string& why) { told.push_back(why); });
+      if (!prepared) {
+        SettingsStore s;
+        if (!s.open(save) || !s.setInt("Trivox_gold", 5000) || !s.setInt("Trivox_lock3", 0) || !s.setString("Trivox_scoreHistroy", "900,Meteor;"))
+          return "the save could not be written before";
+        LeaderboardStore board;
+        board.open(save);
+        board.submit(0, 900);
+        s.close();
+        board.close();
+        bytesBefore = testsupport::slurp(save);
+        return {};
+      }
+      SettingsStore s;
+      LeaderboardStore board;
+      if (s.open(save)) return "open() said the writes reach the file";
+      board.open(save);
+      std::string out;
+      if (s.movedAside()) out += "the intact save was moved aside; ";
+      if (s.getInt("Trivox_gold") != 5000) out += "gold read " + std::to_string(s.getInt("Trivox_gold")) + "; ";
+      if (s.getInt("Trivox_lock3", 1) != 0) out += "car 3 reads locked; ";
+      if (s.getString("Trivox_scoreHistroy") != "900,Meteor;") out += "the history was not read; ";
+      if (board.score(0).value_or(-1) != 900) out += "the board was not read; ";
+      if (told.size() != 1 || told[0].find(c.reason) == std::string::npos) out += "told: " + (told.empty() ? std::string("nothing") : told[0]) + "; ";
+      // The session goes on in memory.
+      if (s.setInt("Trivox_gold", 5100) || s.getInt("Trivox_gold") != 5100) out += "the session's write was lost; ";
+      s.close();
+      board.close();
+      if (testsupport::slurp(save) != bytesBefore) out += "the file changed; ";
+      return out;
+    }, skipped);
+    if (!skipped.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << skipped << "\n";
+      continue;
+    }
+    EXPECT_EQ(failure, "");
+  }
+}

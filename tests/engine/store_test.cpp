@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "engine/store/settings_store.h"
 
 using engine::SettingsStore;
@@ -66,13 +68,38 @@ TEST_F(StoreTest, TextAndIntegerValuesKeepTheirType) {
   ASSERT_TRUE(s.open(file()));
   s.setString("n", "42");
   s.setInt("i", 42);
-  // A value read as the other type answers the default rather than a guess.
-  EXPECT_EQ(s.getInt("n", -1), -1);
   EXPECT_EQ(s.getString("n"), "42");
   EXPECT_EQ(s.getString("i", "def"), "def");
   EXPECT_EQ(s.getInt("i"), 42);
   s.setInt("n", 5);  // a key may change type
   EXPECT_EQ(s.getInt("n"), 5);
+}
+
+// An integer written by another tool as text or as a real still reads as that integer
+// (gold stored as '500' read 0 and the next coin wrote over it); what holds no whole
+// number reads the default.
+TEST_F(StoreTest, IntegerReadsTakeNumericTextAndWholeReals) {
+  SettingsStore s;
+  ASSERT_TRUE(s.open(file()));
+  s.close();
+  struct Case { const char* stored; int64_t read; };
+  const Case cases[] = {
+      {"'500'", 500}, {"'-3'", -3}, {"'+7'", 7}, {"1.0", 1}, {"-2.0", -2}, {"5000000000.0", 5000000000LL},
+      {"'9223372036854775807'", INT64_MAX},
+      {"1.5", -1}, {"'1.0'", -1}, {"' 5'", -1}, {"'5 '", -1}, {"'1e3'", -1}, {"'0x10'", -1}, {"''", -1},
+      {"'abc'", -1}, {"NULL", -1}, {"x'01'", -1}, {"'99999999999999999999'", -1}, {"1e300", -1},
+  };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string put = std::string("INSERT OR REPLACE INTO prefs VALUES('k', ") + c.stored + ")";
+    ASSERT_EQ(sqlite3_exec(db, put.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    SettingsStore r;
+    ASSERT_TRUE(r.open(file()));
+    EXPECT_EQ(r.getInt("k", -1), c.read);
+  }
+  sqlite3_close(db);
 }
 
 TEST_F(StoreTest, PathInAFolderThatDoesNotExistYet) {

@@ -7,7 +7,9 @@
 #include <limits>
 #include <utility>
 #include <string>
+#include <vector>
 
+#include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/host/recording_host.h"
 #include "support/temp_store.h"
@@ -63,6 +65,75 @@ TEST_F(GameDateTest, FirstLaunchGrantsStartingItemsAndLoadsDefaults) {
   EXPECT_EQ(GameDate::WatchAdsCountRequireCurrentCar, GameDate::sceneAdsCountNeed);
   EXPECT_FALSE(GameDate::firstStart);
   EXPECT_TRUE(GameDate::showEnglishVersion);
+}
+
+// Whatever the first-launch flag holds (a damaged or foreign value, NULL, a blob, or no
+// row at all), a save that holds the game's values has been played: start-up loads them
+// and writes no starting grant over the player's coins and items.
+TEST_F(GameDateTest, ASaveWithValuesIsNeverAFirstLaunchWhateverItsFlagHolds) {
+  struct Case { const char* flag; bool firstLaunch; };
+  const Case cases[] = {
+      {"1", false}, {"'1'", false}, {"1.0", false}, {"7", false}, {"0", false}, {"'0'", false},
+      {"NULL", false}, {"x'01'", false}, {"'yes'", false}, {"1.5", false}, {"gone", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    ASSERT_TRUE(store().deleteAll());
+    store().setInt("Trivox_gold", 5000);
+    store().setInt("Trivox_wudengCount", 1);
+    store().setInt("Trivox_protectCount", 0);
+    store().setInt("Trivox_repairCount", 9);
+    if (std::string(c.flag) != "gone") store().setInt("Trivox_firstLoading", 0);
+    // The flag's own type, as another tool or a damaged page would leave it.
+    if (std::string(c.flag) != "gone" && std::string(c.flag) != "0") {
+      ASSERT_TRUE(testsupport::execSql(store().path(), std::string("UPDATE prefs SET value = ") + c.flag + " WHERE key = 'Trivox_firstLoading'"));
+    }
+    relaunch();
+    EXPECT_EQ(host_.count("internalGoogleGetInstallReferrer"), c.firstLaunch ? 1 : 0);
+    EXPECT_EQ(GameDate::goldAmounts, 5000);
+    EXPECT_EQ(GameDate::wudengCount, 1);
+    EXPECT_EQ(GameDate::protectCount, 0);
+    EXPECT_EQ(GameDate::repairCount, 9);
+    EXPECT_EQ(store().getInt("Trivox_gold"), 5000);
+  }
+  // Only an empty store (or one holding the flag alone, at 0) is the first launch.
+  for (bool flagAlone : {false, true}) {
+    SCOPED_TRACE(flagAlone ? "the flag alone" : "empty");
+    ASSERT_TRUE(store().deleteAll());
+    if (flagAlone) store().setInt("Trivox_firstLoading", 0);
+    relaunch();
+    EXPECT_EQ(host_.count("internalGoogleGetInstallReferrer"), 1);
+    EXPECT_EQ(GameDate::repairCount, 3);
+  }
+}
+
+// A negative count (edited or damaged) reads 0 and is told once, in one line.
+TEST_F(GameDateTest, NegativeStoredCountsReadZeroAndAreToldOnce) {
+  GameDate::init();
+  store().setInt("Trivox_gold", -5000);
+  store().setInt("Trivox_repairCount", -3);
+  store().setInt("Trivox_adsCount", -1);
+  store().setInt(GameDate::watchAdsKey(2), -4);
+  std::vector<std::string> told;
+  engine::SaveHealth::setNoticeListener([&](const std::string& s) { told.push_back(s); });
+  relaunch();
+  EXPECT_EQ(GameDate::goldAmounts, 0);
+  EXPECT_EQ(GameDate::repairCount, 0);
+  EXPECT_EQ(GameDate::adsCount, 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Trivox_gold -5000"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("Trivox_repairCount -3"), std::string::npos) << told[0];
+  // Read on demand later, a negative video count is told then, and once.
+  EXPECT_EQ(GameDate::readWatchAdsCountHasDoneCurrentCar(2), 0);
+  EXPECT_EQ(GameDate::readWatchAdsCountHasDoneCurrentCar(2), 0);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].find(GameDate::watchAdsKey(2) + " -4"), std::string::npos) << told[1];
+  GameDate::readrepairCount();
+  EXPECT_EQ(told.size(), 2u) << "each key is told once";
+  // The next change writes a count from 0, never from the negative one.
+  EXPECT_TRUE(GameDate::buyItem(GameDate::Item::Repair, 0));
+  EXPECT_EQ(store().getInt("Trivox_repairCount"), 1);
+  engine::SaveHealth::setNoticeListener(nullptr);
 }
 
 TEST_F(GameDateTest, SecondLaunchLoadsStoredValuesAndGrantsNothing) {
@@ -390,7 +461,7 @@ TEST_F(GameDateTest, OutOfRangeStoredIntegersSaturate) {
   store().setInt("Trivox_gold", 1LL << 40);
   store().setInt("Trivox_bestScore", -(1LL << 40));
   EXPECT_EQ(GameDate::readGoldAmounts(), INT32_MAX);
-  EXPECT_EQ(GameDate::readBestScore(), INT32_MIN);
+  EXPECT_EQ(GameDate::readBestScore(), 0) << "a count is never negative";
 }
 
 TEST_F(GameDateTest, VibrationReachesTheHostOnlyWhileOn) {

@@ -285,12 +285,34 @@ TEST_F(HallChooseTest, BothPendingRewardsAreGivenTheHallsFirst) {
 // Mended: a stored car index outside the eight cars used to show no car; the hall shows
 // car 0, the one the race drives then.
 TEST_F(HallChooseTest, ADamagedDrivenCarIndexShowsTheCarTheRaceDrives) {
-  GameDate::saveEquippedCar(9);
+  for (int stored : {9, -1}) {
+    SCOPED_TRACE(stored);
+    GameDate::saveEquippedCar(stored);
+    openGarage();
+    EXPECT_EQ(hall->currentCarIndex, 0);
+    EXPECT_EQ(shownModel(), 0);
+    EXPECT_EQ(text("carName"), "Dreamer");
+    // Car 0 is the one in use (it showed DRIVE, as if another car were driven).
+    EXPECT_EQ(look(), "Drived");
+    EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), stored);
+  }
+}
+
+// Above 2^24 a float holds only every other whole number: the counter stopped on a
+// rounded number (16777217 showed 16777216). It ends on the stored total; the chip shows
+// that total shortened (16.7M), so the count itself is what must be exact.
+TEST_F(HallChooseTest, TheCoinCounterEndsOnTheStoredTotalAboveTwoToTheTwentyFour) {
+  GameDate::saveGoldAmounts(16777217);
   openGarage();
-  EXPECT_EQ(hall->currentCarIndex, 0);
-  EXPECT_EQ(shownModel(), 0);
-  EXPECT_EQ(text("carName"), "Dreamer");
-  EXPECT_EQ(store().getInt("Trivox_carEquipped", -1), 9);
+  EXPECT_EQ(hall->preToTalGoldCount, 16777217);
+  EXPECT_EQ(text("jinbiCount"), count_text::compact(16777217));
+  for (int total : {19999001, 16777219, 2147483647, 16777217}) {
+    SCOPED_TRACE(total);
+    GameDate::saveGoldAmounts(total);
+    frames(40);
+    EXPECT_EQ(hall->preToTalGoldCount, total);
+    EXPECT_EQ(text("jinbiCount"), count_text::compact(total));
+  }
 }
 
 TEST_F(HallChooseTest, RecordsWindowListsTheStoredRunsAndTheBest) {

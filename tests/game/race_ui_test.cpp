@@ -728,16 +728,50 @@ TEST_F(RaceUi, CountdownSoundsComeInOrder) {
                                      audioIndex(AudioName::daojishi1), audioIndex(AudioName::go)}));
 }
 
+// The game-over window of a run with no repair item left, the receiver in place.
+class RaceUiRevive : public RaceUi {
+ protected:
+  void gameOverWithNoRepairItem() {
+    GameDate::saveadsCount(1);
+    GameDate::saverepairCount(0);
+    build();
+    buildAndroidManager(world());
+    toPlay();
+    endRun();
+    frames(10);
+  }
+};
+
+// Two presses of CONTINUE with no item used to send two requests; the host answered the
+// second "busy", which cleared the pending repair, so the first video, watched to the
+// end, granted nothing while "Ads Load Failed!" showed over it.
+TEST_F(RaceUiRevive, ASecondRepairPressWhileAVideoIsPendingAsksForNothingAndBusyKeepsIt) {
+  gameOverWithNoRepairItem();
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");
+  seconds(0.5f);
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");
+  seconds(1.2f);
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");  // while the video plays
+  seconds(1.2f);
+  EXPECT_EQ(host.count("internalShowVedioAds"), 1);
+  // A host that was asked twice anyway answers the second "busy": the first still counts.
+  NativeHost::answer("receiveAdsFailed", NativeHost::kAdsBusy);
+  frames(1);
+  EXPECT_TRUE(GameDate::whetherReAlive);
+  EXPECT_EQ(host.count("internalShowDialoge"), 0) << "no failure shows over the video";
+  NativeHost::answer("receiveVedioAdsSuccess", "1");
+  frames(1);
+  EXPECT_EQ(GameDate::readrepairCount(), 1);
+  EXPECT_FALSE(GameDate::whetherReAlive);
+  // Answered, the next press may ask again (here it repairs: an item is there).
+  clickIn(ui->GameWindow_GameOver, "RepaireBtn");
+  EXPECT_EQ(GameState::state, S::Recover);
+}
+
 // The host's answer reaches the game through the receiver, which stores the earned item
 // once; the open game-over window shows it.
-TEST_F(RaceUi, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
-  GameDate::saveadsCount(1);
-  GameDate::saverepairCount(0);
-  build();
-  buildAndroidManager(world());
-  toPlay();
-  endRun();
-  frames(10);
+TEST_F(RaceUiRevive, ARepairVideoAnsweredThroughTheReceiverAddsOneItem) {
+  gameOverWithNoRepairItem();
   clickIn(ui->GameWindow_GameOver, "RepaireBtn");
   seconds(1.1f);
   ASSERT_EQ(host.count("internalShowVedioAds"), 1);

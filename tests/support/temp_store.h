@@ -1,6 +1,7 @@
 #pragma once
 // A test's own folder below the system temp folder, and the shared settings store on a
 // file in one, with the game data's process state cleared as at a fresh launch.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,14 @@
 #include "game/data/game_date.h"
 
 namespace testsupport {
+
+// Runs SQL on the file through a connection of its own, as another tool would.
+inline bool execSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
 
 class TempDir {
  public:

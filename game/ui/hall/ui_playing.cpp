@@ -137,8 +137,8 @@ void UI_playing::start() {
 
   sceneToload = false;
   sceneLoadOnce = true;
-  preToTalGoldCount = static_cast<float>(GameDate::goldAmounts);
-  goldCountChangeStep = 0.0f;
+  preToTalGoldCount = GameDate::goldAmounts;
+  goldCountChangeStep = 0;
   flagCalculateStepOnce = flagGoldCountToUp = flagGoldCountToDown = false;
   showGold(preToTalGoldCount);
 }
@@ -154,14 +154,14 @@ void UI_playing::update() {
   UpdateGoldCount();
 }
 
-void UI_playing::showGold(float value) {
-  const std::string text = count_text::compact(static_cast<int64_t>(value));
+void UI_playing::showGold(int64_t value) {
+  const std::string text = count_text::compact(value);
   if (Choose_jinbiCount) Choose_jinbiCount->text = text;
   if (Main_jinbiCount) Main_jinbiCount->text = text;
 }
 
 void UI_playing::UpdateGoldCount() {
-  const float target = static_cast<float>(GameDate::goldAmounts);
+  const int64_t target = GameDate::goldAmounts;
   AudioController* audio = AudioController::instance;
   if (flagCalculateStepOnce && ((flagGoldCountToUp && preToTalGoldCount >= target) ||
                                 (flagGoldCountToDown && preToTalGoldCount <= target))) {
@@ -174,8 +174,8 @@ void UI_playing::UpdateGoldCount() {
     flagGoldCountToUp = true;
     if (!flagCalculateStepOnce) {
       flagCalculateStepOnce = true;
-      const float diff = target - preToTalGoldCount;
-      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+      const int64_t diff = target - preToTalGoldCount;
+      goldCountChangeStep = diff > 100 ? diff / 10 : 1;
     }
     preToTalGoldCount += goldCountChangeStep;
     showGold(preToTalGoldCount);
@@ -184,8 +184,8 @@ void UI_playing::UpdateGoldCount() {
     flagGoldCountToDown = true;
     if (!flagCalculateStepOnce) {
       flagCalculateStepOnce = true;
-      const float diff = preToTalGoldCount - target;
-      goldCountChangeStep = diff > 100.0f ? diff / 10.0f : 1.0f;
+      const int64_t diff = preToTalGoldCount - target;
+      goldCountChangeStep = diff > 100 ? diff / 10 : 1;
     }
     preToTalGoldCount -= goldCountChangeStep;
     showGold(preToTalGoldCount);

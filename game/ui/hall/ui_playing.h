@@ -106,8 +106,9 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   int rotateSpeed = 0;
 
   // --- coin counter ---
-  float preToTalGoldCount = 0.0f;  // the number shown
-  float goldCountChangeStep = 0.0f;
+  // Whole coins: a float steps in 2s above 2^24 and would stop the counter short of the total.
+  int64_t preToTalGoldCount = 0;  // the number shown
+  int64_t goldCountChangeStep = 0;
   bool flagCalculateStepOnce = false;
   bool flagGoldCountToUp = false;
   bool flagGoldCountToDown = false;
@@ -182,7 +183,7 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
  private:
   void lookUp();
   void bindButtons();
-  void showGold(float value);
+  void showGold(int64_t value);
   void showVibratePair();
   void bindChooseButtons();
   void lookUpChoose();

@@ -134,7 +134,7 @@ void UI_playing::swtichShowCar() {
     setText(Choose_carPrice, std::to_string(car_table::price(currentCarIndex)));
     showVideoCount(GameDate::readWatchAdsCountHasDoneCurrentCar(currentCarIndex),
                    GameDate::WatchAdsCountRequireCurrentCar[currentCarIndex]);
-  } else if (currentCarIndex == GameDate::EquippedCar) {
+  } else if (currentCarIndex == GameDate::drivenCarIndex()) {
     hide(Choose_driveBtn);
     hide(Choose_UnlockNormalBtn);
     hide(Choose_WatchAdsBtn);

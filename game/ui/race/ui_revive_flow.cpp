@@ -26,6 +26,9 @@ void UIController::GameOver_RepairBtnClick() {
     showDaoju();
     fade();
   } else {
+    // A video asked for and not yet answered is not asked for again: a second request
+    // would meet the first one playing.
+    if (GameDate::whetherReAlive) return;
     ShowAdWarning(1);
     GameDate::whetherReAlive = true;
     GameDate::whetherShowDialogeIfLoadFailed = true;
@@ -34,7 +37,6 @@ void UIController::GameOver_RepairBtnClick() {
 
 void UIController::ShowAdWarning(int /*_adType*/) {
   show(GameWindow_Ad);
-  // Two presses start two notices and two video requests, as the player asked twice.
   startRoutine(AdNotice(), kRoutineAd);
 }
 
