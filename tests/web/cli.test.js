@@ -18,8 +18,8 @@ test('the same seed gives the same summary and trace as the native build', async
   const cases = [
     { name: 'bot, seed 3, 60 s', args: ['--autopilot', '--seed', '3', '--seconds', '60'] },
     { name: 'bot, seed 7, 60 s', args: ['--autopilot', '--seed', '7', '--seconds', '60'] },
-    // Crashes, a repair and the game-over window on the way.
-    { name: 'bot, seed 42, 300 s', args: ['--autopilot', '--seed', '42', '--seconds', '300'], crashes: true },
+    // A crash, the game-over window and a repair on the way (this seed's run today).
+    { name: 'bot, seed 9, 300 s', args: ['--autopilot', '--seed', '9', '--seconds', '300'], crashes: true },
     { name: 'script, seed 11', args: ['--script', script, '--seed', '11', '--seconds', '30'] },
   ];
   for (const c of cases) {
