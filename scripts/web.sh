@@ -50,8 +50,13 @@ if need_source libsdl2 || need_source bullet || need_source sqlite3; then
     sudo_=(); [ "$(id -u)" -eq 0 ] || sudo_=(sudo)
     sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | sed 's/^Types:.*/Types: deb-src/' |
       "${sudo_[@]}" tee "$list" >/dev/null
-    [ -s "$list" ] || echo "deb-src http://deb.debian.org/debian $(. /etc/os-release; echo "$VERSION_CODENAME") main" |
-      "${sudo_[@]}" tee "$list" >/dev/null
+    # A machine with a one-line sources.list: the same mirrors, as source lines.
+    if [ ! -s "$list" ]; then
+      "${sudo_[@]}" rm -f "$list"
+      list=/etc/apt/sources.list.d/highway-deb-src.list
+      sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list 2>/dev/null | "${sudo_[@]}" tee "$list" >/dev/null
+    fi
+    [ -s "$list" ] || { echo "error: no apt source to derive a deb-src entry from" >&2; exit 1; }
     "${sudo_[@]}" apt-get update -qq
   fi
   mkdir -p "$SRC"
