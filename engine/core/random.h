@@ -5,7 +5,9 @@
 namespace engine {
 
 // The engine's shared random generator. Integer draws exclude the upper bound, float
-// draws include both ends. Reseeding affects every later draw in the program.
+// draws include both ends. Reseeding affects every later draw in the program. Every draw
+// is mapped from the generator's words by the code here, so one seed gives one run with
+// any standard library.
 class Random {
  public:
   static Random& shared();
@@ -15,6 +17,7 @@ class Random {
   int range(int minInclusive, int maxExclusive);      // returns min when max <= min
   float range(float minInclusive, float maxInclusive);
   float value();                                      // [0, 1]
+  uint32_t below(uint32_t span);                      // [0, span), span > 0
 
   // Where the generator stands: its last seed and the raw draws since. A run recording
   // keeps it, and a replay puts the generator back exactly there.
@@ -22,16 +25,6 @@ class Random {
   void restore(int32_t seed, uint64_t draws);
 
  private:
-  // Counts every raw draw, whoever maps it to a range.
-  struct Counted {
-    using result_type = std::mt19937::result_type;
-    std::mt19937& gen;
-    uint64_t& draws;
-    static constexpr result_type min() { return std::mt19937::min(); }
-    static constexpr result_type max() { return std::mt19937::max(); }
-    result_type operator()() { ++draws; return gen(); }
-  };
-  Counted counted() { return Counted{gen_, draws_}; }
   std::mt19937 gen_{0};
   int32_t seed_ = 0;
   uint64_t draws_ = 0;
