@@ -2,15 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-#include <string_view>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <string_view>
 
 #include "app/file_roles.h"
 #include "app/quote.h"
+#include "engine/core/std_compat.h"
 
 namespace app {
 

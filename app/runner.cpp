@@ -26,6 +26,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
+#include "engine/platform/main_loop.h"
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/game.h"
@@ -131,10 +132,12 @@ class Runner {
     frameLimit_ = frameLimit();
     if (frameLimit_ && *frameLimit_ == 0) eng_->quit();
     if (opt_.seconds && *opt_.seconds <= 0) eng_->quit();
-    eng_->run();
-
-    return finish();
+    // In a browser tab the frames run on from the browser after this returns.
+    framesContinue_ = engine::runUntilQuit(*eng_, [this] { status_ = finish(); });
+    return status_;
   }
+
+  bool framesContinue() const { return framesContinue_; }
 
  private:
   // Headless, --seconds S is exactly S x fps frames (the first frame whose run time reaches
@@ -428,7 +431,8 @@ class Runner {
     return status_;
   }
 
-  const Options& opt_;
+  const Options opt_;  // a copy: in a browser tab the runner outlives main's options
+  bool framesContinue_ = false;
   StopSignals& stopSignals_;
   int32_t seed_ = 0;
   std::string scene_;
@@ -458,6 +462,13 @@ class Runner {
 
 }  // namespace
 
-int runGame(const Options& options, StopSignals& signals) { return Runner(options, signals).run(); }
+int runGame(const Options& options, StopSignals& signals) {
+  auto runner = std::make_unique<Runner>(options, signals);
+  const int status = runner->run();
+  // A browser tab goes on drawing frames after main returns; the runner stays with them.
+  static std::unique_ptr<Runner> pageRunner;
+  if (runner->framesContinue()) pageRunner = std::move(runner);
+  return status;
+}
 
 }  // namespace app

@@ -1,12 +1,12 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 #include "app/quote.h"
+#include "engine/core/std_compat.h"
 #include "engine/input/input.h"
 
 namespace app {

@@ -1,7 +1,5 @@
 #include "engine/platform/desktop_platform.h"
 
-#include <epoxy/gl.h>
-
 #include <SDL.h>
 
 #include <chrono>
@@ -9,6 +7,8 @@
 #include <thread>
 
 #include "engine/platform/gl_context.h"
+#include "engine/platform/web_page.h"
+#include "engine/render/gl_util.h"
 
 namespace engine {
 
@@ -26,16 +26,30 @@ float stick(int16_t raw) {
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<DesktopPlatform> { if (error) *error = w; return nullptr; };
+#ifdef __EMSCRIPTEN__
+  if (!web::inPage()) return fail("node has no page to draw in");
+#endif
   // SDL holds the screen saver off by itself once video starts; here that is the game's
   // choice (setKeepScreenOn), so the desktop behaves as usual until the game asks. A
   // setting in the environment still wins.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+#ifdef __EMSCRIPTEN__
+  // Without this SDL sleeps inside the buffer swap (through Asyncify, which the page does
+  // not have), and the page stops.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     // Some machines have no controller support at all; a window without it still plays.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
   }
   std::unique_ptr<DesktopPlatform> p(new DesktopPlatform());
+#ifdef __EMSCRIPTEN__
+  // The page's canvas: SDL sizes it at one pixel per CSS pixel, and web::fitCanvas sets
+  // the pixel count it is really drawn at.
+  uint32_t flags = SDL_WINDOW_RESIZABLE;
+#else
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::string why;
@@ -44,6 +58,11 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
     return fail(why);
   }
   p->fullscreen_ = o.fullscreen;
+#ifdef __EMSCRIPTEN__
+  web::announceShape(o.width, o.height);
+  // The browser shows a frame per display refresh by itself (main_loop.h).
+  p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
+#else
   // Vsync where the driver allows it: adaptive first, then plain.
   bool vsync = o.vsync && o.fpsCap != 0;
   if (vsync) {
@@ -54,6 +73,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   if (o.fpsCap < 0) p->pacer_.configure(FramePacer::Mode::Display, p->displayRefreshRate(), vsync);
   else if (o.fpsCap > 0) p->pacer_.configure(FramePacer::Mode::Fixed, o.fpsCap, vsync);
   else p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
+#endif
   p->refreshSize();
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) { p->openController(i); break; }
@@ -86,12 +106,18 @@ double DesktopPlatform::displayRefreshRate() const {
 }
 
 void DesktopPlatform::setKeepScreenOn(bool on) {
+#ifdef __EMSCRIPTEN__
+  web::keepAwake(on);
+#endif
   if (on) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();
   keepScreenOn_ = on;
 }
 
 void DesktopPlatform::refreshSize() {
+#ifdef __EMSCRIPTEN__
+  web::fitCanvas();
+#endif
   SDL_GetWindowSize(window_, &winW_, &winH_);
   SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
   if (drawW_ <= 0 || drawH_ <= 0) { drawW_ = std::max(1, winW_); drawH_ = std::max(1, winH_); }
@@ -131,6 +157,10 @@ void DesktopPlatform::setFullscreen(bool on) {
 }
 
 bool DesktopPlatform::rumble(float strength, int ms) {
+#ifdef __EMSCRIPTEN__
+  // A phone's browser vibrates; it has no strength to give.
+  if (ms > 0 && strength > 0.0f) web::vibrate(ms);
+#endif
   if (!pad_ || ms <= 0) return false;
   auto s = static_cast<uint16_t>(std::lround(clamp01(strength) * 65535.0f));
   return SDL_GameControllerRumble(pad_, s, s, static_cast<uint32_t>(ms)) == 0;
@@ -233,6 +263,14 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
     // round (flat on a table is z = -1).
     if (SDL_SensorGetData(accel_, g, 3) == 0) in.acceleration = -Vec3(g[0], g[1], g[2]) / SDL_STANDARD_GRAVITY;
   }
+#ifdef __EMSCRIPTEN__
+  // The tab's back gesture is the back key (Escape), pressed for one frame.
+  if (backHeld_) in.setKey(SDL_SCANCODE_ESCAPE, false);
+  backHeld_ = web::takeBackPresses() > 0;
+  if (backHeld_) in.setKey(SDL_SCANCODE_ESCAPE, true);
+  Vec3 g;
+  if (web::tilt(g)) in.acceleration = g;
+#endif
   refreshSize();
   in.screenWidth = drawW_;
   in.screenHeight = drawH_;
@@ -248,6 +286,8 @@ double DesktopPlatform::frameSeconds() {
 
 void DesktopPlatform::present() {
   SDL_GL_SwapWindow(window_);
+  // In a browser the frame shows when its callback returns, paced by the browser.
+#ifndef __EMSCRIPTEN__
   // Waiting for the frame keeps the queue one frame deep. A driver without working vsync (a
   // software renderer, an offscreen window) otherwise accepts frames far faster than it
   // draws them, and input, sound and the picture drift seconds apart.
@@ -255,6 +295,7 @@ void DesktopPlatform::present() {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double sleep = pacer_.afterPresent(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+#endif
 }
 
 }  // namespace engine

@@ -73,6 +73,7 @@ class DesktopPlatform : public Platform {
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
   bool fullscreen_ = false;
   bool mouseDown_ = false;
+  bool backHeld_ = false;  // the web page's back gesture holds Escape for a frame
   uint64_t lastCounter_ = 0;
   FramePacer pacer_;
   static constexpr int kFingers = 9;

@@ -1,7 +1,9 @@
 #include "engine/platform/gl_context.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+
+#include "engine/platform/web_page.h"
+#include "engine/render/gl_util.h"
 
 namespace engine {
 
@@ -10,9 +12,16 @@ bool createGlWindow(const char* title, int width, int height, uint32_t flags, SD
                     std::string* error) {
   auto fail = [&](const std::string& w) { if (error) *error = w; return false; };
   SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is what a browser calls OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -41,6 +50,9 @@ bool createGlWindow(const char* title, int width, int height, uint32_t flags, SD
 std::unique_ptr<GlContext> GlContext::create(int width, int height, std::string* error) {
   auto fail = [&](const std::string& w) -> std::unique_ptr<GlContext> { if (error) *error = w; return nullptr; };
   if (width <= 0 || height <= 0) return fail("context size must be positive");
+#ifdef __EMSCRIPTEN__
+  if (!web::inPage()) return fail("node has no WebGL");
+#endif
   // Headless runs have no display: try the offscreen driver first, then whatever SDL
   // finds (a hidden window). A driver named in the environment is the only one tried.
   const bool envDriver = SDL_getenv("SDL_VIDEODRIVER") != nullptr;

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstring>
@@ -107,9 +106,8 @@ struct GlProgram {
         uFogParams = -1;
 
   bool build(bool textured, std::string* error) {
-    const char* version = "#version 330 core\n";
     const char* defines = textured ? "#define TEXTURED 1\n" : "";
-    id = gl::buildProgram({version, defines, kVertexShader}, {version, defines, kFragmentShader}, error);
+    id = gl::buildProgram({gl::kShaderVersion, defines, kVertexShader}, {gl::kShaderVersion, defines, kFragmentShader}, error);
     if (!id) return false;
 #define LOC(name) name = glGetUniformLocation(id, #name)
     LOC(uViewProj); LOC(uTexOffset); LOC(uTexScale); LOC(uTex); LOC(uColor); LOC(uLit); LOC(uEmission); LOC(uAmbient);
@@ -290,9 +288,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error) {
 bool GlRenderer::init(std::string* error) {
   auto fail = [&](const std::string& w) { if (error) *error = w; return false; };
   if (!SDL_GL_GetCurrentContext()) return fail("no current OpenGL context");
+#ifndef __EMSCRIPTEN__
+  // The browser's context is WebGL 2 by construction; epoxy only exists on the desktop.
   int version = epoxy_gl_version();
   if (epoxy_is_desktop_gl() && version < 33) return fail("OpenGL 3.3 needed, the context has " + std::to_string(version / 10) + "." + std::to_string(version % 10));
   if (!epoxy_is_desktop_gl()) return fail("a desktop OpenGL context is needed (got OpenGL ES)");
+#endif
   impl_ = std::make_unique<Impl>();
   Impl& d = *impl_;
   for (int i = 0; i < 2; ++i)
@@ -309,7 +310,7 @@ bool GlRenderer::init(std::string* error) {
   Impl::vertexLayout();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.streamIbo);
   glBindVertexArray(0);
-  glGetIntegerv(GL_DOUBLEBUFFER, &d.doubleBuffered);
+  d.doubleBuffered = gl::defaultFramebufferDoubleBuffered() ? 1 : 0;
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) return fail("OpenGL error " + std::to_string(err) + " while setting up the renderer");
   return true;
@@ -414,8 +415,9 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
     StreamRange r{static_cast<uint32_t>(d.streamVertices.size()), static_cast<uint32_t>(d.streamIndices.size()), 0};
     d.streamVertices.insert(d.streamVertices.end(), d.skinScratch.begin(), d.skinScratch.end());
     SubMesh sm = b.mesh->subMesh(static_cast<int>(b.subMesh));
-    d.streamIndices.insert(d.streamIndices.end(), b.mesh->indices.begin() + sm.indexStart,
-                           b.mesh->indices.begin() + sm.indexStart + sm.indexCount);
+    // Indices are stored rebased onto the range's first vertex: WebGL 2 has no base-vertex draw.
+    for (size_t k = sm.indexStart; k < sm.indexStart + sm.indexCount; ++k)
+      d.streamIndices.push_back(b.mesh->indices[k] + r.baseVertex);
     r.indexCount = sm.indexCount;
     return r;
   };
@@ -439,7 +441,7 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
       float h = ps->currentSize(p) * 0.5f;
       Vec4 col = ps->currentColor(p);
       Vec3 rx = camRight * h, uy = camUp * h;
-      uint32_t base = static_cast<uint32_t>(d.streamVertices.size()) - r.baseVertex;
+      uint32_t base = static_cast<uint32_t>(d.streamVertices.size());
       d.streamVertices.push_back({c - rx - uy, towardCamera, col, Vec2(0, 0)});
       d.streamVertices.push_back({c - rx + uy, towardCamera, col, Vec2(0, 1)});
       d.streamVertices.push_back({c + rx + uy, towardCamera, col, Vec2(1, 1)});
@@ -463,9 +465,8 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
     if (r.indexCount == 0) return;
     d.bindVao(d.streamVao);
     d.identityInstance();
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(r.firstIndex) * sizeof(uint32_t)),
-                             static_cast<GLint>(r.baseVertex));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(r.firstIndex) * sizeof(uint32_t)));
     ++drawCalls_;
   };
   auto drawBatch = [&](DrawBatch& b) {

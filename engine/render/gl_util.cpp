@@ -5,6 +5,16 @@
 
 namespace engine::gl {
 
+bool defaultFramebufferDoubleBuffered() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  GLint doubleBuffered = 1;
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  return doubleBuffered != 0;
+#endif
+}
+
 GLuint compileShader(GLenum type, std::initializer_list<const char*> sources, std::string* error) {
   GLuint s = glCreateShader(type);
   const std::vector<const char*> parts(sources);

@@ -1,9 +1,9 @@
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstring>
 
 #include "engine/core/output_file.h"
+#include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -15,8 +15,7 @@ std::vector<uint8_t> readFramebuffer(int width, int height) {
   std::vector<uint8_t> px;
   if (width <= 0 || height <= 0 || !SDL_GL_GetCurrentContext()) return px;
   px.resize(static_cast<size_t>(width) * height * 4);
-  GLint doubleBuffered = 1;
-  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  const bool doubleBuffered = gl::defaultFramebufferDoubleBuffered();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // The frame just drawn and not yet shown is in the back buffer (single-buffered
   // surfaces, such as offscreen ones, have only the front).

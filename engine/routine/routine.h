@@ -10,7 +10,7 @@
 //
 // Coroutine frames come from a small recycling allocator so that starting routines in
 // a steady race allocates nothing new.
-#include <coroutine>
+#include "engine/core/std_compat.h"
 #include <cstddef>
 #include <exception>
 

@@ -9,6 +9,20 @@ namespace engine::sqlite {
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+namespace {
+CommitListener commitListener = nullptr;
+
+// Takes the place of SQLite's own write-ahead-log hook, so it does that hook's work too:
+// a checkpoint once the log holds 1000 pages.
+int walCommitted(void*, sqlite3* db, const char* name, int pages) {
+  if (pages >= 1000) sqlite3_wal_checkpoint(db, name);
+  if (commitListener) commitListener();
+  return SQLITE_OK;
+}
+}  // namespace
+
+void setCommitListener(CommitListener listener) { commitListener = listener; }
+
 sqlite3* openDatabase(const std::string& path, const char* schema, int* failCode, int lockWaitMs) {
   if (failCode) *failCode = SQLITE_OK;
   sqlite3* db = nullptr;
@@ -25,6 +39,7 @@ sqlite3* openDatabase(const std::string& path, const char* schema, int* failCode
     return nullptr;
   }
   sqlite3_busy_timeout(db, kRunningLockWaitMs);
+  sqlite3_wal_hook(db, walCommitted, nullptr);
   return db;
 }
 

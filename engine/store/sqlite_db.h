@@ -9,6 +9,11 @@ namespace engine::sqlite {
 
 bool exec(sqlite3* db, const char* sql);
 
+// Called after every transaction that a store commits to a file: the web page writes the
+// save folder through to the browser's lasting storage then. One listener; null for none.
+using CommitListener = void (*)();
+void setCommitListener(CommitListener listener);
+
 // How long a write waits for the other connection's lock once the game runs (the settings
 // and the leaderboard write the same file through their own connections).
 constexpr int kRunningLockWaitMs = 1000;

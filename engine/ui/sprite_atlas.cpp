@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/platform/background.h"
+
 namespace engine {
 
 Vec4 SpriteBitmap::pixel(int x, int y) const {
@@ -314,7 +316,7 @@ void paintAll(std::vector<PaintJob>& jobs) {
     if (j.pixels.width != j.width || j.pixels.height != j.height || j.pixels.rgba.size() != size_t(j.width) * j.height * 4)
       j.pixels = SpriteBitmap(j.width, j.height);
   };
-  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+  size_t workers = std::min<size_t>(backgroundWorkers(), 8);
   if (jobs.size() < 4 || workers < 2) {
     for (auto& j : jobs) paintOne(j);
     return;
@@ -346,7 +348,7 @@ void SpriteAtlas::paintInBackground() {
     if (!e.painted && e.painter) jobs.push_back(PaintJob{e.serial, e.width, e.height, e.painter, {}});
   if (jobs.empty()) return;
   if (!prepaint_) prepaint_ = std::make_unique<Prepaint>();
-  prepaint_->done = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+  prepaint_->done = std::async(kBackground, [jobs = std::move(jobs)]() mutable {
     paintAll(jobs);
     return std::move(jobs);
   });

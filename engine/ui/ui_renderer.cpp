@@ -1,7 +1,5 @@
 #include "engine/ui/ui_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -16,8 +14,7 @@ namespace engine {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kVertex = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aKind;
@@ -34,8 +31,7 @@ void main() {
 )";
 
 // Everything is premultiplied: page texels, tints and the output.
-const char* kFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kFragment = R"(in vec2 vUv;
 in vec4 vColor;
 flat in int vKind;
 uniform sampler2D uPage;
@@ -60,7 +56,7 @@ void setupTexture(GLuint tex) {
 
 UiRenderer::UiRenderer() {
   std::string why;
-  program_ = gl::buildProgram({kVertex}, {kFragment}, &why);
+  program_ = gl::buildProgram({gl::kShaderVersion, kVertex}, {gl::kShaderVersion, kFragment}, &why);
   if (!program_) Log::info("ui shader: %s", why.c_str());
   if (!program_) return;
   glUseProgram(program_);

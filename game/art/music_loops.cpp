@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/synth.h"
+#include "engine/platform/background.h"
 #include "game/art/sound_kit.h"
 #include "game/art/sound_parts.h"
 
@@ -176,7 +177,7 @@ struct Stems {
 // The pad stem costs about as much as the other three together: it renders on a
 // thread of its own.
 Stems renderStems(const Sequence& centre, const Sequence& left, const Sequence& right, const Sequence& lead) {
-  auto pads = std::async(std::launch::async, [&right] { return right.renderBuffer(); });
+  auto pads = std::async(engine::kBackground, [&right] { return right.renderBuffer(); });
   Stems st;
   st.centre = centre.renderBuffer();
   st.left = left.renderBuffer();

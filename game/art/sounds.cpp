@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/platform/background.h"
 #include "game/art/sound_parts.h"
 
 using A = AudioName;
@@ -54,6 +55,7 @@ class CarVoice {
 
 // Makes every clip of `clips`, `threads` at a time, each thread taking the next one.
 void makeAll(const std::vector<AudioClipPtr>& clips, unsigned threads) {
+  if (!engine::kHasThreads) threads = 1;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < clips.size();) clips[i]->make();
@@ -196,5 +198,8 @@ class Prefetcher {
 
 void prefetchGameSounds() {
   (void)gameSounds();  // built before the prefetcher, so destroyed after it
-  static Prefetcher prefetcher;
+  // Without threads each clip is made when it first plays.
+  if constexpr (engine::kHasThreads) {
+    static Prefetcher prefetcher;
+  }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/core/random.h"
 
@@ -77,6 +78,26 @@ TEST(RandomTest, SameSeedGivesTheSameSequence) {
   Random fresh;
   fresh.seed(2024);
   EXPECT_EQ(a.range(0, 1 << 30), fresh.range(0, 1 << 30));
+}
+
+// The draws are mapped by our own code from mt19937's words (which the standard fixes bit
+// for bit), so these values hold with libstdc++, libc++ (web, Android) and any other. The
+// wide span rejects about half of the words and so checks the redraw path too.
+TEST(RandomTest, DrawsAreTheSameWithEveryStandardLibrary) {
+  struct Case { int lo, hi; std::vector<int> want; };
+  for (const Case& c : {Case{0, 5, {2, 0, 3, 4, 1, 0}},
+                        Case{-1000000000, 1200000000, {211755389, -844405264, 557925208, -360009565}}}) {
+    Random r;
+    r.seed(3);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.want.size(); ++i) got.push_back(r.range(c.lo, c.hi));
+    EXPECT_EQ(got, c.want) << c.lo << ".." << c.hi;
+  }
+  Random r;
+  r.seed(3);
+  EXPECT_EQ(r.range(-7.8f, 7.8f), 0.792448044f);
+  EXPECT_EQ(r.range(-7.8f, 7.8f), -6.69669247f);
+  EXPECT_EQ(r.range(-7.8f, 7.8f), 3.24710655f);
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// The web page around the game: the save folder in IndexedDB, the first tap (sound,
+// fullscreen, orientation lock, the motion permission iOS asks for), the back gesture,
+// the wake lock, tilt from the device's motion, and the arguments the game starts with.
+// The game calls the Module.highway* functions below (engine/platform/web_page.cpp).
+'use strict';
+
+var Module = (function () {
+  var SAVE_DIR = '/save';
+  var params = new URLSearchParams(location.search);
+  var body = document.body;
+
+  // --- arguments: the save in IndexedDB, and the few options a link may choose ---------
+  // Only these: a link must not point the game at other files or change what it records.
+  var args = ['--save', SAVE_DIR + '/prefs.sqlite3'];
+  var seed = params.get('seed');
+  if (seed !== null && /^-?[0-9]{1,10}$/.test(seed)) args.push('--seed', seed);
+  var scene = params.get('scene');
+  if (scene === 'Scene_UI' || scene === 'Scene_Game') args.push('--scene', scene);
+  if (params.has('autopilot')) args.push('--autopilot');
+  // For measuring only: ?maxpixels=0 draws at the full device pixel ratio.
+  var maxPixels = params.get('maxpixels') === '0' ? [0, 0] : null;
+
+  function fail(why) {
+    body.classList.add('failed');
+    document.getElementById('why').textContent = why;
+  }
+
+  // --- the save folder: IndexedDB, read before the game starts, written on every commit --
+  var syncing = false, syncAgain = false, mounted = false;
+  function writeSaves() {
+    if (!mounted) return;
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn('Highway: the save could not be written to the browser storage', err);
+      if (syncAgain) { syncAgain = false; writeSaves(); }
+    });
+  }
+  function mountSaves() {
+    var FS = Module.FS;
+    try { FS.mkdir(SAVE_DIR); } catch (e) { /* there already */ }
+    try {
+      FS.mount(FS.filesystems.IDBFS, {}, SAVE_DIR);
+    } catch (e) {
+      console.warn('Highway: no browser storage, progress lasts this visit only', e);
+      return;
+    }
+    Module.addRunDependency('highway-saves');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('Highway: the stored save could not be read', err);
+      mounted = true;
+      Module.removeRunDependency('highway-saves');
+    });
+  }
+  // Committed writes are sent at once; leaving the page sends whatever is still pending.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') writeSaves();
+    else if (wakeWanted) requestWakeLock();
+  });
+  window.addEventListener('pagehide', writeSaves);
+
+  // --- wake lock: the screen stays on while the game wants it ------------------------------
+  var wakeWanted = false, wakeLock = null;
+  function requestWakeLock() {
+    if (!('wakeLock' in navigator) || wakeLock || document.visibilityState !== 'visible') return;
+    navigator.wakeLock.request('screen').then(function (lock) {
+      wakeLock = lock;
+      body.dataset.awake = 'yes';
+      lock.addEventListener('release', function () { wakeLock = null; body.dataset.awake = 'no'; });
+      if (!wakeWanted) lock.release();
+    }, function () { /* refused (no user gesture yet, or a policy): asked again on the next tap */ });
+  }
+  function keepAwake(on) {
+    wakeWanted = on;
+    if (on) requestWakeLock();
+    else if (wakeLock) wakeLock.release();
+  }
+
+  // --- tilt: the device's motion, turned into the screen's axes in g -----------------------
+  var tilt = null;
+  var iOS = /iPad|iPhone|iPod/.test(navigator.userAgent) || (/Macintosh/.test(navigator.userAgent) && navigator.maxTouchPoints > 1);
+  var askMotion = typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function';
+  function onMotion(e) {
+    var a = e.accelerationIncludingGravity;
+    if (!a || a.x === null) return;
+    // Android reports the reaction to gravity (+9.8 up out of a screen lying flat), iOS
+    // the opposite; the game wants gravity itself, in g (flat on a table: z = -1).
+    var s = iOS ? 1 / 9.80665 : -1 / 9.80665;
+    var angle = ((screen.orientation && screen.orientation.angle) || window.orientation || 0) * Math.PI / 180;
+    var c = Math.cos(angle), n = Math.sin(angle);
+    var x = a.x * s, y = a.y * s;
+    tilt = [x * c - y * n, x * n + y * c, a.z * s];
+    Module.highwayTilt = tilt;
+  }
+  window.addEventListener('devicemotion', onMotion);
+
+  // --- the first tap: sound, fullscreen and orientation, motion permission ----------------
+  var touchDevice = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  function unlockSound() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume().catch(function () {});
+  }
+  function firstTap() {
+    if (askMotion) {
+      DeviceMotionEvent.requestPermission().then(function () {}, function () { /* steer with the buttons */ });
+    }
+    if (!touchDevice) return;
+    var root = document.documentElement;
+    var full = root.requestFullscreen || root.webkitRequestFullscreen;
+    var lockOrientation = function () {
+      if (screen.orientation && screen.orientation.lock) {
+        screen.orientation.lock(body.classList.contains('landscape') ? 'landscape' : 'portrait').catch(function () {});
+      }
+    };
+    if (full && !document.fullscreenElement) {
+      var p = full.call(root, { navigationUI: 'hide' });
+      if (p && p.then) p.then(lockOrientation, function () {});
+    } else {
+      lockOrientation();
+    }
+  }
+  // Browsers let a page start sound or go fullscreen only in answer to the events that
+  // count as the user's activation: a finger's lift (not its touch), a click, a key.
+  var tapped = false;
+  ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, function () {
+      unlockSound();
+      if (wakeWanted && !wakeLock) requestWakeLock();
+      if (tapped) return;
+      tapped = true;
+      firstTap();
+    }, { capture: true, passive: true });
+  });
+
+  // --- back: the tab's back gesture is the game's back key -------------------------------
+  // One history step of our own is kept on top; going back takes it and puts it back.
+  history.pushState({ highway: true }, '');
+  window.addEventListener('popstate', function () {
+    Module.highwayBackPresses = (Module.highwayBackPresses | 0) + 1;
+    history.pushState({ highway: true }, '');
+  });
+
+  return {
+    arguments: args,
+    canvas: document.getElementById('canvas'),
+    preRun: [mountSaves],
+    onRuntimeInitialized: function () { body.classList.add('running'); },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    onAbort: function (what) { fail(String(what)); },
+    highwayMaxPixels: maxPixels,
+    highwayBackPresses: 0,
+    highwayTilt: null,
+    highwayKeepAwake: keepAwake,
+    highwaySavesCommitted: writeSaves,
+    // The game's own window shape: a wide one asks an upright phone to turn.
+    highwayShape: function (w, h) {
+      body.classList.toggle('landscape', w > h);
+      body.classList.toggle('portrait', w <= h);
+      body.dataset.shape = w + 'x' + h;
+    },
+    highwayScene: function (name) {
+      // The first frame's time since the page began to load: the start-up figure.
+      if (!body.dataset.firstFrameMs) body.dataset.firstFrameMs = String(Math.round(performance.now()));
+      body.dataset.scene = name;
+    },
+    // The game has ended (the back key from the main menu): the tab goes back where it came from.
+    highwayEnded: function () {
+      writeSaves();
+      body.classList.add('ended');
+      history.go(-2);
+    },
+  };
+})();
+
+if (typeof WebAssembly !== 'object') {
+  document.getElementById('failed').style.display = 'flex';
+}
