@@ -5,7 +5,7 @@
 # Without a display both use SDL's offscreen driver; sound goes to SDL's dummy driver.
 #   bench/memory.sh [SECONDS]    the game's run: the loading scene, the hall, then the bot
 #                                drives (default 30 s)
-# Prints both figures and the difference; exits 1 when the game is more than 45 MB above (the budget; today it is about 67 MB above).
+# Prints both figures and the difference; exits 1 when the game is more than 45 MB above (the budget; today it is about 57 MB above).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}

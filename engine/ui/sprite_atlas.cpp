@@ -260,20 +260,41 @@ std::optional<Vec2> SpriteAtlas::sizeOf(std::string_view name) const {
 }
 
 void SpriteAtlas::releasePagePixels() {
-  if (!pagesResident_) return;
-  for (auto& pg : pages_) {
-    pg.rgba.clear();
-    pg.rgba.shrink_to_fit();
-  }
-  pagesResident_ = false;
+  pages_.clear();
+  pages_.shrink_to_fit();
 }
 
-void SpriteAtlas::ensurePages() {
-  build();
-  // Same sprites, same places: the pages come back as they were, without a new version.
-  if (!pagesResident_) {
-    pack();
-    pagesResident_ = true;
+const SpriteBitmap& SpriteAtlas::page(int i) const {
+  if (pages_.size() != pageSizes_.size()) {
+    pages_.clear();
+    for (size_t p = 0; p < pageSizes_.size(); ++p) {
+      SpriteBitmap& pg = pages_.emplace_back(pageSizes_[p].x, pageSizes_[p].y);
+      pagePixelRows(static_cast<int>(p), 0, pg.height, pg.rgba.data());
+    }
+  }
+  return pages_[static_cast<size_t>(i)];
+}
+
+void SpriteAtlas::pagePixelRows(int i, int y0, int rows, uint8_t* out) const {
+  const int width = pageWidth(i);
+  const int y1 = y0 + rows;
+  std::fill(out, out + size_t(width) * size_t(rows) * 4, uint8_t{0});
+  for (const Entry& e : entries_) {
+    if (e.frame.page != i) continue;
+    // The padded cell covers page rows [pageY, pageY + height + 2 * kPad).
+    const int from = std::max(y0, e.pageY), to = std::min(y1, e.pageY + e.height + 2 * kPad);
+    for (int py = from; py < to; ++py) {
+      const int y = py - e.pageY - kPad;
+      uint8_t* dst = out + (size_t(py - y0) * width + size_t(e.pageX)) * 4;
+      for (int x = -kPad; x < e.width + kPad; ++x, dst += 4) {
+        const uint8_t* src = e.pixels.at(std::clamp(x, 0, e.width - 1), std::clamp(y, 0, e.height - 1));
+        // Premultiplied, so that filtering next to transparent texels stays clean.
+        dst[0] = static_cast<uint8_t>((src[0] * src[3] + 127) / 255);
+        dst[1] = static_cast<uint8_t>((src[1] * src[3] + 127) / 255);
+        dst[2] = static_cast<uint8_t>((src[2] * src[3] + 127) / 255);
+        dst[3] = src[3];
+      }
+    }
   }
 }
 
@@ -363,7 +384,6 @@ void SpriteAtlas::build() {
     targets[i]->painted = true;
   }
   pack();
-  pagesResident_ = true;
   dirty_ = false;
   ++version_;
 }
@@ -411,23 +431,15 @@ void SpriteAtlas::pack() {
   if (width > 0) tryPack(width, false);
   else tryPack(width = kMaxPageSize, true);
 
-  pages_.clear();
-  for (int h : heights) pages_.emplace_back(width, h);
+  releasePagePixels();
+  pageSizes_.clear();
+  for (int h : heights) pageSizes_.emplace_back(width, h);
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     const Spot& s = spots[i];
-    SpriteBitmap& pg = pages_[size_t(s.page)];
-    for (int y = -kPad; y < e.height + kPad; ++y)
-      for (int x = -kPad; x < e.width + kPad; ++x) {
-        const uint8_t* src = e.pixels.at(std::clamp(x, 0, e.width - 1), std::clamp(y, 0, e.height - 1));
-        uint8_t* dst = pg.at(s.x + kPad + x, s.y + kPad + y);
-        // Premultiplied, so that filtering next to transparent texels stays clean.
-        dst[0] = static_cast<uint8_t>((src[0] * src[3] + 127) / 255);
-        dst[1] = static_cast<uint8_t>((src[1] * src[3] + 127) / 255);
-        dst[2] = static_cast<uint8_t>((src[2] * src[3] + 127) / 255);
-        dst[3] = src[3];
-      }
-    const Vec2 inv(1.0f / static_cast<float>(pg.width), 1.0f / static_cast<float>(pg.height));
+    const Vec2 inv(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(heights[size_t(s.page)]));
+    e.pageX = s.x;
+    e.pageY = s.y;
     e.frame.page = s.page;
     e.frame.uvMin = Vec2(s.x + kPad, s.y + kPad) * inv;
     e.frame.uvMax = Vec2(s.x + kPad + e.width, s.y + kPad + e.height) * inv;

@@ -107,18 +107,23 @@ class SpriteAtlas {
   // Starts painting the sprites registered so far on worker threads, so that the first
   // build() (the first drawn frame) finds them done; sprites added later paint in build().
   void paintInBackground();
-  // Frees the pages' pixels once a renderer holds them on the GPU (a full page is 16 MB);
-  // ensurePages() makes them again from the sprites for the next renderer that asks.
+  // Pages are laid out by build(); their pixels are made from the sprites only when asked:
+  // a renderer uploads a page band by band (pagePixelRows), so a whole page (up to 16 MB)
+  // never sits on the CPU next to the GPU's copy. page() makes and keeps whole pages (for
+  // tests and tools); releasePagePixels() drops them again.
   void releasePagePixels();
-  void ensurePages();
   bool dirty() const { return dirty_; }
   // Bumped whenever the pages change.
   uint64_t version() const { return version_; }
   // Bumped whenever the set of names changes (lookup caches check it).
   uint64_t namesVersion() const { return namesVersion_; }
-  int pageCount() const { return static_cast<int>(pages_.size()); }
+  int pageCount() const { return static_cast<int>(pageSizes_.size()); }
+  int pageWidth(int i) const { return pageSizes_[static_cast<size_t>(i)].x; }
+  int pageHeight(int i) const { return pageSizes_[static_cast<size_t>(i)].y; }
   // Premultiplied RGBA8 pixels of a page, row 0 at the top.
-  const SpriteBitmap& page(int i) const { return pages_[static_cast<size_t>(i)]; }
+  const SpriteBitmap& page(int i) const;
+  // Rows [y0, y0 + rows) of page i, premultiplied RGBA8, pageWidth(i) * 4 bytes a row, into out.
+  void pagePixelRows(int i, int y0, int rows, uint8_t* out) const;
 
   // --- lookup (frames are valid after build) ---
   // Index of a name, or -1.
@@ -138,6 +143,7 @@ class SpriteAtlas {
     bool painted = false;
     SpriteBorder border;
     SpriteFrame frame;
+    int pageX = 0, pageY = 0;  // top-left texel of its padded cell on its page
     uint64_t serial = 0;  // new with every registration: tells a background paint which version it painted
   };
   struct Prepaint;
@@ -148,9 +154,9 @@ class SpriteAtlas {
   void pack();
   std::vector<Entry> entries_;
   std::map<std::string, int, std::less<>> names_;
-  std::vector<SpriteBitmap> pages_;
+  std::vector<glm::ivec2> pageSizes_;
+  mutable std::vector<SpriteBitmap> pages_;  // whole pages made by page(); empty until asked
   bool dirty_ = true;
-  bool pagesResident_ = false;
   uint64_t version_ = 0;
   uint64_t namesVersion_ = 0;
 };

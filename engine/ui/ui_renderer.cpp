@@ -1,7 +1,9 @@
 #include "engine/ui/ui_renderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/gl_util.h"
@@ -112,10 +114,19 @@ void UiRenderer::syncAtlas(const SpriteAtlas& atlas) {
     setupTexture(t);
     pages_.push_back(t);
   }
+  // Band by band: only a few rows of a page are ever on the CPU beside the GPU's copy.
+  constexpr int kBandRows = 64;
+  std::vector<uint8_t> band;
   for (int i = 0; i < n; ++i) {
-    const SpriteBitmap& pg = atlas.page(i);
+    const int w = atlas.pageWidth(i), h = atlas.pageHeight(i);
     glBindTexture(GL_TEXTURE_2D, pages_[size_t(i)]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pg.width, pg.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pg.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    band.resize(size_t(w) * kBandRows * 4);
+    for (int y = 0; y < h; y += kBandRows) {
+      const int rows = std::min(kBandRows, h - y);
+      atlas.pagePixelRows(i, y, rows, band.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+    }
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }

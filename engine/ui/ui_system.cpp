@@ -379,9 +379,7 @@ void UiSystem::draw(World& world, int w, int h) {
   }
   atlas_.build();
   if (renderer_->atlasVersion() != atlas_.version()) {
-    atlas_.ensurePages();
     renderer_->syncAtlas(atlas_);
-    atlas_.releasePagePixels();
   }
   renderer_->syncFont(*font_);
   if (renderer_->fontUploaded()) font_->releaseAtlasPixels();

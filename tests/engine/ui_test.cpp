@@ -655,6 +655,39 @@ TEST(UiAtlas, PagesAreOnlyAsLargeAsTheirSpritesNeed) {
   }
 }
 
+// A renderer uploads pages in bands: bands of any height, laid end to end, are the page,
+// also where a band ends inside a sprite's padding or the page's last band is short.
+TEST(UiAtlas, PageRowsInBandsMatchTheWholePage) {
+  SpriteAtlas atlas;
+  for (int i = 0; i < 7; ++i)
+    atlas.add(std::string("s").append(std::to_string(i)), 30 + 11 * i, 17 + 9 * i, [i](SpriteBitmap& b) {
+      for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+          uint8_t* p = b.at(x, y);
+          p[0] = static_cast<uint8_t>(x * 7 + i);
+          p[1] = static_cast<uint8_t>(y * 5);
+          p[2] = static_cast<uint8_t>(40 * i);
+          p[3] = static_cast<uint8_t>(128 + (x + y) % 128);
+        }
+    });
+  atlas.build();
+  ASSERT_GE(atlas.pageCount(), 1);
+  const SpriteBitmap& pg = atlas.page(0);
+  ASSERT_EQ(pg.width, atlas.pageWidth(0));
+  ASSERT_EQ(pg.height, atlas.pageHeight(0));
+  for (int band : {1, 3, 64, pg.height, pg.height + 5}) {
+    SCOPED_TRACE(band);
+    std::vector<uint8_t> rows, all;
+    for (int y = 0; y < pg.height; y += band) {
+      const int n = std::min(band, pg.height - y);
+      rows.assign(size_t(pg.width) * size_t(n) * 4, 0xAB);  // stale bytes must be overwritten
+      atlas.pagePixelRows(0, y, n, rows.data());
+      all.insert(all.end(), rows.begin(), rows.end());
+    }
+    EXPECT_TRUE(all == pg.rgba);
+  }
+}
+
 // ------------------------------------------------------------------------ GL drawing
 
 namespace {
