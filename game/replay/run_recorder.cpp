@@ -20,6 +20,9 @@ namespace replay {
 
 namespace {
 constexpr size_t kItemsReserve = 1024;
+// Date-time readings kept until the recorder writes its next frame: reserved whole up front,
+// so a burst of readings (the random reseeds of a road-event roll) never allocates in a frame.
+constexpr size_t kClockReadsCap = 4096;
 // Room left for the frame being written and the idle run before it when the cap is near.
 constexpr size_t kStreamSlack = 64;
 
@@ -43,7 +46,7 @@ RunRecorder::RunRecorder() {
   engine::DateTimeClock::setReadTap(&RunRecorder::onClockRead);
   session_.stream.reserve(kStreamCap);
   items_.reserve(kItemsReserve);
-  clockReads_.reserve(64);
+  clockReads_.reserve(kClockReadsCap);
   buttons_.reserve(8);
   RunArchive::current = this;
 }
@@ -88,7 +91,7 @@ void RunRecorder::setSuspended(bool on) {
 void RunRecorder::onClockRead(int64_t ticks) {
   RunRecorder& r = shared();
   // Only while a run is recorded (or starting): the hall's readings are none of its business.
-  if (!r.suspended_ && r.clockReads_.size() < 4096) r.clockReads_.push_back(ticks);
+  if (!r.suspended_ && r.clockReads_.size() < kClockReadsCap) r.clockReads_.push_back(ticks);
 }
 
 void RunRecorder::beforeStart(bool restart) {
