@@ -32,7 +32,11 @@ class Browser {
   static async launch({ width, height, extraArgs = [] } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'highway-chromium-'));
     const args = [
-      '--headless', '--no-sandbox', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      '--headless', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      // Nothing but the test's own server: no updates, syncing or background fetches.
+      '--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      // Chromium's sandbox refuses to run as root.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
       // No GPU here: WebGL 2 on the software rasterizer.
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
