@@ -32,7 +32,7 @@ function run(kind, args, { cwd } = {}) {
   const dir = tempDir('run');
   const full = args.includes('--save') ? args : [...args, '--save', path.join(dir, 'prefs.sqlite3')];
   const cmd = kind === 'web' ? process.execPath : nativeBinary();
-  const argv = kind === 'web' ? ['--no-experimental-fetch', WEB_JS, ...full] : full;
+  const argv = kind === 'web' ? [WEB_JS, ...full] : full;
   return new Promise((resolve, reject) => {
     const child = spawn(cmd, argv, { cwd: cwd || dir, env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
     let stdout = '', stderr = '';
