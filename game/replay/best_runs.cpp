@@ -40,8 +40,7 @@ class Library : public RunLibrary {
     std::string why;
     auto run = loadBestRun(place, why);
     if (!run) return false;
-    RunReplayer::shared().prepare(std::move(*run), true);
-    return true;
+    return RunReplayer::shared().prepare(std::move(*run), true);
   }
 };
 

@@ -93,8 +93,9 @@ std::string encode(const RunRecording& run) {
 }
 
 std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why) {
-  if (version != kVersion) {
-    why = "recording format " + std::to_string(version) + " is not known to this game (it reads " + std::to_string(kVersion) + ")";
+  if (version < kFirstVersion || version > kVersion) {
+    why = "recording format " + std::to_string(version) + " is not known to this game (it reads " + std::to_string(kFirstVersion) +
+          " to " + std::to_string(kVersion) + ")";
     return std::nullopt;
   }
   if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
@@ -103,6 +104,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   }
   Reader r(bytes.substr(4));
   RunRecording run;
+  run.version = version;
   RunStart& s = run.start;
   s.seed = static_cast<int32_t>(r.signedVarint());
   s.draws = r.varint();
@@ -135,7 +137,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   engine::InputState scratch;
   Frame f;
   f.input = &scratch;
-  FrameCursor cursor(run.stream, s.clockTicks);
+  FrameCursor cursor(run.stream, s.clockTicks, version);
   uint32_t frames = 0;
   while (cursor.next(f)) ++frames;
   if (!cursor.ok() || frames != run.frameCount) {
@@ -150,6 +152,7 @@ bool FrameCursor::next(Frame& f) {
   f.buttons.clear();
   f.clock.clear();
   f.check.reset();
+  f.draws = 0;
   if (idleLeft_ > 0) {
     --idleLeft_;
     f.seconds = seconds_;
@@ -251,6 +254,10 @@ bool FrameCursor::next(Frame& f) {
         break;
       case Item::Check:
         f.check = r_.u32();
+        break;
+      case Item::Draws:
+        if (version_ < 3) { bad_ = true; return false; }
+        f.draws += r_.varint();
         break;
       case Item::End:
         f.seconds = seconds_;
