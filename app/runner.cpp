@@ -29,6 +29,7 @@
 #include "engine/platform/main_loop.h"
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
+#include "game/data/game_date.h"
 #include "game/game.h"
 #include "game/host/native_host.h"
 
@@ -225,6 +226,16 @@ class Runner {
     for (const auto& p : r.prefs) {
       if (p.isInt) store.setInt(p.key, p.i);
       else store.setString(p.key, p.text);
+    }
+    // The stored runs beside the score history, each kept where it was: the history's text
+    // is written again with each, as the store keeps the two together.
+    const std::string history = store.getString(GameDate::kScoreHistory);
+    std::vector<int> keep;
+    for (const auto& run : r.runs) {
+      engine::SettingsStore::StoredRun row{run.place, run.version, run.data};
+      keep.assign(static_cast<size_t>(GameDate::HistoryMax), 0);
+      for (size_t i = 0; i < keep.size(); ++i) keep[i] = static_cast<int>(i);
+      store.setStringWithRuns(GameDate::kScoreHistory, history, keep, &row);
     }
   }
 
