@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of a recording's bytes: LEB128 varints (signed ones zigzag), floats and
 // doubles little-endian, texts with a varint length; and a reader that never reads past
-// the end (it turns not ok instead).
+// the end and never gives a NaN or an infinity (it turns not ok instead).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +28,10 @@ class Reader {
   double f64();
   uint32_t u32();
   std::string_view text();
+  // A value read was out of its range: the bytes are damaged from here on.
+  void fail() { ok_ = false; }
+  // A signed varint that must lie in [lo, hi] (else fail() and lo).
+  int64_t signedIn(int64_t lo, int64_t hi);
 
  private:
   std::string_view b_;
