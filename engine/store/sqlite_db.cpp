@@ -164,6 +164,9 @@ std::string unwritableReason(sqlite3* db, const std::string& path) {
 }
 
 std::string openFailureReason(int code, const std::string& path) {
+  // The system's own limit on a path (SQLite's shorter one is not met: see vfsName).
+  if (path.size() >= PATH_MAX)
+    return "the save path is too long (" + std::to_string(path.size()) + " bytes; the system takes at most " + std::to_string(PATH_MAX - 1) + ")";
   if (lockedError(code)) return "another copy of the game is using the save file";
   if ((code & 0xff) == SQLITE_FULL || diskFull(path)) return "the disk is full";
   const int rc = code & 0xff;

@@ -92,11 +92,16 @@ float Reader::f32() {
   return v;
 }
 
-double Reader::f64() {
+double Reader::f64Any() {
   uint64_t u = 0;
   for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(byte()) << (8 * i);
   double v;
   std::memcpy(&v, &u, 8);
+  return v;
+}
+
+double Reader::f64() {
+  const double v = f64Any();
   if (!std::isfinite(v)) {
     ok_ = false;
     return 0.0;

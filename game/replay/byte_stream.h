@@ -26,6 +26,8 @@ class Reader {
   int64_t signedVarint();
   float f32();
   double f64();
+  // A double as stored, NaN and infinities too (the caller judges it).
+  double f64Any();
   uint32_t u32();
   std::string_view text();
   // A value read was out of its range: the bytes are damaged from here on.

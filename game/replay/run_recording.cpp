@@ -200,7 +200,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int64_t version, std:
     return std::nullopt;
   }
   if (!cursor.ok() || frames != run.frameCount) {
-    why = cursor.badFrameTime() ? "the recording holds a frame time that is negative or out of range" : "the recording's frames are damaged";
+    why = cursor.badFrameTime() ? "the recording holds a frame time that is negative, not a number or out of range" : "the recording's frames are damaged";
     return std::nullopt;
   }
   return run;
@@ -246,9 +246,9 @@ bool FrameCursor::next(Frame& f) {
           seconds_ = static_cast<double>(tenths_) / 10000.0;
         } else {
           tenths_ = -1;
-          seconds_ = r_.f64();
+          seconds_ = r_.f64Any();
           // The recorder keeps the frame times it measured: never negative, never more than
-          // the whole tenths of a millisecond can say. A NaN or infinity fails the read.
+          // the whole tenths of a millisecond can say, never a NaN or an infinity.
           if (r_.ok() && !(seconds_ >= 0.0 && seconds_ <= kMaxFrameSeconds)) {
             badTime_ = bad_ = true;
             return false;
