@@ -28,6 +28,7 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/main_loop.h"
 #include "engine/store/save_health.h"
+#include "engine/store/save_path.h"
 #include "engine/store/settings_store.h"
 #include "game/data/game_date.h"
 #include "game/game.h"
@@ -67,6 +68,9 @@ class Runner {
 
     // A replay starts from the recorded settings, in memory: the player's save is not touched.
     std::string save = replayFrom_ ? std::string(":memory:") : opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    // Where the usual place for the save could not be used, the player is told where it is.
+    if (!replayFrom_ && opt_.savePath.empty())
+      if (const std::string note = engine::defaultSave().note; !note.empty()) std::cerr << "highway: " << note << "\n";
     // Whatever keeps progress from being saved is said once, with or without --verbose;
     // the hall shows it to the player as well.
     engine::SaveHealth::reset();
@@ -76,7 +80,9 @@ class Runner {
     // What start-up found wrong with the save and mended (a value out of range) is said too.
     engine::SaveHealth::setNoticeListener([](const std::string& what) { std::cerr << "highway: " << what << "\n"; });
     engine::SaveHealth::beginStartup();
-    engine::SettingsStore::shared().open(save);
+    // Watching a stored run only reads the save: no folder or file is made, moved or written.
+    if (opt_.replayBest > 0) engine::SettingsStore::shared().openCopy(save);
+    else engine::SettingsStore::shared().open(save);
     if (const auto& aside = engine::SettingsStore::shared().movedAside())
       std::cerr << "highway: the save " << save << " could not be read (damaged, or from another program or a newer version); "
                 << "it was moved to " << *aside << " and the game starts afresh\n";
@@ -232,7 +238,11 @@ class Runner {
     const std::string history = store.getString(GameDate::kScoreHistory);
     std::vector<int> keep;
     for (const auto& run : r.runs) {
-      engine::SettingsStore::StoredRun row{run.place, run.version, run.data};
+      engine::SettingsStore::StoredRun row;
+      row.place = run.place;
+      row.version = run.version;
+      row.size = run.data.size();
+      row.data = run.data;
       keep.assign(static_cast<size_t>(GameDate::HistoryMax), 0);
       for (size_t i = 0; i < keep.size(); ++i) keep[i] = static_cast<int>(i);
       store.setStringWithRuns(GameDate::kScoreHistory, history, keep, &row);
