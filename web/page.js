@@ -295,6 +295,8 @@ var Module = (function () {
     highwayScene: function (name) {
       // The first frame's time since the page began to load: the start-up figure.
       if (!body.dataset.firstFrameMs) body.dataset.firstFrameMs = String(Math.round(performance.now()));
+      // And the hall's first frame: what a player waits for.
+      if (name === 'Scene_UI' && !body.dataset.hallMs) body.dataset.hallMs = String(Math.round(performance.now()));
       body.dataset.scene = name;
     },
     // The game has ended (the back key from the main menu): the tab goes back where it came from.
