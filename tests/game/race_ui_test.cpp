@@ -424,6 +424,28 @@ TEST_F(RaceUi, PauseDuringTheCountdownAndDuringACrashResumesThere) {
   EXPECT_EQ(GameState::state, S::Crash);
 }
 
+// Resuming brings the engine hum back only where the car drives: the looping hum would
+// otherwise run on over a wreck until its put-back.
+TEST_F(RaceUi, ResumingPlaysTheEngineHumOnlyWhereTheCarDrives) {
+  struct Case {
+    S state;
+    bool hum;
+  };
+  const Case cases[] = {{S::Play, true}, {S::Recover, true}, {S::Crash, false}, {S::Tutorial, false}};
+  build();
+  toPlay();
+  for (const Case& c : cases) {
+    GameState::state = c.state;
+    ui->Pause_PauseBtnClick();
+    frames(7);
+    ASSERT_EQ(GameState::state, S::Pause) << static_cast<int>(c.state);
+    const int before = plays(AudioName::speedUp);
+    clickIn(ui->GameWindow_Pause, "ResumeBtn");
+    EXPECT_EQ(GameState::state, c.state);
+    EXPECT_EQ(plays(AudioName::speedUp) - before, c.hum ? 1 : 0) << static_cast<int>(c.state);
+  }
+}
+
 TEST_F(RaceUi, PauseNotificationsReachSubscribersInOrder) {
   build();
   toPlay();
