@@ -14,6 +14,7 @@
 #include "game/scenes/dialog_panels.h"
 #include "game/scenes/loading_panel.h"
 #include "game/scenes/window_rows.h"
+#include "game/ui/beside_text.h"
 #include "game/ui/price_flash.h"
 
 namespace scenes {
@@ -209,11 +210,14 @@ void buildChoose(Builder& b, GameObject* canvas) {
   coinChip(b, win, "Coins", "jinbiCount", kTopRight, Vec2(-kSafeMargin - kCoinChipWidth * 0.5f, -56));
 
   // Above the car's roof.
-  b.pin(&b.label(win, "carName", "Dreamer", Vec2(0, -120), Vec2(480, 56), 48, kInk)->gameObject(), kTopMid);
+  engine::Label* name = b.label(win, "carName", "Dreamer", Vec2(0, -120), Vec2(480, 56), 48, kInk);
+  b.pin(&name->gameObject(), kTopMid);
   b.pin(b.button(win, "LeftBtn", sp::kBtnBlue, Vec2(kSafeMargin + 55, 60), Vec2(110, 130), sp::kIconLeft), kMidLeft);
   b.pin(b.button(win, "RightBtn", sp::kBtnBlue, Vec2(-kSafeMargin - 55, 60), Vec2(110, 130), sp::kIconRight), kMidRight);
-  // Left of the name, just clear of the longest one.
-  b.pin(b.image(win, "Lock", sp::kIconLock, Vec2(-160, -120), Vec2(52)), kTopMid)->setActive(false);
+  // Just left of the name, whichever car it is.
+  GameObject* lock = b.pin(b.image(win, "Lock", sp::kIconLock, Vec2(-160, -120), Vec2(52)), kTopMid);
+  lock->addComponent<BesideText>()->follow(name, 14.0f);
+  lock->setActive(false);
 
   // Above the item cards: the car's bars on the left, what to do with it on the right,
   // together as wide as the three cards.

@@ -286,6 +286,25 @@ TEST_F(HallScreens, EveryWindowFitsEveryScreen) {
   EXPECT_GT(rules.checked, 300);
 }
 
+TEST_F(HallScreens, TheLockSitsJustBesideEachLockedCarsName) {
+  openHall();
+  frames(2);
+  click("CarBtn");
+  for (int car = 1; car < 8; ++car) {
+    click("RightBtn");
+    frames(2);
+    GameObject* lock = find("Lock");
+    ASSERT_TRUE(lock && lock->activeInHierarchy()) << car;
+    auto* name = find("carName")->getComponent<engine::Label>();
+    for (const Screen& s : kScreens) {
+      const float scale = engine::fitCanvas(engine::canvasOf(*lock)->referenceSize, s.w, s.h).scale;
+      const ScreenRect text = rules.textBox(*name, engine::screenBounds(name->gameObject(), s.w, s.h), scale);
+      const ScreenRect l = engine::screenBounds(*lock, s.w, s.h);
+      EXPECT_NEAR((text.x - (l.x + l.w)) / scale, 14.0f, 1.0f) << where(s, *lock) << " beside \"" << name->text << "\"";
+    }
+  }
+}
+
 TEST_F(HallScreens, AListWindowOpensOnItsFirstPageAndItsButtonTurnsThePages) {
   openHall();
   frames(2);
