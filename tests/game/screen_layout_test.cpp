@@ -504,13 +504,15 @@ TEST_F(RaceScreens, EveryWindowFitsEveryScreen) {
   EXPECT_GT(rules.checked, 300);
 }
 
-// The countdown's overlay at each step, over the HUD as it fades in.
+// The countdown's overlay at each step ("READY", a digit, "GO!"), over the HUD as it fades in.
 TEST_F(RaceScreens, TheCountdownFitsEveryScreen) {
   rig = buildRaceRig(world());
   build();
   GameObject* root = &ui->gameObject();
+  float now = 0.0f;
   for (float at : {0.5f, 1.5f, 3.95f}) {
-    seconds(at - (at > 0.5f ? (at > 1.5f ? 1.5f : 0.5f) : 0.0f));
+    seconds(at - now);
+    now = at;
     for (const Screen& s : kScreens) rules.check(*root, s, kMinDrivingText);
   }
 }
