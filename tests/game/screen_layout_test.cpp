@@ -24,6 +24,7 @@
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
 #include "game/race/game_controller.h"
+#include "game/replay/replay_bar.h"
 #include "game/road/road_controller.h"
 #include "game/camera/camera_mode.h"
 #include "game/shared/lane.h"
@@ -421,6 +422,8 @@ void showLongRunReadouts(GameObject* root) {
 TEST_F(RaceScreens, TheHudLeavesTheRoadAheadFree) {
   driving();
   showPassingReadouts(&ui->gameObject());
+  // The replay's bar too, as over a watched run.
+  replay::ReplayBar::build(world(), {});
   auto* cam = rig.camera->getComponent<engine::Camera>();
   auto* mode = rig.camera->getComponent<CameraMode>();
   struct Case {
@@ -502,6 +505,20 @@ TEST_F(RaceScreens, EveryWindowFitsEveryScreen) {
     rules.check(*over, s);
   }
   EXPECT_GT(rules.checked, 300);
+}
+
+// The replay's bar with each of its marks.
+TEST_F(RaceScreens, TheReplayBarFitsEveryScreen) {
+  driving();
+  GameObject* bar = replay::ReplayBar::build(world(), {});
+  struct Mark {
+    bool paused;
+    int speed, skip;
+  };
+  for (const Mark& m : {Mark{false, 1, 0}, Mark{false, 4, 0}, Mark{true, 2, 0}, Mark{false, 1, 8}}) {
+    replay::ReplayBar::show(bar, m.paused, m.speed, m.skip);
+    for (const Screen& s : kScreens) rules.check(*bar, s);
+  }
 }
 
 // The countdown's overlay at each step ("READY", a digit, "GO!"), over the HUD as it fades in.
