@@ -2,7 +2,6 @@
 // so that a layout check sees overflow without measuring glyphs itself.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,28 +17,40 @@ using engine::Vec2;
 
 class SceneDump : public testsupport::EngineTest {
  protected:
-  // The numbers of `key`'s array, or its one number, in the object named `name`.
-  static std::vector<float> numbers(const std::string& dump, const std::string& name, const std::string& key) {
+  // The part of the dump that is the object named `name` (up to the next object).
+  static std::string object(const std::string& dump, const std::string& name) {
     const size_t at = dump.find("\"name\":\"" + name + "\"");
     EXPECT_NE(at, std::string::npos) << name;
+    if (at == std::string::npos) return {};
     const size_t end = dump.find("\"name\":", at + 1);
-    const std::string obj = dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(obj, m, std::regex("\"" + key + "\":\\[?([-0-9.e,]+)\\]?"))) << name << " " << key;
+    return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  // The numbers of `key`'s array, or its one number, in the object named `name`.
+  static std::vector<float> numbers(const std::string& dump, const std::string& name, const std::string& key) {
+    const std::string obj = object(dump, name);
+    size_t p = obj.find("\"" + key + "\":");
+    EXPECT_NE(p, std::string::npos) << name << " " << key;
     std::vector<float> out;
-    std::string list = m[1];
-    for (size_t p = 0; p < list.size();) {
-      const size_t q = std::min(list.find(',', p), list.size());
-      out.push_back(std::stof(list.substr(p, q - p)));
-      p = q + 1;
+    if (p == std::string::npos) return out;
+    p += key.size() + 3;
+    const bool list = obj[p] == '[';
+    if (list) ++p;
+    for (;;) {
+      size_t used = 0;
+      out.push_back(std::stof(obj.substr(p), &used));
+      p += used;
+      if (!list || obj[p] != ',') break;
+      ++p;
     }
     return out;
   }
   static std::string field(const std::string& dump, const std::string& name, const std::string& key) {
-    const size_t at = dump.find("\"name\":\"" + name + "\"");
-    std::smatch m;
-    const std::string obj = dump.substr(at, dump.find("\"name\":", at + 1) - at);
-    return std::regex_search(obj, m, std::regex("\"" + key + "\":\"([a-z]+)\"")) ? std::string(m[1]) : std::string();
+    const std::string obj = object(dump, name);
+    const std::string head = "\"" + key + "\":\"";
+    const size_t p = obj.find(head);
+    if (p == std::string::npos) return {};
+    const size_t from = p + head.size();
+    return obj.substr(from, obj.find('"', from) - from);
   }
 };
 
