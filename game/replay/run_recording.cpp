@@ -86,7 +86,8 @@ std::string encode(const RunRecording& run) {
   putVarint(out, run.runFrame);
   putVarint(out, run.frameCount);
   putDouble(out, run.seconds);
-  putText(out, "");  // room for later fields
+  // Room for later fields: the control settings when any differs from its default.
+  putText(out, ControlSettings::encode(s.saved.controls));
   putVarint(out, run.stream.size());
   out.append(run.stream);
   return out;
@@ -123,10 +124,10 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   run.runFrame = static_cast<uint32_t>(std::min<uint64_t>(runFrame, UINT32_MAX));
   run.frameCount = static_cast<uint32_t>(std::min<uint64_t>(frameCount, UINT32_MAX));
   run.seconds = r.f64();
-  r.text();
+  const bool controlsOk = ControlSettings::decode(r.text(), s.saved.controls);
   const uint64_t n = r.varint();
   const size_t at = r.position();
-  if (!r.ok() || !savedOk || frameCount > UINT32_MAX || runFrame >= frameCount || n != bytes.size() - 4 - at) {
+  if (!r.ok() || !savedOk || !controlsOk || frameCount > UINT32_MAX || runFrame >= frameCount || n != bytes.size() - 4 - at) {
     why = "the recording is damaged or cut short";
     return std::nullopt;
   }
