@@ -1,5 +1,7 @@
 #include "game/scenes/hall_ui.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "game/scenes/canvas_builder.h"
 #include "game/scenes/dialog_panels.h"
 #include "game/scenes/loading_panel.h"
+#include "game/scenes/window_rows.h"
 #include "game/ui/price_flash.h"
 
 namespace scenes {
@@ -60,15 +63,37 @@ void coinChip(Builder& b, GameObject* win, std::string_view chipName, std::strin
   b.label(chip, countName, "0", Vec2(128, 36), Vec2(124, 56), 34, kGold, engine::HAlign::Right);
 }
 
-// A square menu button with its caption underneath; the five sit in a row along the
-// bottom, clear of the car on its turntable in the middle of the picture.
-constexpr float kTile = 108.0f, kTileStep = 150.0f;
-void menuTile(Builder& b, GameObject* menu, std::string_view name, std::string_view style, std::string_view icon,
-              std::string_view caption, int slot) {
-  const float x = (static_cast<float>(slot) - 2.0f) * kTileStep;
-  b.pin(b.button(menu, name, style, Vec2(x, 118), Vec2(kTile, kTile), icon), kBottomMid);
-  b.pin(&b.label(menu, std::string(name) + "Caption", caption, Vec2(x, 40), Vec2(kTileStep - 4.0f, 34), 24)->gameObject(),
-        kBottomMid);
+// The square menu buttons with their captions underneath, in a row along the bottom,
+// clear of the car on its turntable in the middle of the picture. The row is centred
+// and spaced to fit the narrowest canvas, whatever the number of buttons: a new button
+// is one more line of kMenuTiles.
+struct MenuTile {
+  const char* name;
+  std::string_view style, icon;
+  const char* caption;
+};
+const MenuTile kMenuTiles[] = {
+    {"CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS"},
+    {"RecordsBtn", sp::kBtnOrange, sp::kIconTrophy, "RECORDS"},
+    {"SetBtn", sp::kBtnBlue, sp::kIconGear, "SETTINGS"},
+    {"RateBtn", sp::kBtnBlue, sp::kIconStar, "RATE"},
+    {"MoreGameBtn", sp::kBtnPurple, sp::kIconMore, "MORE"},
+};
+constexpr float kTile = 108.0f, kTileStep = 150.0f, kTileCaptionWidth = 132.0f;
+
+void menuTiles(Builder& b, GameObject* menu) {
+  const int n = static_cast<int>(std::size(kMenuTiles));
+  // The widest spacing up to kTileStep that keeps the captions inside the edge margins.
+  const float room = kNarrowCanvas - 2.0f * kSafeMargin - kTileCaptionWidth;
+  const float step = n > 1 ? std::min(kTileStep, room / static_cast<float>(n - 1)) : 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const MenuTile& t = kMenuTiles[i];
+    const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(n - 1)) * step;
+    b.pin(b.button(menu, t.name, t.style, Vec2(x, 118), Vec2(kTile, kTile), t.icon), kBottomMid);
+    b.pin(&b.label(menu, std::string(t.name) + "Caption", t.caption, Vec2(x, 40), Vec2(kTileCaptionWidth, 34), 24)
+               ->gameObject(),
+          kBottomMid);
+  }
 }
 
 void buildMainMenu(Builder& b, GameObject* canvas) {
@@ -83,11 +108,7 @@ void buildMainMenu(Builder& b, GameObject* canvas) {
   coinChip(b, menu, "MenuCoins", "menuJinbiCount", kTopRight, Vec2(-kSafeMargin - kCoinChipWidth * 0.5f, -56));
 
   b.pin(b.button(menu, "PlayBtn", sp::kBtnGreen, Vec2(0, 262), Vec2(400, 124), sp::kIconPlay, "PLAY", 70), kBottomMid);
-  menuTile(b, menu, "CarBtn", sp::kBtnOrange, sp::kIconCar, "CARS", 0);
-  menuTile(b, menu, "RecordsBtn", sp::kBtnOrange, sp::kIconTrophy, "RECORDS", 1);
-  menuTile(b, menu, "SetBtn", sp::kBtnBlue, sp::kIconGear, "SETTINGS", 2);
-  menuTile(b, menu, "RateBtn", sp::kBtnBlue, sp::kIconStar, "RATE", 3);
-  menuTile(b, menu, "MoreGameBtn", sp::kBtnPurple, sp::kIconMore, "MORE", 4);
+  menuTiles(b, menu);
 }
 
 void buildBackdrop(Builder& b, GameObject* canvas) {
@@ -97,49 +118,48 @@ void buildBackdrop(Builder& b, GameObject* canvas) {
   black->getComponent<engine::Widget>()->raycastTarget = true;
 }
 
-// One row of the settings window: caption on the left, the on/off pair beside it.
-void settingRow(Builder& b, GameObject* panel, std::string_view caption, std::string_view onName,
-                std::string_view offName, std::string_view icon, float y) {
-  b.label(panel, std::string(onName) + "Caption", caption, Vec2(160, y), Vec2(220, 60), 40, kInk, engine::HAlign::Left);
-  const Vec2 pos(380, y), size(200, 96);
-  b.button(panel, onName, sp::kBtnGreen, pos, size, icon, "ON", 40);
-  GameObject* off = b.button(panel, offName, sp::kBtnGrey, pos, size, icon, "OFF", 40);
-  // The strike over the icon says "off" at a glance.
-  b.image(off, "Off", sp::kIconOff, Vec2(22.0f + 30.0f, 51.0f), Vec2(64));
-  off->setActive(false);
-}
-
-// A window's back button: its size and the distance of its centre from the panel's corner.
-constexpr float kBackSize = 96.0f, kBackInset = 34.0f + kBackSize * 0.5f;
-
+// The settings window: two columns of rows, on pages once they outgrow one (see
+// window_rows.h). The first page holds the sound switches on the left and the steering
+// choice on the right.
 void buildSettings(Builder& b, GameObject* canvas) {
   GameObject* set = b.window(canvas, "GameWindow_Set", false);
-  const Vec2 size(860, 580);
-  GameObject* panel = b.panel(set, size);
-  b.label(panel, "Title", "SETTINGS", Vec2(430, 500), Vec2(500, 80), 60, kGold);
-  // Inside the frame with a margin: the panel's gold border stays whole around it.
-  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(kBackInset, size.y - kBackInset), Vec2(kBackSize), sp::kIconBack);
+  GameObject* panel = listPanel(b, set, "SETTINGS");
 
-  settingRow(b, panel, "MUSIC", "MusicBtn", "MusicEnableBtn", sp::kIconMusic, 380);
-  settingRow(b, panel, "SOUND", "SoundBtn", "SoundEnableBtn", sp::kIconSound, 266);
-  settingRow(b, panel, "VIBRATE", "VibrationBtn", "VibrationEnableBtn", sp::kIconVibrate, 152);
-
-  b.label(panel, "SteeringCaption", "STEERING", Vec2(670, 396), Vec2(340, 56), 40, kGold);
-  // Each option: the selected look (a plain mark) and, in the same place, the idle look
-  // that selects it. Tilt is the default.
-  const Vec2 tilt(584, 236), keys(756, 236), tile(164, 200);
-  b.mark(panel, "Control_01Btn", sp::kTileOn, tilt, tile);
-  GameObject* t0 = b.button(panel, "Control_01EnableBtn", sp::kTileOff, tilt, tile);
-  b.mark(panel, "Control_02Btn", sp::kTileOn, keys, tile)->setActive(false);
-  GameObject* k0 = b.button(panel, "Control_02EnableBtn", sp::kTileOff, keys, tile);
-  t0->setActive(false);
-  for (GameObject* o : {panel->child("Control_01Btn"), t0}) {
-    b.image(o, "Icon", sp::kIconTilt, Vec2(tile.x * 0.5f, 120), Vec2(90));
-    b.label(o, "Text", "TILT", Vec2(tile.x * 0.5f, 40), Vec2(tile.x - 12, 40), 28);
+  struct Toggle {
+    const char *row, *caption, *on, *off;
+    std::string_view icon;
+  };
+  const Toggle toggles[] = {{"MusicRow", "MUSIC", "MusicBtn", "MusicEnableBtn", sp::kIconMusic},
+                            {"SoundRow", "SOUND", "SoundBtn", "SoundEnableBtn", sp::kIconSound},
+                            {"VibrationRow", "VIBRATE", "VibrationBtn", "VibrationEnableBtn", sp::kIconVibrate}};
+  int slot = 0;
+  for (const Toggle& t : toggles) {
+    GameObject* row = listRow(b, panel, t.row, {0, 0, slot++});
+    rowCaption(b, row, t.caption);
+    rowToggle(b, row, t.on, t.off, t.icon);
   }
-  for (GameObject* o : {panel->child("Control_02Btn"), k0}) {
-    b.image(o, "Icon", sp::kIconArrows, Vec2(tile.x * 0.5f, 120), Vec2(90));
-    b.label(o, "Text", "BUTTONS", Vec2(tile.x * 0.5f, 40), Vec2(tile.x - 12, 40), 28);
+
+  // Steering: a caption row and, under it, one tile a mode over two rows' height. Each
+  // option: the selected look (a plain mark) and, in the same place, the idle look that
+  // selects it. Tilt is the default.
+  GameObject* caption = listRow(b, panel, "SteeringRow", {0, 1, 0});
+  b.label(caption, "SteeringCaption", "STEERING", Vec2(kColumnWidth * 0.5f, kRowHeight * 0.5f + 2.0f),
+          Vec2(kColumnWidth, kRowHeight), 36, kGold);
+  GameObject* tiles = listBlock(b, panel, "SteeringTiles", {0, 1, 1}, 2);
+  const float tileW = (kColumnWidth - kTargetGap) * 0.5f, tileH = 2.0f * kRowHeight + kTargetGap;
+  const Vec2 tile(tileW, tileH), tilt(tileW * 0.5f, tileH * 0.5f), keys(kColumnWidth - tileW * 0.5f, tileH * 0.5f);
+  b.mark(tiles, "Control_01Btn", sp::kTileOn, tilt, tile);
+  GameObject* t0 = b.button(tiles, "Control_01EnableBtn", sp::kTileOff, tilt, tile);
+  b.mark(tiles, "Control_02Btn", sp::kTileOn, keys, tile)->setActive(false);
+  GameObject* k0 = b.button(tiles, "Control_02EnableBtn", sp::kTileOff, keys, tile);
+  t0->setActive(false);
+  for (GameObject* o : {tiles->child("Control_01Btn"), t0}) {
+    b.image(o, "Icon", sp::kIconTilt, Vec2(tile.x * 0.5f, 112), Vec2(90));
+    b.label(o, "Text", "TILT", Vec2(tile.x * 0.5f, 40), Vec2(tile.x - 16, 40), 30);
+  }
+  for (GameObject* o : {tiles->child("Control_02Btn"), k0}) {
+    b.image(o, "Icon", sp::kIconArrows, Vec2(tile.x * 0.5f, 112), Vec2(90));
+    b.label(o, "Text", "BUTTONS", Vec2(tile.x * 0.5f, 40), Vec2(tile.x - 16, 40), 30);
   }
 }
 
@@ -223,33 +243,35 @@ void buildRateDialoge(Builder& b, GameObject* canvas) {
 }
 
 // Our own window: the stored runs (score and car, best first) and the best coin count.
-// Rows "Record0" .. "Record9" each hold "Rank", "Score" and "CarName", in two columns of
-// five; "NoRecords" shows while the history is empty.
+// Rows "Record0" .. "Record9" each hold "Rank", "Score" and "CarName" (the score over the
+// car's name) and the play button at full row height, in two columns of five on the first
+// page; "NoRecords" shows while the history is empty.
 void buildRecords(Builder& b, GameObject* canvas) {
   GameObject* win = b.window(canvas, "GameWindow_Records", false);
-  const Vec2 size(860, 600);
-  GameObject* panel = b.panel(win, size);
-  b.label(panel, "Title", "RECORDS", Vec2(430, size.y - kBackInset), Vec2(420, 80), 60, kGold);
-  b.button(panel, "BackBtn", sp::kBtnRed, Vec2(kBackInset, size.y - kBackInset), Vec2(kBackSize), sp::kIconBack);
+  GameObject* panel = listPanel(b, win, "RECORDS", kRecordsPanelHeight);
 
-  GameObject* best = b.image(panel, "Best", sp::kChip, Vec2(430, 432), Vec2(560, 68), Vec4(1.0f), true);
-  b.label(best, "BestCaption", "BEST COINS", Vec2(150, 34), Vec2(260, 50), 34, kInk, engine::HAlign::Left);
-  b.image(best, "Coin", sp::kIconCoin, Vec2(340, 34), Vec2(48));
-  b.label(best, "BestCount", "0", Vec2(450, 34), Vec2(170, 50), 36, kGold, engine::HAlign::Right);
+  // Under the rows, a read-out's gap below the last of them.
+  const float bestW = 560.0f, bestH = 56.0f;
+  GameObject* best = b.image(panel, "Best", sp::kChip, Vec2(kListPanelWidth * 0.5f, kListInset + bestH * 0.5f),
+                             Vec2(bestW, bestH), Vec4(1.0f), true);
+  b.label(best, "BestCaption", "BEST COINS", Vec2(24 + 100, bestH * 0.5f + 1), Vec2(200, 44), 30, kInk, engine::HAlign::Left);
+  b.image(best, "Coin", sp::kIconCoin, Vec2(258, bestH * 0.5f), Vec2(44));
+  b.label(best, "BestCount", "0", Vec2(bestW - 20 - 120, bestH * 0.5f + 1), Vec2(240, 44), 32, kGold, engine::HAlign::Right);
 
-  constexpr float kTop = 340.0f, kStep = 60.0f, kRowWidth = 384.0f;
   for (int i = 0; i < 10; ++i) {
-    const float x = i < 5 ? 228.0f : 632.0f;
-    const float y = kTop - static_cast<float>(i % 5) * kStep;
-    GameObject* row = b.node(panel, "Record" + std::to_string(i), Vec2(x, y), Vec2(kRowWidth, kStep - 6));
+    GameObject* row = listRow(b, panel, "Record" + std::to_string(i), {0, i / kRowsPerColumn, i % kRowsPerColumn});
     if (i % 2 == 0) b.sprite(row, "", false, Vec4(1.0f, 1.0f, 1.0f, 0.06f));
-    b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(34, 27), Vec2(52, 40), 28, kInk, engine::HAlign::Right);
-    b.label(row, "Score", "-", Vec2(130, 27), Vec2(120, 40), 30, kGold, engine::HAlign::Right);
-    b.label(row, "CarName", "", Vec2(258, 27), Vec2(120, 40), 28, kInk, engine::HAlign::Left);
+    const float mid = kRowHeight * 0.5f;
+    b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(36, mid + 2), Vec2(56, 44), 30, kInk, engine::HAlign::Right);
+    const float textX = 76.0f, textW = kColumnWidth - textX - kMinTarget - kTargetGap;
+    b.label(row, "Score", "-", Vec2(textX + textW * 0.5f, 60), Vec2(textW, 40), 32, kGold, engine::HAlign::Left);
+    b.label(row, "CarName", "", Vec2(textX + textW * 0.5f, 22), Vec2(textW, 34), 26, kInk, engine::HAlign::Left);
     // Shown only on rows whose run recording can be played.
-    b.button(row, "WatchBtn", sp::kBtnGreen, Vec2(350, 27), Vec2(56, 44), sp::kIconPlay)->setActive(false);
+    b.button(row, "WatchBtn", sp::kBtnGreen, Vec2(kColumnWidth - kMinTarget * 0.5f, mid), Vec2(kMinTarget),
+             sp::kIconPlay)->setActive(false);
   }
-  b.label(panel, "NoRecords", "No runs yet.\nDrive one to set a record!", Vec2(430, 240), Vec2(600, 100), 34, kInk)
+  b.label(listPage(b, panel, 0), "NoRecords", "No runs yet.\nDrive one to set a record!",
+          Vec2(kListPanelWidth * 0.5f, kBandBottom + kRecordsPanelHeight - kListPanelHeight - 160), Vec2(700, 100), 36, kInk)
       ->gameObject().setActive(false);
 }
 
