@@ -22,6 +22,7 @@ struct LaneTween {
   // nothing: a still car stays put, a sliding one slides on to where it was going.
   void tap(int dir, float x) {
     const int from = moving ? lane : Lane::inLane(x);
+    lane = from;
     const int to = std::clamp(from + (dir < 0 ? -1 : 1), static_cast<int>(Lane::Left1), static_cast<int>(Lane::Right2));
     if (to == from) {
       if (!moving && x != Lane::convertToXpos(from)) start(from, x);  // off-centre: settle on the lane

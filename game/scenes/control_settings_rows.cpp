@@ -29,6 +29,8 @@ void toggleRow(CanvasBuilder& b, GameObject* panel, const char* row, RowSlot slo
 void buildControlSettingsRows(CanvasBuilder& b, GameObject* settingsWindow, GameObject* panel) {
   toggleRow(b, panel, "LeftHandRow", {0, 0, 3}, "LEFT HAND", "LeftHandBtn", "LeftHandEnableBtn", sp::kIconShield);
   toggleRow(b, panel, "ResumeCountRow", {0, 0, 4}, "COUNTDOWN", "ResumeCountBtn", "ResumeCountEnableBtn", sp::kIconPlay);
+  // The longest caption: a size smaller keeps it clear of its switch.
+  panel->findDeep("ResumeCountRowCaption")->getComponent<engine::Label>()->fontSize = 28.0f;
   // Under the steering tiles: the arrows (and keys, and the screen halves) then move the
   // car one lane a tap.
   toggleRow(b, panel, "LaneTapsRow", {0, 1, 3}, "LANE TAPS", "LaneTapsBtn", "LaneTapsEnableBtn", sp::kIconArrows);
@@ -51,9 +53,9 @@ void buildControlSettingsRows(CanvasBuilder& b, GameObject* settingsWindow, Game
   const float bh = 2.0f * kRowPitch - kTargetGap;
   b.label(level, "TiltLevelHint", "Hold the phone as you like\nto play and tap SET", Vec2(w * 0.5f, bh - 36.0f),
           Vec2(w - 16.0f, 64.0f), kHintSize, kHintInk, engine::HAlign::Left);
-  const float setW = 150.0f;
+  const float setW = 120.0f;
   const float readW = w - setW - kTargetGap - 8.0f;
-  b.label(level, "TiltNeutral", "LEVEL", Vec2(8.0f + readW * 0.5f, h * 0.5f + 2.0f), Vec2(readW, h), 28, kInk,
+  b.label(level, "TiltNeutral", "NOW: FLAT", Vec2(8.0f + readW * 0.5f, h * 0.5f + 2.0f), Vec2(readW, h), 26, kInk,
           engine::HAlign::Left);
   b.button(level, "TiltCalibrateBtn", sp::kBtnGreen, Vec2(w - setW * 0.5f, h * 0.5f), Vec2(setW, h), {}, "SET", 40);
 

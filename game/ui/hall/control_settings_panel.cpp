@@ -107,8 +107,8 @@ void ControlSettingsPanel::refresh() {
     const int n = ControlSettings::tiltNeutral;
     // Whole degrees, rounded; the side that is held lower reads as level.
     const int deg = (std::abs(n) + 50) / 100;
-    neutralLabel_->text = deg == 0 ? std::string("LEVEL: FLAT")
-                                   : "LEVEL: " + std::to_string(deg) + (n > 0 ? " DEG RIGHT" : " DEG LEFT");
+    neutralLabel_->text =
+        deg == 0 ? std::string("NOW: FLAT") : "NOW: " + std::to_string(deg) + (n > 0 ? "\u00B0 RIGHT" : "\u00B0 LEFT");
   }
   if (tip_) {
     const std::string_view want =
