@@ -4,6 +4,7 @@
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
 #include "game/scenes/canvas_builder.h"
+#include "game/scenes/loading_panel.h"
 #include "game/scenes/window_rows.h"
 #include "game/ui/hall/control_settings_panel.h"
 
@@ -60,7 +61,8 @@ void buildControlSettingsRows(CanvasBuilder& b, GameObject* settingsWindow, Game
   b.button(level, "TiltCalibrateBtn", sp::kBtnGreen, Vec2(w - setW * 0.5f, h * 0.5f), Vec2(setW, h), {}, "SET", 40);
 
   // On the canvas, which is active from the start: the rows work as soon as the window opens.
-  (settingsWindow->parent() ? settingsWindow->parent() : settingsWindow)->addComponent<ControlSettingsPanel>();
+  auto* driver = (settingsWindow->parent() ? settingsWindow->parent() : settingsWindow)->addComponent<ControlSettingsPanel>();
+  driver->plainTip = kLoadingTip;
 }
 
 }  // namespace scenes

@@ -24,7 +24,9 @@ class ControlDefaults : public ::testing::Test {
   std::string played(const std::string& name, const std::string& sql) {
     const std::string save = at(name);
     EXPECT_EQ(runHighway("--headless --frames 1 --save " + save).status, 0);
-    if (!sql.empty()) EXPECT_TRUE(testsupport::execSql(save, sql));
+    if (!sql.empty()) {
+      EXPECT_TRUE(testsupport::execSql(save, sql));
+    }
     return save;
   }
   std::string race(const std::string& save, const std::string& trace) {

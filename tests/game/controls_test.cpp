@@ -171,8 +171,11 @@ TEST_P(TiltLevel, TiltIsMeasuredFromTheStoredLevel) {
   holdTilt(rolled(c.heldDeg), 30);
   // The ring's mean of 1/80 steps: the sine of the roll from the level, truncated.
   EXPECT_NEAR(car()->tiltTarget(), c.wantTarget, 1.0f / 80.0f + 1e-6f);
-  if (c.wantTarget == 0.0f) EXPECT_FLOAT_EQ(x(), x0);
-  else EXPECT_EQ(x() > x0, c.wantTarget > 0.0f);
+  if (c.wantTarget == 0.0f) {
+    EXPECT_FLOAT_EQ(x(), x0);
+  } else {
+    EXPECT_EQ(x() > x0, c.wantTarget > 0.0f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -644,7 +647,9 @@ class ControlsCodec : public ::testing::TestWithParam<CodecCase> {};
 TEST_P(ControlsCodec, OnlyTheGamesOwnTextDecodes) {
   ControlSettings::Values v{1, 2, true, false, true};
   EXPECT_EQ(ControlSettings::decode(GetParam().text, v), GetParam().ok);
-  if (!GetParam().ok) EXPECT_EQ(v, (ControlSettings::Values{1, 2, true, false, true}));
+  if (!GetParam().ok) {
+    EXPECT_EQ(v, (ControlSettings::Values{1, 2, true, false, true}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ControlsCodec,
@@ -744,8 +749,9 @@ TEST_F(ControlRows, TheWindowKeepsThePhoneRulesOnEveryPage) {
       if (label && !label->text.empty()) {
         EXPECT_GE(label->fontSize, 24.0f) << o.path();
         // The text itself fits its rectangle (captions beside buttons).
-        if (!o.getComponent<engine::Button>() && !o.parent()->getComponent<engine::Button>())
+        if (!o.getComponent<engine::Button>() && !o.parent()->getComponent<engine::Button>()) {
           EXPECT_LE(testsupport::textWidth(font, *label), rectOn(o, 960).w + 0.5f) << o.path() << " \"" << label->text << "\"";
+        }
       }
       if (o.getComponent<engine::Button>()) targets.emplace_back(&o, rectOn(o, 960));
       for (GameObject* c : o.children()) visit(*c);

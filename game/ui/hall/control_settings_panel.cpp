@@ -8,7 +8,6 @@
 #include "engine/ui/widgets.h"
 #include "game/data/control_settings.h"
 #include "game/data/game_date.h"
-#include "game/scenes/loading_panel.h"
 #include "game/ui/hall/ui_playing.h"
 
 namespace {
@@ -110,9 +109,9 @@ void ControlSettingsPanel::refresh() {
     neutralLabel_->text =
         deg == 0 ? std::string("NOW: FLAT") : "NOW: " + std::to_string(deg) + (n > 0 ? "\u00B0 RIGHT" : "\u00B0 LEFT");
   }
-  if (tip_) {
+  if (tip_ && !plainTip.empty()) {
     const std::string_view want =
-        ControlSettings::steeringMode() == SteeringMode::LaneTaps ? kLaneTapsTip : scenes::kLoadingTip;
+        ControlSettings::steeringMode() == SteeringMode::LaneTaps ? kLaneTapsTip : plainTip;
     if (tip_->text != want) tip_->text = std::string(want);
   }
 }

@@ -20,6 +20,9 @@ class ControlSettingsPanel : public engine::Component {
   static constexpr std::string_view kLaneTapsTip =
       "Tap an arrow or a side of the screen to move one lane.\nDodge the traffic and grab the coins!";
 
+  // The tip the loading window shows for tilt and buttons (the scene's own text).
+  std::string_view plainTip;
+
   void start() override;
   const char* typeName() const override { return "ControlSettingsPanel"; }
 
