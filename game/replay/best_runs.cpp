@@ -9,6 +9,7 @@
 #include "game/race/run_start_listener.h"
 #include "game/replay/run_recorder.h"
 #include "game/replay/run_replayer.h"
+#include "game/ui/hall/car_table.h"
 #include "game/ui/hall/run_library.h"
 
 namespace replay {
@@ -36,6 +37,7 @@ std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, s
 class Library : public RunLibrary {
  public:
   std::vector<bool> playableRows() override { return replay::playableRows(); }
+  std::vector<std::string> rowCars() override { return replay::rowCars(); }
   bool prepareWatching(int place) override {
     std::string why;
     auto run = loadBestRun(place, why);
@@ -62,6 +64,18 @@ std::vector<bool> playableRows() {
     else tellOnce(row.place, why);
   }
   return rows;
+}
+
+std::vector<std::string> rowCars() {
+  std::vector<std::string> cars(GameDate::scoreHistroy.size());
+  for (const auto& row : engine::SettingsStore::shared().storedRuns()) {
+    if (row.place < 0 || row.place >= static_cast<int>(cars.size())) continue;
+    std::string why;
+    // A run with no car name on record was driven before the garage showed a car in its
+    // session: with the car the session began with.
+    if (auto run = check(row, why)) cars[row.place] = run->car.empty() ? std::string(car_table::name(run->start.saved.EquippedCar)) : run->car;
+  }
+  return cars;
 }
 
 std::optional<RunRecording> loadBestRun(int place, std::string& why) {

@@ -15,6 +15,7 @@
 #include "game/scenes/dialog_panels.h"
 #include "game/scenes/loading_panel.h"
 #include "game/scenes/window_rows.h"
+#include "game/ui/beside_text.h"
 #include "game/ui/price_flash.h"
 
 namespace scenes {
@@ -55,13 +56,14 @@ void shades(Builder& b, GameObject* win, float topHeight, float bottomHeight) {
 }
 
 // The coin balance: a chip with the coin and the count, right-aligned.
-constexpr float kCoinChipWidth = 200.0f;
+constexpr float kCoinChipWidth = 220.0f;
 void coinChip(Builder& b, GameObject* win, std::string_view chipName, std::string_view countName, Vec2 anchor, Vec2 pos) {
   // Narrow enough to sit beside a centred title on a 4:3 screen; six digits, or "1.2M".
   GameObject* chip = b.image(win, chipName, sp::kChip, pos, Vec2(kCoinChipWidth, 72), Vec4(1.0f), true);
   b.pin(chip, anchor);
   b.image(chip, "Coin", sp::kIconCoin, Vec2(36, 36), Vec2(54));
-  b.label(chip, countName, "0", Vec2(128, 36), Vec2(124, 56), 34, kGold, engine::HAlign::Right);
+  // From the coin's edge to the chip's rim: six digits at this size keep clear of the coin.
+  b.label(chip, countName, "0", Vec2(140, 36), Vec2(132, 56), 34, kGold, engine::HAlign::Right);
 }
 
 // The square menu buttons with their captions underneath, in a row along the bottom,
@@ -101,7 +103,8 @@ void buildMainMenu(Builder& b, GameObject* canvas) {
   GameObject* menu = b.window(canvas, "GameWindow_MainMenu", true);
   shades(b, menu, 190, 330);
   b.pin(b.image(menu, "TitleRoad", sp::kTitleRoad, Vec2(0, -134), Vec2(480, 52)), kTopMid);
-  engine::Label* title = b.label(menu, "Title", "HIGHWAY", Vec2(0, -66), Vec2(500, 110), 96, kGold);
+  // Clear of the coin chip at the top right of a 4:3 screen.
+  engine::Label* title = b.label(menu, "Title", "HIGHWAY", Vec2(0, -62), Vec2(420, 100), 78, kGold);
   b.pin(&title->gameObject(), kTopMid);
   title->outlineWidth = 5.0f;
   title->shadowOffset = Vec2(4.0f, -6.0f);
@@ -174,65 +177,80 @@ void buildLoading(Builder& b, GameObject* canvas) {
 }
 
 // One parameter bar of the car on show: caption, trough, the fill named for the field.
+constexpr float kStatsWidth = 360.0f, kStatsHeight = 106.0f, kStatCaptionWidth = 140.0f;
 void statBar(Builder& b, GameObject* panel, std::string_view caption, std::string_view name, float y) {
-  b.label(panel, std::string(name) + "Caption", caption, Vec2(82, y), Vec2(120, 34), 26, kInk, engine::HAlign::Left);
-  b.image(panel, std::string(name) + "Back", sp::kBarBack, Vec2(284, y), Vec2(256, 26), Vec4(1.0f), true);
-  engine::Sprite* s = b.sprite(b.node(panel, name, Vec2(284, y), Vec2(246, 16)), sp::kStatFill);
+  b.label(panel, std::string(name) + "Caption", caption, Vec2(14 + kStatCaptionWidth * 0.5f, y), Vec2(kStatCaptionWidth, 34),
+          24, kInk, engine::HAlign::Left);
+  const float barX = 14 + kStatCaptionWidth + 8, barW = kStatsWidth - barX - 14;
+  b.image(panel, std::string(name) + "Back", sp::kBarBack, Vec2(barX + barW * 0.5f, y), Vec2(barW, 24), Vec4(1.0f), true);
+  engine::Sprite* s = b.sprite(b.node(panel, name, Vec2(barX + barW * 0.5f, y), Vec2(barW - 10, 14)), sp::kStatFill);
   s->fillMethod = engine::FillMethod::Horizontal;
   s->fillAmount = 0.2f;
 }
 
 // One item card: icon and owned count along the top, the description under them and the
-// buy button with its price along the bottom. The texts keep clear of the card's gold
-// frame (about 20 units wide on each side).
-constexpr float kCardWidth = 284.0f, kCardHeight = 190.0f, kCardTextSize = 22.0f;
+// buy button with its price along the bottom. Three side by side fill the 4:3 canvas
+// within its edge margins, the widest description line just inside its card.
+constexpr float kCardWidth = 262.0f, kCardHeight = 218.0f, kCardTextSize = 24.0f, kCardBottom = 8.0f;
 void itemCard(Builder& b, GameObject* win, float x, std::string_view icon, std::string_view countName,
               std::string_view infoName, std::string_view info, std::string_view buyName, std::string_view price) {
-  GameObject* card = b.node(win, std::string(buyName) + "Card", Vec2(x, 10 + kCardHeight * 0.5f), Vec2(kCardWidth, kCardHeight));
+  GameObject* card =
+      b.node(win, std::string(buyName) + "Card", Vec2(x, kCardBottom + kCardHeight * 0.5f), Vec2(kCardWidth, kCardHeight));
   b.pin(card, kBottomMid);
-  b.sprite(card, sp::kPanel, true);
-  b.image(card, "Icon", icon, Vec2(kCardWidth * 0.5f - 30, 154), Vec2(44));
-  b.label(card, countName, "0", Vec2(kCardWidth * 0.5f + 30, 154), Vec2(60, 36), 30, kGold);
-  b.label(card, infoName, info, Vec2(kCardWidth * 0.5f, 106), Vec2(kCardWidth - 40, 50), kCardTextSize);
-  GameObject* buy = b.button(card, buyName, sp::kBtnGreen, Vec2(kCardWidth * 0.5f, 50), Vec2(200, 60), sp::kIconCoin, price, 30);
+  b.sprite(card, sp::kChip, true);
+  b.image(card, "Icon", icon, Vec2(kCardWidth * 0.5f - 30, 188), Vec2(44));
+  b.label(card, countName, "0", Vec2(kCardWidth * 0.5f + 30, 188), Vec2(60, 36), 30, kGold);
+  b.label(card, infoName, info, Vec2(kCardWidth * 0.5f, 132), Vec2(kCardWidth - 6, 64), kCardTextSize);
+  GameObject* buy = b.button(card, buyName, sp::kBtnGreen, Vec2(kCardWidth * 0.5f, 52), Vec2(200, 84), sp::kIconCoin, price, 30);
   buy->child("Text")->addComponent<PriceFlash>();
 }
 
 void buildChoose(Builder& b, GameObject* canvas) {
   GameObject* win = b.window(canvas, "GameWindow_Choose", false);
-  shades(b, win, 200, 340);
+  shades(b, win, 200, 360);
   b.pin(b.button(win, "BackBtn", sp::kBtnRed, Vec2(kSafeMargin + 52, -66), Vec2(104, 104), sp::kIconBack), kTopLeft);
   b.pin(&b.label(win, "Title", "GARAGE", Vec2(0, -50), Vec2(300, 64), 48, kGold)->gameObject(), kTopMid);
   coinChip(b, win, "Coins", "jinbiCount", kTopRight, Vec2(-kSafeMargin - kCoinChipWidth * 0.5f, -56));
 
   // Above the car's roof.
-  b.pin(&b.label(win, "carName", "Dreamer", Vec2(0, -120), Vec2(480, 56), 48, kInk)->gameObject(), kTopMid);
+  engine::Label* name = b.label(win, "carName", "Dreamer", Vec2(0, -120), Vec2(480, 56), 48, kInk);
+  b.pin(&name->gameObject(), kTopMid);
   b.pin(b.button(win, "LeftBtn", sp::kBtnBlue, Vec2(kSafeMargin + 55, 60), Vec2(110, 130), sp::kIconLeft), kMidLeft);
   b.pin(b.button(win, "RightBtn", sp::kBtnBlue, Vec2(-kSafeMargin - 55, 60), Vec2(110, 130), sp::kIconRight), kMidRight);
-  // Beside the name, clear of the car on show below it.
-  b.pin(b.image(win, "Lock", sp::kIconLock, Vec2(-270, -120), Vec2(56)), kTopMid)->setActive(false);
+  // Just left of the name, whichever car it is.
+  GameObject* lock = b.pin(b.image(win, "Lock", sp::kIconLock, Vec2(-160, -120), Vec2(52)), kTopMid);
+  lock->addComponent<BesideText>()->follow(name, 14.0f);
+  lock->setActive(false);
 
-  // Above the item cards: the car's bars on the left, what to do with it on the right.
-  constexpr float kRowY = 258.0f;
-  GameObject* stats = b.pin(b.node(win, "Stats", Vec2(-222, kRowY), Vec2(424, 116)), kBottomMid);
+  // Above the item cards: the car's bars on the left, what to do with it on the right,
+  // together as wide as the three cards.
+  constexpr float kRowY = kCardBottom + kCardHeight + kTargetGap + kStatsHeight * 0.5f;
+  constexpr float kRowWidth = 3.0f * kCardWidth + 2.0f * kTargetGap;
+  constexpr float kActWidth = kRowWidth - kStatsWidth - kTargetGap;
+  GameObject* stats = b.pin(b.node(win, "Stats", Vec2(-kRowWidth * 0.5f + kStatsWidth * 0.5f, kRowY),
+                                   Vec2(kStatsWidth, kStatsHeight)), kBottomMid);
   b.sprite(stats, sp::kChip, true);
-  statBar(b, stats, "LIFE", "lifeBar", 88);
-  statBar(b, stats, "POWER", "carBar", 58);
-  statBar(b, stats, "SPEED", "biaoBar", 28);
+  // What each bar shows: the lives, the top speed and the handling of the car.
+  statBar(b, stats, "LIFE", "lifeBar", 82);
+  statBar(b, stats, "SPEED", "carBar", 53);
+  statBar(b, stats, "HANDLING", "biaoBar", 24);
 
-  const Vec2 act(222, kRowY);
-  b.pin(b.button(win, "DriveBtn", sp::kBtnGreen, act, Vec2(380, 100), sp::kIconCheck, "DRIVE", 50), kBottomMid)->setActive(false);
-  b.pin(b.mark(win, "Drived", sp::kBtnGrey, act, Vec2(380, 100), sp::kIconCheck, "IN USE", 46), kBottomMid);
+  const Vec2 act(kRowWidth * 0.5f - kActWidth * 0.5f, kRowY);
+  b.pin(b.button(win, "DriveBtn", sp::kBtnGreen, act, Vec2(kActWidth, 96), sp::kIconCheck, "DRIVE", 50), kBottomMid)->setActive(false);
+  b.pin(b.mark(win, "Drived", sp::kBtnGrey, act, Vec2(kActWidth, 96), sp::kIconCheck, "IN USE", 46), kBottomMid);
   // Side by side, wide enough for the dearest price.
-  GameObject* coins = b.button(win, "UnlockNormalBtn", sp::kBtnOrange, act - Vec2(104, 0), Vec2(204, 90), sp::kIconCoin, "5000", 30);
+  const float unlockW = (kActWidth - kTargetGap) * 0.5f, unlockDx = (unlockW + kTargetGap) * 0.5f;
+  GameObject* coins = b.button(win, "UnlockNormalBtn", sp::kBtnOrange, act - Vec2(unlockDx, 0), Vec2(unlockW, 90),
+                               sp::kIconCoin, "5000", 30);
   coins->child("Text")->name = "carPrice";
   coins->child("carPrice")->addComponent<PriceFlash>();
   b.pin(coins, kBottomMid)->setActive(false);
-  GameObject* video = b.button(win, "UnlockFreeBtn", sp::kBtnPurple, act + Vec2(104, 0), Vec2(204, 90), sp::kIconVideo, "0/5", 30);
+  GameObject* video = b.button(win, "UnlockFreeBtn", sp::kBtnPurple, act + Vec2(unlockDx, 0), Vec2(unlockW, 90),
+                               sp::kIconVideo, "0/5", 30);
   video->child("Text")->name = "carPrice";
   b.pin(video, kBottomMid)->setActive(false);
 
-  constexpr float kCardStep = kCardWidth + 6.0f;
+  constexpr float kCardStep = kCardWidth + kTargetGap;
   itemCard(b, win, -kCardStep, sp::kIconFog, "wudengCount", "jieshao01", "Clear up one fog.", "BuyBtnFog", "1000");
   itemCard(b, win, 0, sp::kIconShield, "protectCount", "jieshao02", "Protect the car from\ncrash for 10 seconds.",
            "BuyBtnProtect", "1500");

@@ -72,7 +72,7 @@ void rowToggle(CanvasBuilder& b, GameObject* row, std::string_view onName, std::
   // The strike over the icon says "off" at a glance.
   GameObject* i = off->child("Icon");
   const engine::Widget* iw = i->getComponent<engine::Widget>();
-  b.image(off, "Off", sp::kIconOff, iw->rect.anchoredPosition, iw->rect.sizeDelta * 1.15f);
+  b.image(off, "Off", sp::kIconOff, iw->rect.anchoredPosition, iw->rect.sizeDelta);
   off->setActive(false);
 }
 

@@ -35,6 +35,7 @@ void PageSwitch::onEnable() {
 }
 
 void PageSwitch::show(int index) {
+  collect();
   const int n = static_cast<int>(pages_.size());
   if (n == 0) return;
   current_ = ((index % n) + n) % n;

@@ -120,7 +120,9 @@ void UIController::resumeNow(bool withFade) {
     else a->musicStop();
     if (GameDate::isSounding) {
       a->muteClipFalse();
-      playClip(AudioName::speedUp);
+      // The engine hum loops until something stops it: it comes back only where the car
+      // drives, never over a wreck waiting for its put-back.
+      if (GameState::state == S::Play || GameState::state == S::Recover) playClip(AudioName::speedUp);
     } else {
       a->stopAllClip();
     }
