@@ -30,18 +30,25 @@ void applyLeftHandedLayout(engine::GameObject& uiRoot) {
   for (const char* name : {"WudengContainer", "ProtectContainer"})
     if (engine::RectLayout* r = rectOf(uiRoot, name)) mirrorAcrossParent(*r);
 
-  // The pause button and the camera button sit side by side from the same corner (their
-  // parents both span the canvas): each takes the other's end of the pair's span.
+  // The pause button and the camera button make one group in their corner (their parents
+  // both span the canvas): mirrored about the group's own middle, along the way they are
+  // laid out, each takes the other's end (stacked, the pause comes down off the corner,
+  // a step nearer the left thumb).
   engine::RectLayout* pause = rectOf(uiRoot, "PauseBtn");
   engine::RectLayout* cam = rectOf(uiRoot, "ChangeCameraModeBtn");
   if (!pause || !cam || pause->anchorMin != cam->anchorMin || pause->anchorMax != cam->anchorMax) return;
-  auto left = [](const engine::RectLayout& r) { return r.anchoredPosition.x - r.pivot.x * r.sizeDelta.x; };
-  auto right = [](const engine::RectLayout& r) { return r.anchoredPosition.x + (1.0f - r.pivot.x) * r.sizeDelta.x; };
-  const float lo = std::min(left(*pause), left(*cam)), hi = std::max(right(*pause), right(*cam));
+  auto lo = [](const engine::RectLayout& r, int axis) { return r.anchoredPosition[axis] - r.pivot[axis] * r.sizeDelta[axis]; };
+  auto hi = [](const engine::RectLayout& r, int axis) {
+    return r.anchoredPosition[axis] + (1.0f - r.pivot[axis]) * r.sizeDelta[axis];
+  };
+  // Side by side when their extents across do not overlap, else one above the other.
+  const bool sideBySide = hi(*pause, 0) <= lo(*cam, 0) || hi(*cam, 0) <= lo(*pause, 0);
+  const int axis = sideBySide ? 0 : 1;
+  const float from = std::min(lo(*pause, axis), lo(*cam, axis)), to = std::max(hi(*pause, axis), hi(*cam, axis));
   for (engine::RectLayout* r : {pause, cam}) {
-    // Mirrored about the span's middle: as far in from the span's left end as it was from its right.
-    const float newLeft = lo + hi - right(*r);
-    r->anchoredPosition.x = newLeft + r->pivot.x * r->sizeDelta.x;
+    // As far in from the group's one end as it was from the other.
+    const float newLo = from + to - hi(*r, axis);
+    r->anchoredPosition[axis] = newLo + r->pivot[axis] * r->sizeDelta[axis];
   }
 }
 

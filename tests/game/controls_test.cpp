@@ -569,14 +569,28 @@ TEST_P(LeftHanded, TheBottomCornersAndThePauseGroupAreMirroredAndNothingElseMove
   // The arrows: a mirrored pair, each keeping the side it points to.
   const Rect la = at(right, "/leftArrowBtn"), ra = at(right, "/rightArrowBtn");
   EXPECT_NEAR(la.x, width - (ra.x + ra.w), 0.01f);
-  // Pause and camera: the pair's span mirrored onto itself.
+  // Pause and camera: the group's span mirrored onto itself, along the way they are laid
+  // out (stacked or side by side).
   const Rect p0 = at(right, "/PauseBtn"), c0 = at(right, "/ChangeCameraModeBtn");
   const Rect p1 = at(left, "/PauseBtn"), c1 = at(left, "/ChangeCameraModeBtn");
-  const float lo = std::min(p0.x, c0.x), hi = std::max(p0.x + p0.w, c0.x + c0.w);
-  EXPECT_NEAR(p1.x, lo + hi - (p0.x + p0.w), 0.01f);
-  EXPECT_NEAR(c1.x, lo + hi - (c0.x + c0.w), 0.01f);
-  EXPECT_LT(p1.x, c1.x);  // pause now in from the edge
-  EXPECT_NEAR(p1.y, p0.y, 0.01f);
+  const bool sideBySide = p0.x + p0.w <= c0.x || c0.x + c0.w <= p0.x;
+  auto lo = [&](const Rect& r) { return sideBySide ? r.x : r.y; };
+  auto len = [&](const Rect& r) { return sideBySide ? r.w : r.h; };
+  const float from = std::min(lo(p0), lo(c0)), to = std::max(lo(p0) + len(p0), lo(c0) + len(c0));
+  EXPECT_NEAR(lo(p1), from + to - (lo(p0) + len(p0)), 0.01f);
+  EXPECT_NEAR(lo(c1), from + to - (lo(c0) + len(c0)), 0.01f);
+  EXPECT_NE(lo(p1), lo(p0));
+  // Both stay inside the box the group held, so what it kept free (the road ahead above
+  // all) stays free: the items above land on each other's places.
+  const float bx0 = std::min(p0.x, c0.x), bx1 = std::max(p0.x + p0.w, c0.x + c0.w);
+  const float by0 = std::min(p0.y, c0.y), by1 = std::max(p0.y + p0.h, c0.y + c0.h);
+  for (const Rect& r : {p1, c1}) {
+    EXPECT_GE(r.x, bx0 - 0.01f);
+    EXPECT_LE(r.x + r.w, bx1 + 0.01f);
+    EXPECT_GE(r.y, by0 - 0.01f);
+    EXPECT_LE(r.y + r.h, by1 + 0.01f);
+  }
+  EXPECT_NEAR(sideBySide ? p1.y : p1.x, sideBySide ? p0.y : p0.x, 0.01f);
   // Everything else, where it was (the moved groups' children move with them).
   int same = 0;
   for (size_t i = 0; i < right.size(); ++i) {
