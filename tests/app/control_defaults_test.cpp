@@ -66,4 +66,20 @@ TEST_F(ControlDefaults, StoredDefaultsPlayTheSameRunAsNoneAndLaneTapsAreRead) {
   EXPECT_GT(onCentre, 1000);
 }
 
+TEST_F(ControlDefaults, TheStartUpTipFitsLaneTaps) {
+  const std::string lanes =
+      played("lanes.sqlite3", "INSERT OR REPLACE INTO prefs(key, value) VALUES ('Trivox_laneTaps', 1)");
+  const std::string plain = played("plain.sqlite3", "");
+  for (const auto& [save, want] : {std::pair{lanes, "Tap an arrow or a side of the screen"}, std::pair{plain, "Tilt the phone or tap"}}) {
+    const std::string dump = at("splash.json");
+    // A frame after the save is read, the splash still up.
+    const auto r = runHighway("--headless --frames 5 --save " + save + " --dump-scene " + dump);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string text = slurp(dump);
+    const size_t tip = text.find("\"name\":\"Tip\"");
+    ASSERT_NE(tip, std::string::npos);
+    EXPECT_NE(text.find(want, tip), std::string::npos) << save;
+  }
+}
+
 }  // namespace

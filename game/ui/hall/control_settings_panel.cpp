@@ -109,9 +109,16 @@ void ControlSettingsPanel::refresh() {
     neutralLabel_->text =
         deg == 0 ? std::string("NOW: FLAT") : "NOW: " + std::to_string(deg) + (n > 0 ? "\u00B0 RIGHT" : "\u00B0 LEFT");
   }
-  if (tip_ && !plainTip.empty()) {
-    const std::string_view want =
-        ControlSettings::steeringMode() == SteeringMode::LaneTaps ? kLaneTapsTip : plainTip;
-    if (tip_->text != want) tip_->text = std::string(want);
-  }
+  if (tip_ && !plainTip.empty()) showSteeringTip(*tip_, plainTip);
+}
+
+void ControlSettingsPanel::showSteeringTip(engine::Label& tip, std::string_view plainTip) {
+  const std::string_view want = ControlSettings::steeringMode() == SteeringMode::LaneTaps ? kLaneTapsTip : plainTip;
+  if (tip.text != want) tip.text = std::string(want);
+}
+
+void SteeringTipOnceLoaded::update() {
+  if (!GameDate::loaded) return;
+  if (tip && !plainTip.empty()) ControlSettingsPanel::showSteeringTip(*tip, plainTip);
+  setEnabled(false);
 }

@@ -22,6 +22,8 @@ class ControlSettingsPanel : public engine::Component {
 
   // The tip the loading window shows for tilt and buttons (the scene's own text).
   std::string_view plainTip;
+  // Gives `tip` the text of the steering in force (written only when it changes).
+  static void showSteeringTip(engine::Label& tip, std::string_view plainTip);
 
   void start() override;
   const char* typeName() const override { return "ControlSettingsPanel"; }
@@ -42,4 +44,14 @@ class ControlSettingsPanel : public engine::Component {
   engine::Label* sensitivityLabel_ = nullptr;
   engine::Label* neutralLabel_ = nullptr;
   engine::Label* tip_ = nullptr;
+};
+
+// The start-up splash's tip: it is built before the save is read, so it takes the
+// steering's text once the save has been read, then rests.
+class SteeringTipOnceLoaded : public engine::Component {
+ public:
+  engine::Label* tip = nullptr;
+  std::string_view plainTip;
+  void update() override;
+  const char* typeName() const override { return "SteeringTipOnceLoaded"; }
 };
