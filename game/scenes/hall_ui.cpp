@@ -11,6 +11,7 @@
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
 #include "game/scenes/canvas_builder.h"
+#include "game/scenes/control_settings_rows.h"
 #include "game/scenes/dialog_panels.h"
 #include "game/scenes/loading_panel.h"
 #include "game/scenes/window_rows.h"
@@ -164,6 +165,8 @@ void buildSettings(Builder& b, GameObject* canvas) {
     b.image(o, "Icon", sp::kIconArrows, Vec2(tile.x * 0.5f, 112), Vec2(90));
     b.label(o, "Text", "BUTTONS", Vec2(tile.x * 0.5f, 40), Vec2(tile.x - 16, 40), 30);
   }
+
+  buildControlSettingsRows(b, set, panel);
 }
 
 void buildLoading(Builder& b, GameObject* canvas) {

@@ -17,7 +17,9 @@
 #include "game/art/ui_sprites.h"
 #include "game/scenes/canvas_builder.h"
 #include "game/scenes/dialog_panels.h"
+#include "game/scenes/left_handed_layout.h"
 #include "game/scenes/loading_panel.h"
+#include "game/data/control_settings.h"
 #include "game/data/game_date.h"
 #include "game/shared/coin_total.h"
 #include "game/ui/race/animation_start.h"
@@ -544,6 +546,7 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   buildRateDialoge(b, root);
   buildAdNotice(b, root);
   buildLoading(b, root);
+  if (ControlSettings::leftHanded) applyLeftHandedLayout(*root);
 
   auto* ui = root->addComponent<UIController>();
   ui->ui_km_h = root->findDeep("UI_KM_H")->getComponent<UI_KM_H>();
@@ -559,6 +562,9 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   };
   bindArrow("leftArrowBtn", &UIController::LeftArrowBtnClick, &UIController::LeftArrowBtnRelease);
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
+  // In lane-tap steering a press is one lane over; the design's flags above still follow it.
+  for (auto [name, dir] : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}})
+    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
   return root;
 }
 
