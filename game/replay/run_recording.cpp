@@ -136,8 +136,9 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   Frame f;
   f.input = &scratch;
   FrameCursor cursor(run.stream, s.clockTicks);
-  uint32_t frames = 0;
-  while (cursor.next(f)) ++frames;
+  // Never past the header's count: an idle run of 2^60 frames must not be walked to its end.
+  uint64_t frames = 0;
+  while (frames <= run.frameCount && cursor.next(f)) ++frames;
   if (!cursor.ok() || frames != run.frameCount) {
     why = "the recording's frames are damaged";
     return std::nullopt;

@@ -3,6 +3,7 @@
 // blocked, and synchronous=FULL so that a run answered 202 is on the disk.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -67,9 +68,10 @@ class Statement {
 
  private:
   int index(int n) const {
-    const std::string name = "$" + std::to_string(n);
-    const int i = sqlite3_bind_parameter_index(st_, name.c_str());
-    if (i == 0) throw StoreError("sqlite: no parameter " + name);
+    char name[16];
+    std::snprintf(name, sizeof name, "$%d", n);
+    const int i = sqlite3_bind_parameter_index(st_, name);
+    if (i == 0) throw StoreError(std::string("sqlite: no parameter ") + name);
     return i;
   }
   void check(int rc) {

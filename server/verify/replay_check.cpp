@@ -1,4 +1,5 @@
 #include "server/verify/replay_check.h"
+#include "server/verify/recording_scan.h"
 
 #include <cmath>
 #include <optional>
@@ -69,21 +70,17 @@ const char* outcomeName(Outcome o) {
 
 ReplayResult checkRecording(std::string_view bytes) {
   ReplayResult result;
-  std::string why;
-  auto run = replay::decode(bytes, replay::kVersion, why);
-  if (!run) {
-    result.why = why;
+  Scan scan = scanRecording(bytes);
+  if (!scan.run) {
+    result.outcome = scan.tooLong ? Outcome::TooLong : Outcome::Damaged;
+    result.why = scan.why;
     return result;
   }
+  auto& run = scan.run;
   result.recordedScore = run->score;
   result.seed = run->start.seed;
   result.car = run->car;
   result.seconds = run->seconds;
-  if (!(run->seconds >= 0.0) || run->seconds > kMaxPlaySeconds) {
-    result.outcome = Outcome::TooLong;
-    result.why = "more than three hours of play";
-    return result;
-  }
 
   engine::Random::shared().seed(0);
   engine::DateTimeClock::setSource([] { return kVirtualEpochTicks + static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7)); });

@@ -28,8 +28,6 @@ struct ReplayResult {
   std::string why;       // for Diverged and Damaged
 };
 
-inline constexpr double kMaxPlaySeconds = 3.0 * 3600.0;
-
 // `bytes` as the save's runs table stores them (format version: the game's own).
 ReplayResult checkRecording(std::string_view bytes);
 
