@@ -14,7 +14,7 @@ namespace board {
 class Metrics {
  public:
   void request(const std::string& route, int status, double seconds);
-  void verification(const std::string& outcome, double cpuSeconds, double playSeconds);
+  void verification(const std::string& outcome, double cpuSeconds, double playSeconds, int64_t peakRssKb = 0);
   void setQueue(int64_t pending) { queue_ = pending; }
   std::string text() const;
 
@@ -27,6 +27,7 @@ class Metrics {
   std::map<std::string, double> latencySum_;
   std::map<std::string, uint64_t> verifications_;
   double verifyCpu_ = 0.0, verifyPlay_ = 0.0;
+  int64_t verifyPeakRssKb_ = 0;
   std::atomic<int64_t> queue_{0};
 };
 
