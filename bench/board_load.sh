@@ -33,31 +33,44 @@ if [ "$(find "$recs" -name '*.bin' | wc -l)" -lt "$sessions" ]; then
 fi
 [ -n "$db" ] || { rm -f "$work"/board.sqlite3*; db=sqlite:$work/board.sqlite3; }
 
+# The API alone during the load, so that its latencies are the API's; the verifiers (a
+# process of their own on the same database) start once the load is over.
 log=$work/server.log
-build/release/highway-board --port 0 --db "$db" --verifiers "$verifiers" --no-rate-limits >"$log" 2>&1 &
+build/release/highway-board --port 0 --db "$db" --role api --no-rate-limits >"$log" 2>&1 &
 server=$!
-trap 'kill -TERM $server 2>/dev/null || true' EXIT
+verifier=
+trap 'kill -TERM $server $verifier 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
 port=$(sed -n 's/.*127.0.0.1:\([0-9]*\).*/\1/p' "$log" | head -1)
 [ -n "$port" ] || { cat "$log"; exit 1; }
-echo "board on port $port ($db), $verifiers verifiers, $(find "$recs" -name '*.bin' | wc -l) distinct recordings"
+echo "board on port $port ($db), $(find "$recs" -name '*.bin' | wc -l) distinct recordings; then $verifiers verifiers"
 status=0
-build/release/board_load "$port" "$recs" "$clients" "$runs" 20 | tee $work/result.jsonl || status=$?
-curl -s "http://127.0.0.1:$port/metrics" >$work/metrics.txt
+: >$work/result.jsonl
+build/release/board_load "$port" "$recs" "$clients" "$runs" 20 >$work/result.jsonl &
+loader=$!
+until [ -s $work/result.jsonl ] || ! kill -0 $loader 2>/dev/null; do sleep 0.1; done
 hwm=$(sed -n 's/^VmHWM:\s*//p' /proc/$server/status)
+head -1 $work/result.jsonl
+verify_started=$(date +%s.%N)
+build/release/highway-board --role verify --db "$db" --verifiers "$verifiers" >$work/verify.log 2>&1 &
+verifier=$!
+wait $loader || status=$?
+verify_done=$(date +%s.%N)
+tail -1 $work/result.jsonl
+kill -TERM $verifier
+wait $verifier || true
 kill -TERM $server
 wait $server || true
 trap - EXIT
-python3 - "$work/metrics.txt" "$hwm" <<'PY'
+python3 - "$work/verify.log" "$hwm" "$verify_started" "$verify_done" "$verifiers" <<'PY'
 import re, sys
-text = open(sys.argv[1]).read()
-def metric(name):
-    m = re.search(r"^" + re.escape(name) + r" ([0-9.e+]+)$", text, re.M)
-    return float(m.group(1)) if m else 0.0
-n = sum(float(v) for v in re.findall(r'^board_verifications_total\{outcome="[^"]*"\} ([0-9.]+)$', text, re.M))
-cpu, play = metric("board_verify_cpu_seconds_total"), metric("board_verify_play_seconds_total")
-print(f"verifications: {n:.0f} in {cpu:.1f} CPU s: {n / cpu if cpu else 0:.1f} per core-second; "
+log = open(sys.argv[1]).read()
+m = re.search(r"(\d+) replays, ([0-9.e+]+) CPU s, ([0-9.e+]+) s of play proven, at most (\d+) MB", log)
+n, cpu, play, mb = (int(m.group(1)), float(m.group(2)), float(m.group(3)), int(m.group(4))) if m else (0, 0.0, 0.0, 0)
+wall = float(sys.argv[4]) - float(sys.argv[3])
+print(f"verification: {n} runs in {wall:.1f} s with {sys.argv[5]} verifiers, {cpu:.1f} CPU s: "
+      f"{n / cpu if cpu else 0:.2f} per core-second, {cpu / n if n else 0:.3f} CPU s a run; "
       f"{play:.0f} s of play proven, {play / cpu if cpu else 0:.0f}x real time per core")
-print(f"peak memory: server {sys.argv[2]}, one replay {metric('board_verify_peak_rss_bytes') / 1048576:.0f} MB")
+print(f"peak memory: API server {sys.argv[2]}, one replay {mb} MB")
 PY
 exit $status

@@ -174,7 +174,12 @@ int main(int argc, char** argv) {
   // The verifier role waits for its signal; the API role is here after svr.stop().
   if (status != 0) pthread_kill(signalThread.native_handle(), SIGTERM);
   signalThread.join();
-  if (pool) pool->stop();
+  if (pool) {
+    pool->stop();
+    const auto r = metrics.replays();
+    std::cerr << "highway-board: " << r.count << " replays, " << r.cpuSeconds << " CPU s, " << r.playSeconds
+              << " s of play proven, at most " << r.peakRssKb / 1024 << " MB for one\n";
+  }
   std::cerr << "highway-board: stopped\n";
   return status;
 }

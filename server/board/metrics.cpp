@@ -23,6 +23,17 @@ void Metrics::verification(const std::string& outcome, double cpuSeconds, double
   verifyPlay_ += playSeconds;
 }
 
+Metrics::Replays Metrics::replays() const {
+  std::lock_guard lock(m_);
+  Replays r;
+  for (const auto& [outcome, n] : verifications_)
+    if (outcome != "retry") r.count += n;
+  r.cpuSeconds = verifyCpu_;
+  r.playSeconds = verifyPlay_;
+  r.peakRssKb = verifyPeakRssKb_;
+  return r;
+}
+
 std::string Metrics::text() const {
   std::lock_guard lock(m_);
   std::ostringstream o;
