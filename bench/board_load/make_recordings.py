@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Plays scripted headless sessions of many seeds with the real game and keeps every run
-the save stored: OUT/<name>.bin (the bytes of the save's runs table) and OUT/<name>.json
+the save stored: OUT/<name>.bin (the bytes the save keeps in its recordings table) and OUT/<name>.json
 (the coins and score the run ended with, from the game's own trace).
     make_recordings.py HIGHWAY OUT COUNT [JOBS]"""
 import json
@@ -56,7 +56,7 @@ def session(highway, out, k):
             return 0
         ends = run_ends(trace)
         db = sqlite3.connect(save)
-        rows = db.execute("SELECT place, data FROM runs ORDER BY place").fetchall()
+        rows = db.execute("SELECT p.place, r.data FROM run_places p JOIN recordings r ON r.id = p.recording ORDER BY p.place").fetchall()
         history = db.execute("SELECT value FROM prefs WHERE key LIKE '%scoreHistroy'").fetchone()
         db.close()
         kept = 0

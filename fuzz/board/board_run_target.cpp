@@ -19,7 +19,8 @@ void scan(std::string_view bytes) {
     return;
   }
   require(s.run->seconds <= verify::kMaxPlaySeconds, "no recording past three hours is let through");
-  // What was accepted reads back the same once written again.
+  // What was accepted reads back the same once written again (the writer writes the newest format).
+  if (s.run->version != replay::kVersion) return;
   std::string why;
   auto again = replay::decode(replay::encode(*s.run), replay::kVersion, why);
   require(again.has_value(), "an accepted recording encodes to one that decodes");

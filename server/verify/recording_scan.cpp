@@ -4,8 +4,15 @@ namespace verify {
 
 Scan scanRecording(std::string_view bytes) {
   Scan s;
+  // The bytes come without the format version the save keeps beside them: the newest
+  // format first, then the older ones this game still plays.
   std::string why;
-  auto run = replay::decode(bytes, replay::kVersion, why);
+  std::optional<replay::RunRecording> run;
+  for (int v = replay::kVersion; v >= replay::kFirstVersion && !run; --v) {
+    std::string whyThis;
+    run = replay::decode(bytes, v, whyThis);
+    if (v == replay::kVersion) why = whyThis;
+  }
   if (!run) {
     s.why = why;
     return s;

@@ -103,11 +103,19 @@ ReplayResult checkRecording(std::string_view bytes) {
   RunArchive::current = &watch;
 
   bool prepared = false;
+  // The run's figures as each replayed frame left them: the last frame's are the run's.
+  // (The frame hook runs at the end of a frame, before the replayer counts it and, at the
+  // last one, ends; what the game does after the replay ended is not the run.)
+  int64_t endCoins = 0, endScore = 0;
   const int64_t frameCap = static_cast<int64_t>(run->frameCount) + 100000;
   eng->setDrawOnRequest(true);
   eng->frameEndHook = [&] {
     game::afterFrame();
     auto& replayer = replay::RunReplayer::shared();
+    if (replayer.running()) {
+      endCoins = RaceInterface::goldGetCount;
+      endScore = UIController::score > 0.0f ? static_cast<int64_t>(UIController::score) : 0;
+    }
     if (!prepared && UI_playing::instance) {
       // The saved values are loaded and the hall stands: the session starts from there.
       prepared = true;
@@ -120,10 +128,6 @@ ReplayResult checkRecording(std::string_view bytes) {
   eng->world().loadSceneNow(game::firstScene());
   engine::runUntilQuit(*eng, {});
 
-  // The stored run's last frame is the one before the click that ended it (the history
-  // entry is made in the frame after): its coins and score stand as the run left them.
-  const int64_t endCoins = RaceInterface::goldGetCount;
-  const int64_t endScore = UIController::score > 0.0f ? static_cast<int64_t>(UIController::score) : 0;
   const auto end = replay::RunReplayer::shared().lastEnd();
   if (end == replay::ReplayEnd::Completed) {
     result.outcome = Outcome::Completed;

@@ -1,6 +1,6 @@
 #pragma once
 // Real recordings, made as a player makes them: the game played headless with a script,
-// each run stored in the save's runs table beside its history entry; with the coins and
+// each run stored in the save beside its history entry; with the coins and
 // score the run really ended with, read from the game's own trace.
 #include <sqlite3.h>
 
@@ -17,7 +17,7 @@
 namespace boardtest {
 
 struct RealRun {
-  std::string bytes;  // as the runs table keeps them
+  std::string bytes;  // as the save's recordings table keeps them
   int64_t coins = 0, score = 0;
 };
 
@@ -56,7 +56,7 @@ inline std::vector<RealRun> playSession(const Session& s, const std::filesystem:
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT data FROM runs ORDER BY place", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT r.data FROM run_places p JOIN recordings r ON r.id = p.recording ORDER BY p.place", -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {
         RealRun r;
         r.bytes.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
