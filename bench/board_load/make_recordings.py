@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plays scripted headless sessions of many seeds with the real game and keeps every run
+"""Plays headless sessions of many seeds (scripted, and the bot) with the real game and keeps every run
 the save stored: OUT/<name>.bin (the bytes the save keeps in its recordings table) and OUT/<name>.json
 (the coins and score the run ended with, from the game's own trace).
     make_recordings.py HIGHWAY OUT COUNT [JOBS]"""
@@ -18,6 +18,8 @@ TEMPLATES = [
     (36, "4 click PlayBtn\n{a} key Right down\n{c} click CancelBtn\n{m} click MenuBtn\n"),
     (50, "4 click PlayBtn\n{a} key Left down\n{c} click CancelBtn\n{r} click RestartBtn\n{r1} key Left up\n"
          "{s} key Right down\n{e} click MenuBtn\n"),
+    # The bot: long runs, many of them over ten minutes.
+    (2400, None),
     (108, "4 click PlayBtn\n9 click ProtectBtn\n19.6 click ProtectBtn\n30.2 click ProtectBtn\n35 click WudengBtn\n"
           "40.8 click ProtectBtn\n44 click PauseBtn\n45 click ResumeBtn\n64.5 click CancelBtn\n65.5 click RepaireBtn\n"
           "77 key Left down\n84 click RestartBtn\n99 click MenuBtn\n"),
@@ -44,14 +46,15 @@ def session(highway, out, k):
     seconds, template = TEMPLATES[k % len(TEMPLATES)]
     seed = 1000 + k
     a = 12 + (k // len(TEMPLATES)) % 4 * 0.25
-    script = template.format(a=a, c=a + 7.5, m=a + 8, r=a + 8, r1=a + 8.1, s=a + 18, e=a + 28)
     with tempfile.TemporaryDirectory() as d:
-        with open(os.path.join(d, "play.txt"), "w") as f:
-            f.write(script)
         save, trace = os.path.join(d, "save.sqlite3"), os.path.join(d, "t.jsonl")
-        p = subprocess.run([highway, "--headless", "--seconds", str(seconds), "--seed", str(seed), "--script",
-                            os.path.join(d, "play.txt"), "--save", save, "--trace", trace],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        drive = ["--autopilot"]
+        if template:
+            with open(os.path.join(d, "play.txt"), "w") as f:
+                f.write(template.format(a=a, c=a + 7.5, m=a + 8, r=a + 8, r1=a + 8.1, s=a + 18, e=a + 28))
+            drive = ["--script", os.path.join(d, "play.txt")]
+        p = subprocess.run([highway, "--headless", "--seconds", str(seconds), "--seed", str(seed), *drive, "--save", save,
+                            "--trace", trace], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if p.returncode != 0:
             return 0
         ends = run_ends(trace)
