@@ -563,8 +563,10 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   bindArrow("leftArrowBtn", &UIController::LeftArrowBtnClick, &UIController::LeftArrowBtnRelease);
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
   // In lane-tap steering a press is one lane over; the design's flags above still follow it.
+  // (A copy of the binding for the lambda: clang, the web build's compiler, captures no
+  // structured binding.)
   for (auto [name, dir] : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}})
-    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, d = dir] { ui->LaneArrowPress(d); });
   return root;
 }
 
