@@ -564,7 +564,7 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
   // In lane-tap steering a press is one lane over; the design's flags above still follow it.
   for (auto [name, dir] : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}})
-    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, dir = dir] { ui->LaneArrowPress(dir); });
   return root;
 }
 
