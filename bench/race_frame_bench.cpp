@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 #include "app/autopilot.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/clock.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -19,7 +22,10 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "game/car/car.h"
+#include "game/data/game_date.h"
 #include "game/game.h"
+#include "game/shared/danqi.h"
+#include "game/road/road_traffic.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
@@ -37,6 +43,26 @@ namespace fs = std::filesystem;
 
 void keepRoadFull();
 
+// Every run of a benchmark (and every --benchmark_repetitions repetition) starts from the
+// same state, as a headless game run does: the shared generator seeded alike and the
+// date-time read from a virtual clock that follows the run's own time, so the same frames
+// are measured each time (the wall clock changes the run: 0 to 3 crashes in four minutes).
+constexpr int32_t kBenchSeed = 1;
+// 2020-01-01 00:00 in date-time ticks, as the game's own headless runs.
+constexpr int64_t kVirtualEpochTicks = 637134336000000000LL;
+int nextStrip = 0;  // keepRoadFull's strip turn
+void startFromTheSameState() {
+  // The last run left its race in Play: the warm-up below waits for this run's own.
+  GameState::resetAll();
+  GameDate::resetProcessState();
+  danqi::state = danqi::preState = danqi::State::Null;
+  LaneLimit::set(-1);
+  nextStrip = 0;
+  engine::Random::shared().seed(kBenchSeed);
+  engine::DateTimeClock::setSource(
+      [] { return kVirtualEpochTicks + static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7)); });
+}
+
 // `drawEveryFrame` false is a headless run as the game makes it: no frame is drawn, so no
 // render queue is built. True builds the queue each frame, as a window does before drawing.
 // `withTraffic` false keeps the road empty (the spawner is switched off); true lets the bot
@@ -51,6 +77,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
   {
+    startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -92,10 +119,13 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
     if (beforeFrame == keepRoadFull) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
     if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
+    // Where the run got to: equal in every repetition when each one measured the same frames.
+    if (auto* road = RoadController::instance) state.counters["distance"] = static_cast<double>(road->distance);
     eng.world().destroyAll();
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
+  engine::DateTimeClock::setSource({});
   fs::remove_all(dir);
 }
 // The road kept full of pickups: a pattern of twelve coins flying to the car under the
@@ -105,9 +135,8 @@ void keepRoadFull() {
   if (GoldPoolController::instance && GoldPoolController::instance->listCurrent.empty() && GoldCreater::instance)
     GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
   if (auto* ui = UIController::instance; ui && !ui->magnetCanChange()) ui->showMagnet();
-  static int next = 0;
   if (!RoadEx::currentRoadEx)
-    if (RoadEx* e = RoadController::roadExAt(next++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+    if (RoadEx* e = RoadController::roadExAt(nextStrip++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
 }
 
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
