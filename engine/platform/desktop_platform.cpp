@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/platform/first_frame_probe.h"
 #include "engine/platform/gl_context.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/gl_util.h"
@@ -296,6 +297,7 @@ void DesktopPlatform::present() {
   // software renderer, an offscreen window) otherwise accepts frames far faster than it
   // draws them, and input, sound and the picture drift seconds apart.
   glFinish();
+  noteFrameShown();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double sleep = pacer_.afterPresent(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
