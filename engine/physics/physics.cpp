@@ -322,7 +322,7 @@ void BulletPhysics::moveBody(Rigidbody* rb, const Vec3* p, const Quat* q) {
   if (!b.inWorld || !rb->kinematic_) return;  // a dynamic body is teleported at the next sync
   // Only the target pose: the step derives the kinematic body's velocity from the move.
   b.body.setWorldTransform(bodyPose(b, t.position(), t.rotation()));
-  world_->updateSingleAabb(&b.body);
+  b.boundsStale = true;
   b.chainVersion = chainVersion(b.object);
 }
 
@@ -540,7 +540,7 @@ void BulletPhysics::updatePose(Body& b) {
     if (shapesChanged) applyBodySettings(b.rigidbody);
     b.body.activate(true);
   }
-  if (b.inWorld) world_->updateSingleAabb(&b.body);
+  if (b.inWorld) b.boundsStale = true;
   b.chainVersion = chainVersion(b.object);
 }
 
@@ -612,6 +612,7 @@ void BulletPhysics::step(float dt) {
   for (auto* b : bodies_) {
     b->preLinear = b->body.getLinearVelocity();
     b->preAngular = b->body.getAngularVelocity();
+    b->boundsStale = false;  // the step's collision pass recomputes every box's bounds
   }
   world_->stepSimulation(dt, 0);
   writeBack();
@@ -859,6 +860,11 @@ bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, RaycastHi
   if (!(len > 1e-8f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
   syncTransforms();
+  for (auto* b : bodies_)
+    if (b->boundsStale) {
+      world_->updateSingleAabb(&b->body);
+      b->boundsStale = false;
+    }
   // An endless ray is cut where no scene of this game reaches.
   float reach = std::isfinite(maxDistance) ? maxDistance : 1.0e5f;
   btVector3 from = bt(origin);

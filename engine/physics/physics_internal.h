@@ -38,6 +38,10 @@ struct Body {
   uint64_t chainVersion = ~0ull;
   int group = 0;
   bool inWorld = false;
+  // Moved since the broad phase last saw it: every step recomputes all boxes' bounds
+  // anyway, so a move only marks them, and a ray cast between steps brings the marked up
+  // to date.
+  bool boundsStale = false;
   Body() { body.setUserPointer(this); }
 };
 
