@@ -37,6 +37,18 @@
 #include "game/ui/race/ui_controller.h"
 #include "support/alloc_counter.h"
 
+// Under `valgrind --tool=callgrind --instr-atstart=no` only the measured frames are
+// counted (no start-up, no loading, no warm-up): instruction counts per frame that do not
+// depend on how busy the machine is.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define HIGHWAY_COUNT_FROM_HERE() CALLGRIND_START_INSTRUMENTATION
+#define HIGHWAY_COUNT_TO_HERE() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define HIGHWAY_COUNT_FROM_HERE() ((void)0)
+#define HIGHWAY_COUNT_TO_HERE() ((void)0)
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,11 +120,13 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     const int64_t crashesBefore = RaceStats::crashes;
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
+    HIGHWAY_COUNT_FROM_HERE();
     for (auto _ : state) {
       if (beforeFrame) beforeFrame();
       eng.frame();
       ++frames;
     }
+    HIGHWAY_COUNT_TO_HERE();
     testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["crashes"] = static_cast<double>(RaceStats::crashes - crashesBefore);
