@@ -123,6 +123,17 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     limitSpin();
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
   }
+  // Bullet's pass predicts every moving body's pose (a third time a step) only to test it
+  // against a sweep threshold; no body here sweeps, so all that is left of it is the reset.
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+      }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
 
  private:
   void limitSpin() {
@@ -480,9 +491,7 @@ void BulletPhysics::extract(Body& b) {
   b.inWorld = false;
 }
 
-bool BulletPhysics::updateShapes(Body& b) {
-  const Transform& t = b.object->transform();
-  Vec3 scale = t.lossyScale();
+bool BulletPhysics::updateShapes(Body& b, const Vec3& scale) {
   Vec3 absScale = glm::abs(scale);
   const bool useCompound = b.body.getCollisionShape() == &b.compound;
   auto apply = [&](BoxCollider* c) {
@@ -530,9 +539,17 @@ bool BulletPhysics::updateShapes(Body& b) {
   return true;
 }
 
-void BulletPhysics::updatePose(Body& b) {
-  bool shapesChanged = updateShapes(b);
+void BulletPhysics::updatePose(Body& b) { updatePose(b, chainVersion(b.object)); }
+
+void BulletPhysics::updatePose(Body& b, uint64_t version) {
   const Transform& t = b.object->transform();
+  // The boxes' sizes follow the object's scale; most moves change only the place.
+  const Vec3 scale = t.lossyScale();
+  bool shapesChanged = false;
+  if (b.chainVersion == ~0ull || scale != b.shapeScale) {
+    shapesChanged = updateShapes(b, scale);
+    b.shapeScale = scale;
+  }
   btTransform x = bodyPose(b, t.position(), t.rotation());
   b.body.setWorldTransform(x);
   b.body.setInterpolationWorldTransform(x);
@@ -541,7 +558,7 @@ void BulletPhysics::updatePose(Body& b) {
     b.body.activate(true);
   }
   if (b.inWorld) b.boundsStale = true;
-  b.chainVersion = chainVersion(b.object);
+  b.chainVersion = version;
 }
 
 void BulletPhysics::writeBack() {
@@ -600,7 +617,7 @@ void BulletPhysics::syncTransforms() {
   if (structureDirty_) rebuildStructure();
   if (!forceSync_ && Transform::globalVersion_ == syncedGlobalVersion_) return;
   for (auto* b : bodies_)
-    if (chainVersion(b->object) != b->chainVersion) updatePose(*b);
+    if (const uint64_t v = chainVersion(b->object); v != b->chainVersion) updatePose(*b, v);
   forceSync_ = false;
   syncedGlobalVersion_ = Transform::globalVersion_;
 }
