@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btSimpleBroadphase.h>
 
@@ -167,6 +169,84 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet's all-pairs broad phase with a table of the pairs it holds, so that it never has
+// to look a pair up in the pair cache: Bullet's own loop asks the cache about every pair of
+// boxes every step (overlapping or not), which cost more than the bounds tests. The pairs
+// are added to and removed from the cache exactly as Bullet does, in the same order, so
+// the cache and all that follows from it stay the same.
+class Broadphase : public btSimpleBroadphase {
+ public:
+  explicit Broadphase(int maxProxies) : btSimpleBroadphase(maxProxies) { fit(kReservedSide); }
+
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+    if (m_numHandles < 0 || m_pairCache->hasDeferredRemoval()) {
+      btSimpleBroadphase::calculateOverlappingPairs(dispatcher);
+      return;
+    }
+    fit(m_LastHandleIndex + 1);
+    int newLargestIndex = -1;
+    for (int i = 0; i <= m_LastHandleIndex; ++i) {
+      btSimpleBroadphaseProxy* p0 = &m_pHandles[i];
+      if (!p0->m_clientObject) continue;
+      newLargestIndex = i;
+      for (int j = i + 1; j <= m_LastHandleIndex; ++j) {
+        btSimpleBroadphaseProxy* p1 = &m_pHandles[j];
+        if (!p1->m_clientObject) continue;
+        const bool held = isHeld(i, j);
+        if (aabbOverlap(p0, p1)) {
+          if (!held && m_pairCache->addOverlappingPair(p0, p1)) setHeld(i, j, true);
+        } else if (held) {
+          m_pairCache->removeOverlappingPair(p0, p1, dispatcher);
+          setHeld(i, j, false);
+        }
+      }
+    }
+    m_LastHandleIndex = newLargestIndex;
+  }
+
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    // Bullet drops every pair of the box with it.
+    const int index = static_cast<int>(static_cast<btSimpleBroadphaseProxy*>(proxy) - m_pHandles);
+    if (index >= 0 && index < side_)
+      for (int k = 0; k < side_; ++k) {
+        setHeld(index, k, false);
+        setHeld(k, index, false);
+      }
+    btSimpleBroadphase::destroyProxy(proxy, dispatcher);
+  }
+
+ private:
+  static constexpr int kReservedSide = 256;  // boxes before the table grows (8 KB)
+
+  bool isHeld(int i, int j) const {
+    const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side_) + static_cast<size_t>(j);
+    return (held_[bit >> 6] >> (bit & 63)) & 1u;
+  }
+  void setHeld(int i, int j, bool on) {
+    const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side_) + static_cast<size_t>(j);
+    if (on) held_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    else held_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+  }
+  // Room for handles 0..n-1; the pairs held so far keep their places.
+  void fit(int n) {
+    if (n <= side_) return;
+    int side = std::max(side_, 64);
+    while (side < n) side *= 2;
+    std::vector<uint64_t> grown(static_cast<size_t>(side) * static_cast<size_t>(side) / 64 + 1, 0);
+    for (int i = 0; i < side_; ++i)
+      for (int j = 0; j < side_; ++j)
+        if (isHeld(i, j)) {
+          const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side) + static_cast<size_t>(j);
+          grown[bit >> 6] |= uint64_t{1} << (bit & 63);
+        }
+    held_.swap(grown);
+    side_ = side;
+  }
+
+  std::vector<uint64_t> held_;  // bit i * side_ + j: the pair of handles i < j is in the cache
+  int side_ = 0;
+};
+
 }  // namespace physics_detail
 
 BoxCollider* BulletPhysics::colliderAt(const Body& b, int index) {
@@ -183,7 +263,7 @@ BulletPhysics::BulletPhysics()
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), this)),
       // A few dozen boxes, nearly all moving every step (the world scrolls): testing every
       // pair beats keeping a tree up to date at this size (measured in bench/).
-      broadphase_(std::make_unique<btSimpleBroadphase>(kMaxObjects)),
+      broadphase_(std::make_unique<Broadphase>(kMaxObjects)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
