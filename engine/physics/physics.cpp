@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btSimpleBroadphase.h>
@@ -124,6 +125,31 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar timeStep) override {
     limitSpin();
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+  // A kinematic body's velocity comes from its move since the last step. Most stand where
+  // the sync put them, unturned and still at rest: for those Bullet's sums (an axis and an
+  // angle from the two rotations) give back the zeros they already hold, so they are left
+  // as they are; any other is worked out by Bullet.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (timeStep != 0.0f && restsUnturned(*body)) continue;
+      body->saveKinematicState(timeStep);
+    }
+  }
+  static bool isPlusZero(const btVector3& v) {
+    static const btVector3 kZero(0.0f, 0.0f, 0.0f);
+    return std::memcmp(v.m_floats, kZero.m_floats, 3 * sizeof(btScalar)) == 0;
+  }
+  static bool restsUnturned(const btRigidBody& body) {
+    const btTransform& now = body.getWorldTransform();
+    const btTransform& before = body.getInterpolationWorldTransform();
+    static const btMatrix3x3 kIdentity = btMatrix3x3::getIdentity();
+    return !body.getMotionState() && now.getBasis() == kIdentity && before.getBasis() == kIdentity &&
+           now.getOrigin() == before.getOrigin() && isPlusZero(body.getLinearVelocity()) &&
+           isPlusZero(body.getAngularVelocity()) && isPlusZero(body.getInterpolationLinearVelocity()) &&
+           isPlusZero(body.getInterpolationAngularVelocity());
   }
   // Bullet's pass predicts every moving body's pose (a third time a step) only to test it
   // against a sweep threshold; no body here sweeps, so all that is left of it is the reset.
