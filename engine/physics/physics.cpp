@@ -130,10 +130,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // the sync put them, unturned and still at rest: for those Bullet's sums (an axis and an
   // angle from the two rotations) give back the zeros they already hold, so they are left
   // as they are; any other is worked out by Bullet.
+  // Every kinematic body is among the non-static ones (Bullet's list, kept as bodies are
+  // added), and each is worked out on its own, so that list is walked, not every box.
   void saveKinematicState(btScalar timeStep) override {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-      if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
       if (timeStep != 0.0f && restsUnturned(*body)) continue;
       body->saveKinematicState(timeStep);
     }
@@ -202,7 +204,10 @@ struct PairFilter : btOverlapFilterCallback {
 // the cache and all that follows from it stay the same.
 class Broadphase : public btSimpleBroadphase {
  public:
-  explicit Broadphase(int maxProxies) : btSimpleBroadphase(maxProxies) { fit(kReservedSide); }
+  explicit Broadphase(int maxProxies) : btSimpleBroadphase(maxProxies) {
+    fit(kReservedSide);
+    live_.reserve(kReservedSide);
+  }
 
   void calculateOverlappingPairs(btDispatcher* dispatcher) override {
     if (m_numHandles < 0 || m_pairCache->hasDeferredRemoval()) {
@@ -210,16 +215,22 @@ class Broadphase : public btSimpleBroadphase {
       return;
     }
     fit(m_LastHandleIndex + 1);
-    int newLargestIndex = -1;
-    for (int i = 0; i <= m_LastHandleIndex; ++i) {
+    live_.clear();
+    for (int i = 0; i <= m_LastHandleIndex; ++i)
+      if (m_pHandles[i].m_clientObject) live_.push_back(i);
+    const int count = static_cast<int>(live_.size());
+    for (int a = 0; a < count; ++a) {
+      const int i = live_[static_cast<size_t>(a)];
       btSimpleBroadphaseProxy* p0 = &m_pHandles[i];
-      if (!p0->m_clientObject) continue;
-      newLargestIndex = i;
-      for (int j = i + 1; j <= m_LastHandleIndex; ++j) {
+      for (int b = a + 1; b < count; ++b) {
+        const int j = live_[static_cast<size_t>(b)];
         btSimpleBroadphaseProxy* p1 = &m_pHandles[j];
-        if (!p1->m_clientObject) continue;
+        // Groups that do not meet (two static boxes) are refused by the cache before its
+        // filter is asked, so such a pair is never held.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+          continue;
         const bool held = isHeld(i, j);
-        if (aabbOverlap(p0, p1)) {
+        if (overlap(*p0, *p1)) {
           if (!held && m_pairCache->addOverlappingPair(p0, p1)) setHeld(i, j, true);
         } else if (held) {
           m_pairCache->removeOverlappingPair(p0, p1, dispatcher);
@@ -227,7 +238,7 @@ class Broadphase : public btSimpleBroadphase {
         }
       }
     }
-    m_LastHandleIndex = newLargestIndex;
+    m_LastHandleIndex = count > 0 ? live_.back() : -1;
   }
 
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
@@ -243,6 +254,12 @@ class Broadphase : public btSimpleBroadphase {
 
  private:
   static constexpr int kReservedSide = 256;  // boxes before the table grows (8 KB)
+
+  // Bullet's bounds test (touching counts), here where the compiler can inline it.
+  static bool overlap(const btSimpleBroadphaseProxy& a, const btSimpleBroadphaseProxy& b) {
+    return a.m_aabbMin[0] <= b.m_aabbMax[0] && b.m_aabbMin[0] <= a.m_aabbMax[0] && a.m_aabbMin[1] <= b.m_aabbMax[1] &&
+           b.m_aabbMin[1] <= a.m_aabbMax[1] && a.m_aabbMin[2] <= b.m_aabbMax[2] && b.m_aabbMin[2] <= a.m_aabbMax[2];
+  }
 
   bool isHeld(int i, int j) const {
     const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side_) + static_cast<size_t>(j);
@@ -271,6 +288,7 @@ class Broadphase : public btSimpleBroadphase {
 
   std::vector<uint64_t> held_;  // bit i * side_ + j: the pair of handles i < j is in the cache
   int side_ = 0;
+  std::vector<int> live_;  // handles in use this step, in Bullet's order
 };
 
 }  // namespace physics_detail
