@@ -12,8 +12,6 @@
 
 #include "app/autopilot.h"
 #include "engine/audio/mixer.h"
-#include "engine/core/clock.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -22,10 +20,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "game/car/car.h"
-#include "game/data/game_date.h"
 #include "game/game.h"
-#include "game/shared/danqi.h"
-#include "game/road/road_traffic.h"
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
@@ -35,6 +30,7 @@
 #include "game/shared/race_stats.h"
 #include "game/traffic/ai_controller.h"
 #include "game/ui/race/ui_controller.h"
+#include "same_start.h"
 #include "support/alloc_counter.h"
 
 // Under `valgrind --tool=callgrind --instr-atstart=no` only the measured frames are
@@ -55,26 +51,6 @@ namespace fs = std::filesystem;
 
 void keepRoadFull();
 
-// Every run of a benchmark (and every --benchmark_repetitions repetition) starts from the
-// same state, as a headless game run does: the shared generator seeded alike and the
-// date-time read from a virtual clock that follows the run's own time, so the same frames
-// are measured each time (the wall clock changes the run: 0 to 3 crashes in four minutes).
-constexpr int32_t kBenchSeed = 1;
-// 2020-01-01 00:00 in date-time ticks, as the game's own headless runs.
-constexpr int64_t kVirtualEpochTicks = 637134336000000000LL;
-int nextStrip = 0;  // keepRoadFull's strip turn
-void startFromTheSameState() {
-  // The last run left its race in Play: the warm-up below waits for this run's own.
-  GameState::resetAll();
-  GameDate::resetProcessState();
-  danqi::state = danqi::preState = danqi::State::Null;
-  LaneLimit::set(-1);
-  nextStrip = 0;
-  engine::Random::shared().seed(kBenchSeed);
-  engine::DateTimeClock::setSource(
-      [] { return kVirtualEpochTicks + static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7)); });
-}
-
 // `drawEveryFrame` false is a headless run as the game makes it: no frame is drawn, so no
 // render queue is built. True builds the queue each frame, as a window does before drawing.
 // `withTraffic` false keeps the road empty (the spawner is switched off); true lets the bot
@@ -89,7 +65,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
   {
-    startFromTheSameState();
+    benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -139,7 +115,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
-  engine::DateTimeClock::setSource({});
+  benchstart::finish();
   fs::remove_all(dir);
 }
 // The road kept full of pickups: a pattern of twelve coins flying to the car under the
@@ -150,7 +126,7 @@ void keepRoadFull() {
     GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
   if (auto* ui = UIController::instance; ui && !ui->magnetCanChange()) ui->showMagnet();
   if (!RoadEx::currentRoadEx)
-    if (RoadEx* e = RoadController::roadExAt(nextStrip++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+    if (RoadEx* e = RoadController::roadExAt(benchstart::nextStrip++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
 }
 
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }

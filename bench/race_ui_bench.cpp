@@ -21,6 +21,7 @@
 #include "game/game.h"
 #include "game/shared/game_state.h"
 #include "game/ui/race/ui_controller.h"
+#include "same_start.h"
 #include "support/alloc_counter.h"
 
 namespace {
@@ -45,6 +46,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
   {
+    benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60, 960, 540));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -91,6 +93,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
+  benchstart::finish();
   fs::remove_all(dir);
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(win);

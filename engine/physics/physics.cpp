@@ -325,6 +325,10 @@ BulletPhysics::BulletPhysics()
   events_.reserve(kReservedPairs);
   begins_.reserve(kReservedPairs);
   scratchShapes_.reserve(8);
+  // Likewise the registers: traffic joining the road in its first minute grew them.
+  colliders_.reserve(kReservedPairs);
+  rigidbodies_.reserve(kReservedPairs);
+  bodies_.reserve(kReservedPairs);
   current_ = this;
   adoptExisting();
 }
