@@ -8,7 +8,10 @@
 #    quits right after it), which is how long closing the game takes.
 # Each is run RUNS times; prints medians and spreads. Goals: headless at most 30 ms on one
 # core; the window's first frame at most 25 ms after the bare context's.
-#   bench/startup.sh [RUNS] [BUILD_DIR] [CORE]     (defaults 11, build/release, 0)
+#   bench/startup.sh [RUNS] [BUILD_DIR] [CORE] [BASE_BUILD_DIR]   (defaults 11, build/release, 0)
+# With BASE_BUILD_DIR (another build of the game, e.g. of the commit before a change) its
+# window start is measured too, in turn with the others, so the two compare on one machine
+# state.
 # Without a display the windowed runs use SDL's offscreen driver; sound goes to SDL's dummy
 # driver.
 set -euo pipefail
@@ -16,6 +19,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-11}
 build=${2:-build/release}
 core=${3:-0}
+base_build=${4:-}
 bin="$build/highway"
 bare="$build/bare_gl_context"
 [ -x "$bin" ] || { echo "startup: $bin is not built" >&2; exit 1; }
@@ -61,10 +65,12 @@ fi
 # One of each first to warm the caches, then the two in turn.
 frame_ms "$bin" --frames 1 --save "$tmp/w.sqlite3" >/dev/null
 frame_ms "$bare" 0.001 >/dev/null
-: >"$tmp/game" ; : >"$tmp/bare"
+[ -z "$base_build" ] || frame_ms "$base_build/highway" --frames 1 --save "$tmp/b.sqlite3" >/dev/null
+: >"$tmp/game" ; : >"$tmp/bare" ; : >"$tmp/base"
 for _ in $(seq "$runs"); do
   frame_ms "$bin" --frames 1 --save "$tmp/w.sqlite3" >>"$tmp/game"
   frame_ms "$bare" 0.001 >>"$tmp/bare"
+  [ -z "$base_build" ] || frame_ms "$base_build/highway" --frames 1 --save "$tmp/b.sqlite3" >>"$tmp/base"
 done
 game_first=$(cut -d' ' -f1 "$tmp/game" | spread ms)
 bare_first=$(cut -d' ' -f1 "$tmp/bare" | spread ms)
@@ -75,3 +81,9 @@ echo "bare GL context, first frame: $bare_first"
 awk -v g="$(med "$tmp/game")" -v b="$(med "$tmp/bare")" \
   'BEGIN { printf "window above the bare context: %.1f ms (%.2fx the bare context; goal: at most 25 ms above)\n", g - b, g / b }'
 echo "windowed, first frame to exit: $game_exit"
+if [ -n "$base_build" ]; then
+  echo "base build, first frame shown: $(cut -d' ' -f1 "$tmp/base" | spread ms)"
+  awk -v g="$(med "$tmp/base")" -v b="$(med "$tmp/bare")" \
+    'BEGIN { printf "base above the bare context:   %.1f ms (%.2fx)\n", g - b, g / b }'
+  echo "base build, first frame to exit: $(cut -d' ' -f2 "$tmp/base" | spread ms)"
+fi

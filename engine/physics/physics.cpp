@@ -26,6 +26,18 @@ constexpr float kContactOffset = 0.01f;
 // Capacity of the broad phase; boxes beyond it stay out of the world.
 constexpr int kMaxObjects = 4096;
 
+// Bullet's pools of contact manifolds and pair algorithms, 4096 of each by default (about
+// 4 MB). A race holds a few dozen touching pairs and boxes; a pile-up past this size is
+// served from the heap, as Bullet does when a pool runs out.
+constexpr int kPooledPairs = 512;
+
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+  return info;
+}
+
 int layerIndex(int layer) { return (layer >= 0 && layer < kLayerCount) ? layer : 0; }
 
 Body* bodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
@@ -303,7 +315,7 @@ BoxCollider* BulletPhysics::colliderAt(const Body& b, int index) {
 // ---------------------------------------------------------------- construction
 
 BulletPhysics::BulletPhysics()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), this)),
       // A few dozen boxes, nearly all moving every step (the world scrolls): testing every
       // pair beats keeping a tree up to date at this size (measured in bench/).
