@@ -113,35 +113,43 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::abandon() {
   pages_.clear();
+  pageStale_.clear();
   fontTex_ = vbo_ = vao_ = program_ = 0;
   for (unsigned& p : programs_) p = 0;
 }
 
+// Pages go to the GPU when a frame first draws from them: the window's first frame (the
+// loading screen) waits for its own page only, and pages no screen shows cost no memory
+// in the driver.
 void UiRenderer::syncAtlas(const SpriteAtlas& atlas) {
   if (atlas.version() == atlasVersion_) return;
   atlasVersion_ = atlas.version();
-  int n = atlas.pageCount();
+  atlas_ = &atlas;
+  const int n = atlas.pageCount();
   while (static_cast<int>(pages_.size()) < n) {
     GLuint t = 0;
     glGenTextures(1, &t);
     setupTexture(t);
     pages_.push_back(t);
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  pageStale_.assign(pages_.size(), 1);
+}
+
+void UiRenderer::uploadPage(int i) {
+  pageStale_[size_t(i)] = 0;
+  if (!atlas_ || i >= atlas_->pageCount()) return;
   // Band by band: only a few rows of a page are ever on the CPU beside the GPU's copy.
   constexpr int kBandRows = 64;
-  std::vector<uint8_t> band;
-  for (int i = 0; i < n; ++i) {
-    const int w = atlas.pageWidth(i), h = atlas.pageHeight(i);
-    glBindTexture(GL_TEXTURE_2D, pages_[size_t(i)]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    band.resize(size_t(w) * kBandRows * 4);
-    for (int y = 0; y < h; y += kBandRows) {
-      const int rows = std::min(kBandRows, h - y);
-      atlas.pagePixelRows(i, y, rows, band.data());
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
-    }
+  const int w = atlas_->pageWidth(i), h = atlas_->pageHeight(i);
+  glBindTexture(GL_TEXTURE_2D, pages_[size_t(i)]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  band_.resize(size_t(w) * kBandRows * 4);
+  for (int y = 0; y < h; y += kBandRows) {
+    const int rows = std::min(kBandRows, h - y);
+    atlas_->pagePixelRows(i, y, rows, band_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band_.data());
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void UiRenderer::syncFont(const Font& font) {
@@ -188,6 +196,7 @@ void UiRenderer::draw(const UiDrawList& list, int w, int h) {
     if (kind == kKindSprite) {
       int page = b.page >= 0 && b.page < static_cast<int>(pages_.size()) ? b.page : (pages_.empty() ? -1 : 0);
       if (page != bound) {
+        if (page >= 0 && pageStale_[size_t(page)]) uploadPage(page);
         glBindTexture(GL_TEXTURE_2D, page >= 0 ? pages_[size_t(page)] : 0);
         bound = page;
       }

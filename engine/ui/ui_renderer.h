@@ -76,7 +76,11 @@ class UiRenderer {
   int screenLocs_[3] = {-1, -1, -1};
   unsigned program_ = 0;  // the sprite one: all three or none
   unsigned vao_ = 0, vbo_ = 0, fontTex_ = 0;
+  void uploadPage(int i);
   std::vector<unsigned> pages_;
+  std::vector<uint8_t> pageStale_;  // by page: its pixels are still to go to the GPU
+  std::vector<uint8_t> band_;       // rows on their way to a page
+  const SpriteAtlas* atlas_ = nullptr;  // the atlas last synced (it outlives the renderer)
   uint64_t atlasVersion_ = ~uint64_t(0);
   size_t vboBytes_ = 0;
   uint32_t drawCalls_ = 0;
