@@ -30,7 +30,7 @@
 
 namespace replay {
 
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
 
