@@ -486,13 +486,15 @@ void BulletPhysics::dropDestroyed() {
 
 // ---------------------------------------------------------------- structure
 
-// A single box around the object's origin is handed to Bullet as it is: the compound
-// costs a tree walk per pair and step. Offsets and several boxes need the compound.
+// A single box is handed to Bullet as it is: the compound costs a tree walk per pair and
+// step. A body turns about the middle of its boxes, so a body of one box has its origin in
+// that box's centre whatever the box's offset; a standalone box keeps its object's origin,
+// so an offset one needs the compound, as do several boxes.
 btCollisionShape* BulletPhysics::desiredShape(Body& b) {
   if (b.collider) return b.collider->center_ == Vec3(0.0f) ? static_cast<btCollisionShape*>(&b.collider->data_->box) : &b.compound;
   if (!b.rigidbody || b.rigidbody->shapes_.empty()) return &b.empty;
   const auto& shapes = b.rigidbody->shapes_;
-  if (shapes.size() == 1 && shapes[0]->center_ == Vec3(0.0f)) return &shapes[0]->data_->box;
+  if (shapes.size() == 1) return &shapes[0]->data_->box;
   return &b.compound;
 }
 
@@ -662,7 +664,9 @@ bool BulletPhysics::updateShapes(Body& b, const Vec3& scale) {
   for (auto* c : shapes) changed = apply(c) || changed;
   // The boxes' middle by volume; a box with no volume still counts a little.
   btVector3 com(0, 0, 0);
-  if (useCompound) {
+  if (shapes.size() == 1) {
+    com = shapes[0]->data_->appliedOffset;
+  } else if (useCompound) {
     btScalar total = 0;
     for (auto* c : shapes) {
       const btVector3& he = c->data_->appliedHalf;
