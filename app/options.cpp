@@ -11,20 +11,11 @@
 #include "app/file_roles.h"
 #include "app/quote.h"
 #include "engine/core/std_compat.h"
+#include "engine/store/save_path.h"
 
 namespace app {
 
-std::string defaultSavePath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.local/share";
-  }
-  return base + "/highway/prefs.sqlite3";
-}
+std::string defaultSavePath() { return engine::defaultSave().path; }
 
 namespace {
 
@@ -36,6 +27,7 @@ struct NumberOption {
   const char* flag;
   const char* what;  // "a whole number", "a number of seconds"
   double lo, hi;
+  const char* label = nullptr;  // what --help calls the value, when neither INT nor SECONDS
 };
 
 constexpr double kNoUpperLimit = std::numeric_limits<double>::infinity();
@@ -50,7 +42,7 @@ std::string expectation(const NumberOption& n) {
 // "INT 1..100000", "SECONDS >= 0": what --help shows for the option.
 std::string typeLabel(const NumberOption& n) {
   const bool whole = std::string_view(n.what) == "a whole number";
-  std::string label = whole ? "INT" : "SECONDS";
+  std::string label = n.label ? n.label : whole ? "INT" : "SECONDS";
   auto num = [](double v) { return std::to_string(static_cast<long long>(v)); };
   if (n.hi == kNoUpperLimit) return label + " >= " + num(n.lo);
   return label + " " + num(n.lo) + ".." + num(n.hi);
@@ -84,7 +76,7 @@ constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperL
 constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
 constexpr NumberOption kTraceEvery{"--trace-every", "a whole number", 1, 2147483647.0};
 constexpr NumberOption kAt{"--at", "a number of seconds", 0, kNoUpperLimit};
-constexpr NumberOption kReplayBest{"--replay-best", "a rank from 1 to 10", 1, 10};
+constexpr NumberOption kReplayBest{"--replay-best", "a rank", 1, 10, "RANK"};
 // As large as a recording's screen may be.
 constexpr int kMaxScreenSide = 16384;
 
@@ -136,12 +128,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   cli.add_flag("--verbose", o.verbose, "log to stderr");
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)")->type_name("FILE");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame (its own seed and frame times)")->type_name("FILE");
-  auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's N-th best run back headless (its trace is the run's)");
+  auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's RANK-th best stored run back headless, 1 the best (its trace is the run's)");
   replayBestOpt->excludes(replayOpt);
   replayBestOpt->excludes(recordOpt);
   replayBestOpt->excludes(cli.get_option("--script"));
   replayBestOpt->excludes(cli.get_option("--autopilot"));
   replayBestOpt->excludes(cli.get_option("--scene"));
+  // A stored run brings its own seed and frame times, as a --replay recording does.
+  replayBestOpt->excludes(fpsOpt);
+  replayBestOpt->excludes(seedOpt);
   replayOpt->excludes(recordOpt);
   replayOpt->excludes(sizeOpt);
   replayOpt->excludes(cli.get_option("--script"));

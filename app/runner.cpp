@@ -28,7 +28,9 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/main_loop.h"
 #include "engine/store/save_health.h"
+#include "engine/store/save_path.h"
 #include "engine/store/settings_store.h"
+#include "game/data/game_date.h"
 #include "game/game.h"
 #include "game/host/native_host.h"
 
@@ -66,6 +68,9 @@ class Runner {
 
     // A replay starts from the recorded settings, in memory: the player's save is not touched.
     std::string save = replayFrom_ ? std::string(":memory:") : opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    // Where the usual place for the save could not be used, the player is told where it is.
+    if (!replayFrom_ && opt_.savePath.empty())
+      if (const std::string note = engine::defaultSave().note; !note.empty()) std::cerr << "highway: " << note << "\n";
     // Whatever keeps progress from being saved is said once, with or without --verbose;
     // the hall shows it to the player as well.
     engine::SaveHealth::reset();
@@ -75,7 +80,9 @@ class Runner {
     // What start-up found wrong with the save and mended (a value out of range) is said too.
     engine::SaveHealth::setNoticeListener([](const std::string& what) { std::cerr << "highway: " << what << "\n"; });
     engine::SaveHealth::beginStartup();
-    engine::SettingsStore::shared().open(save);
+    // Watching a stored run only reads the save: no folder or file is made, moved or written.
+    if (opt_.replayBest > 0) engine::SettingsStore::shared().openCopy(save);
+    else engine::SettingsStore::shared().open(save);
     if (const auto& aside = engine::SettingsStore::shared().movedAside())
       std::cerr << "highway: the save " << save << " could not be read (damaged, or from another program or a newer version); "
                 << "it was moved to " << *aside << " and the game starts afresh\n";
@@ -122,12 +129,18 @@ class Runner {
 
     // Nobody sees a headless frame: only the screenshot's frame is drawn.
     if (opt_.headless) eng_->setDrawOnRequest(true);
+    // The player's input, once per shown frame: while a stored run is watched the game's
+    // frames are the recording's, and the script and the recording of the player act on the
+    // player's side (the replay's controls) at the process's own run time.
     eng_->inputHook = [this](engine::InputState& in) {
       deliverHeldAnswers();
       playScript(in);
-      if (opt_.autopilot) bot_.drive(*eng_, in);
+      if (opt_.autopilot && !eng_->frameDriver()) driveBot(in);
+      if (recorder_.isOpen()) recorder_.frame(eng_->runTime(), tap_->lastFrameSeconds(), in);
+    };
+    // Every frame the game runs, watched ones included: the screenshot's is drawn.
+    eng_->stepHook = [this] {
       if (screenshotDue()) eng_->requestDraw();
-      if (recorder_.isOpen()) recorder_.frame(engine::Time::unscaledTime(), tap_->lastFrameSeconds(), in);
     };
     // A paused replay of a stored run draws frames that run nothing: a signal still ends it.
     eng_->afterDrawHook = [this] {
@@ -135,6 +148,7 @@ class Runner {
       stopOnSignal();
     };
     eng_->frameEndHook = [this] { endOfFrame(); };
+    eng_->shownFrameHook = [this] { endOfShownFrame(); };
 
     frameLimit_ = frameLimit();
     if (frameLimit_ && *frameLimit_ == 0) eng_->quit();
@@ -193,8 +207,18 @@ class Runner {
     return true;
   }
 
-  const std::string& scriptPath() const { return opt_.replayPath.empty() ? opt_.scriptPath : opt_.replayPath; }
+  // The bot plays through the input like a player; what it takes from the shared
+  // generator is recorded with the run, so that its runs replay.
+  void driveBot(engine::InputState& in) {
+    auto& rng = engine::Random::shared();
+    const int32_t seed = rng.seedValue();
+    const uint64_t before = rng.drawsSinceSeed();
+    bot_.drive(*eng_, in);
+    if (rng.seedValue() == seed && rng.drawsSinceSeed() > before) game::noteInputDraws(rng.drawsSinceSeed() - before);
+  }
 
+
+  const std::string& scriptPath() const { return opt_.replayPath.empty() ? opt_.scriptPath : opt_.replayPath; }
   // --- recording and replay ---
   std::unique_ptr<engine::Platform> replayPlatform() {
     if (!replayFrom_) return nullptr;
@@ -208,6 +232,20 @@ class Runner {
     for (const auto& p : r.prefs) {
       if (p.isInt) store.setInt(p.key, p.i);
       else store.setString(p.key, p.text);
+    }
+    // The stored runs beside the score history, each kept where it was: the history's text
+    // is written again with each, as the store keeps the two together.
+    const std::string history = store.getString(GameDate::kScoreHistory);
+    std::vector<int> keep;
+    for (const auto& run : r.runs) {
+      engine::SettingsStore::StoredRun row;
+      row.place = run.place;
+      row.version = run.version;
+      row.size = run.data.size();
+      row.data = run.data;
+      keep.assign(static_cast<size_t>(GameDate::HistoryMax), 0);
+      for (size_t i = 0; i < keep.size(); ++i) keep[i] = static_cast<int>(i);
+      store.setStringWithRuns(GameDate::kScoreHistory, history, keep, &row);
     }
   }
 
@@ -262,7 +300,7 @@ class Runner {
   }
 
   void playScript(engine::InputState& in) {
-    double now = engine::Time::unscaledTime();
+    double now = eng_->runTime();
     while (nextLine_ < script_.size() && script_[nextLine_].t <= now + 1e-9 && status_ == 0) {
       const ScriptLine& l = script_[nextLine_++];
       switch (l.verb) {
@@ -364,12 +402,13 @@ class Runner {
     }
   }
 
+  // After every frame the game ran (a watched run's recorded frames too).
   void endOfFrame() {
     game::afterFrame();
     pools_.afterFrame();
     int64_t frame = engine::Time::frameCount();
     // Start-up is over: a locked save makes later writes wait the usual lock time.
-    if (frame == 1) engine::SaveHealth::endStartup();
+    if (eng_->shownFrames() == 1) engine::SaveHealth::endStartup();
     if (recorder_.isOpen() && recorder_.failed() && !recordFailTold_) {
       recordFailTold_ = true;
       outputFailed("--record", recorder_.error());
@@ -384,12 +423,19 @@ class Runner {
       line_.endObject();
       if (!(trace_.write(line_.str()) && trace_.write("\n"))) outputFailed("--trace", trace_.error());
     }
-    if (frameLimit_ && frame >= *frameLimit_) eng_->quit();
+  }
+
+  // After every shown frame: the run's limits count the process's own frames and run time,
+  // which go on while a watched run's clocks are the recorded run's.
+  void endOfShownFrame() {
+    if (frameLimit_ && eng_->shownFrames() >= *frameLimit_) eng_->quit();
     if (replay_ && replay_->done()) eng_->quit();
     // Headless the limit is counted in frames (above); a window's frames vary.
-    if (!opt_.headless && opt_.seconds && engine::Time::unscaledTime() >= *opt_.seconds) eng_->quit();
+    if (!opt_.headless && opt_.seconds && eng_->runTime() >= *opt_.seconds) eng_->quit();
     stopOnSignal();
-    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
+    // A stored run watched headless plays to its end, whenever its picture was taken.
+    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty() && opt_.replayBest <= 0)
+      eng_->quit();
   }
 
   void stopOnSignal() {
@@ -403,6 +449,8 @@ class Runner {
 
   int finish() {
     if (trace_.isOpen() && !trace_.failed() && !trace_.close()) outputFailed("--trace", trace_.error());
+    // A run still being watched ends with the program: the save's values are reported.
+    game::endReplay();
     if (opt_.replayBest > 0 && status_ == 0) {
       status_ = game::replayOutcome();
       if (status_ != 0 && exitReason_.empty()) exitReason_ = status_ == 1 ? "replay diverged" : "replay not played";
@@ -426,8 +474,8 @@ class Runner {
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
       engine::JsonWriter s;
       s.beginObject();
-      s.field("frames", engine::Time::frameCount());
-      s.field("sim_seconds", engine::Time::unscaledTime());
+      s.field("frames", eng_->shownFrames());
+      s.field("sim_seconds", eng_->runTime());
       s.field("wall_seconds", wall);
       s.field("runs", stats.runs);
       s.field("crashes", stats.crashes);

@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
+#include "engine/store/run_tables.h"
 #include "game/car/car.h"
 #include "game/car/car_controller.h"
 #include "game/shared/game_state.h"
@@ -17,6 +18,11 @@
 #include "game/ui/race/ui_controller.h"
 
 namespace replay {
+
+// A session the recorder could write is never one its reader refuses, nor one the save
+// cannot keep.
+static_assert(kStreamCap + (size_t{1} << 16) <= kMaxRecordingBytes);
+static_assert(kMaxRecordingBytes <= engine::run_tables::kMaxBlobBytes);
 
 namespace {
 constexpr size_t kItemsReserve = 1024;
@@ -110,7 +116,9 @@ void RunRecorder::beforeStart(bool restart) {
   pending_.saved = GameDate::snapshot();
   pending_.looks = LongLivedLooks::capture();
   // Readings are kept as differences from here; those of this frame so far belong to it.
-  pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::systemTicks() : clockReads_.front();
+  // Without one, the origin is the game's own clock (the virtual one in a headless run, so
+  // the same seed and script store the same bytes), read without counting as a reading.
+  pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::peekTicks() : clockReads_.front();
 }
 
 void RunRecorder::noteFrameEnd() {
@@ -145,6 +153,8 @@ void RunRecorder::afterStart() {
   runFrame_ = 0;
   items_.clear();
   buttons_.clear();
+  inputDraws_ = 0;
+  sessionDraws_ = false;
   idle_ = 0;
   lastSeconds_ = -1.0;
   lastTenths_ = -1;
@@ -158,6 +168,10 @@ void RunRecorder::afterStart() {
 
 void RunRecorder::noteButton(uint8_t verb, std::string_view name) {
   if (active_) buttons_.emplace_back(verb, std::string(name));
+}
+
+void RunRecorder::noteInputDraws(uint64_t n) {
+  if (active_) inputDraws_ += n;
 }
 
 void RunRecorder::writeFrameTime(double seconds) {
@@ -284,6 +298,12 @@ void RunRecorder::frameEnd() {
     putText(items_, name);
   }
   buttons_.clear();
+  if (inputDraws_) {
+    items_.push_back(static_cast<char>(Item::Draws));
+    putVarint(items_, inputDraws_);
+    inputDraws_ = 0;
+    sessionDraws_ = true;
+  }
   for (int64_t t : clockReads_) {
     items_.push_back(static_cast<char>(Item::Clock));
     putSigned(items_, t - lastClock_);
@@ -339,6 +359,7 @@ std::string RunRecorder::takeFinishedRun(int score, std::string_view carName) {
   session_.score = score;
   session_.car = std::string(carName);
   session_.runFrame = runFrame_;
+  takenVersion_ = sessionDraws_ ? kVersion : kFirstVersion;
   return encode(session_);
 }
 

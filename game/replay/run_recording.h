@@ -16,6 +16,8 @@
 // millisecond off the last: a window's frames). Numbers are LEB128 varints (signed ones
 // zigzag), floats 4 bytes and doubles 8 bytes little-endian, texts a varint length and
 // their bytes.
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +32,24 @@
 
 namespace replay {
 
-inline constexpr int kVersion = 3;
+// Format 3 added the Draws item (the bot's draws from the shared generator). A recording
+// without one is stored as format 2, which every reader of 2 plays as it always did.
+// Format 4: the same items, from the simulation in which cruising traffic is kinematic
+// until its first contact; a run recorded by an earlier simulation would not replay to the
+// same checksums here, nor a run of this one there, so 2 and 3 are refused and both kinds
+// of run are stored as 4.
+inline constexpr int kVersion = 4;
+inline constexpr int kFirstVersion = 4;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
+// No frame stream passes more frames than this between two checksums (a second of the
+// fastest loop the game runs, twice over): frames that take no time cannot hold one off.
+inline constexpr uint64_t kMaxFramesPerCheck = 200000;
+// The longest frame time a recording can hold (what whole tenths of a millisecond can say).
+inline constexpr double kMaxFrameSeconds = INT32_MAX / 10000.0;
+// The largest recording this game reads: its recorder's stream room and far more than any
+// header. A larger blob is refused before it is loaded.
+inline constexpr size_t kMaxRecordingBytes = (size_t{1} << 20) + (size_t{1} << 18);
 
 struct RunStart {
   int32_t seed = 0;          // the generator's last seed ...
@@ -62,12 +79,15 @@ enum class Item : uint8_t {
   Clock = 11,    // signed varint: the reading minus the previous one
   Check = 12,    // four bytes: the race checksum at the end of this frame
   End = 13,      // closes a frame that had items
+  Draws = 14,    // varint n: the input side (the bot) drew n times from the shared generator
+                 // before the frame's game code ran (format 3)
 };
 // One byte from kStepFirst to kStepLast is a whole frame: nothing new but the frame time,
 // (byte - kStepZero) tenths of a millisecond off the last one's.
 inline constexpr uint8_t kStepFirst = 0x40, kStepZero = 0x60, kStepLast = 0x7f;
 
 struct RunRecording {
+  int version = kFirstVersion;  // the stored form's (kept beside it)
   RunStart start;           // the session's
   uint32_t runFrame = 0;    // the stream's frame at which the stored run began
   int score = 0;            // the history entry the run made
@@ -75,11 +95,18 @@ struct RunRecording {
   uint32_t frameCount = 0;  // frames in the stream (the session up to the run's end)
   double seconds = 0.0;     // run time they cover
   std::string stream;
+  size_t streamOffset = 0;  // where the stream begins in the stored bytes (read, not written)
 };
 
 std::string encode(const RunRecording& run);
-// Null with the reason when the bytes are not a recording of this version or are cut.
-std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why);
+// Null with the reason when the bytes are not a recording of this version, are cut, hold a
+// header value out of range (a NaN, an infinity, a clock or a count no session reaches), a
+// negative or non-finite frame time, or miss a checksum the recorder sets.
+std::optional<RunRecording> decode(std::string_view bytes, int64_t version, std::string& why);
+// The header alone (no stream), from the first bytes of a recording of `wholeSize` bytes:
+// enough to list a stored run without loading it. NeedMore: the bytes end inside the header.
+enum class HeaderRead { Ok, Damaged, NeedMore };
+HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version, RunRecording& run, std::string& why);
 
 // One decoded frame of the stream.
 struct Frame {
@@ -91,16 +118,20 @@ struct Frame {
   std::vector<ButtonPress> buttons;
   std::vector<int64_t> clock;  // absolute readings
   std::optional<uint32_t> check;
+  uint64_t draws = 0;
 };
 
 // Walks the frame stream.
 class FrameCursor {
  public:
-  FrameCursor(std::string_view stream, int64_t clockTicks) : r_(stream), lastClock_(clockTicks) {}
+  FrameCursor(std::string_view stream, int64_t clockTicks, int version = kVersion)
+      : r_(stream), lastClock_(clockTicks), version_(version) {}
   // Reads the next frame into `f`, applying its input changes to *f.input; false at the
   // end or when the stream is damaged (then ok() is false).
   bool next(Frame& f);
   bool ok() const { return r_.ok() && !bad_; }
+  // The stream failed at a frame time out of range.
+  bool badFrameTime() const { return badTime_; }
 
  private:
   Reader r_;
@@ -108,7 +139,9 @@ class FrameCursor {
   int64_t tenths_ = -1;  // the frame time in tenths of a millisecond; -1: not a whole number of them
   uint64_t idleLeft_ = 0;
   int64_t lastClock_ = 0;
+  int version_ = kVersion;
   bool bad_ = false;
+  bool badTime_ = false;
 };
 
 }  // namespace replay

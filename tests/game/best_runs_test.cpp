@@ -153,10 +153,10 @@ TEST_F(RecordsWindowRuns, ADamagedOrUnknownRecordingKeepsItsRowWithoutAPlayButto
   GameDate::saveHistoryScore(700, "Blaze");
   GameDate::saveHistoryScore(600, "Comet");
   const std::string good = FakeArchive::recordingFor(700, "Blaze");
-  spoilRow(data_.dir().prefsFile(), 1, "UPDATE runs SET data = ?2 WHERE place = ?1", good.substr(0, good.size() - 3));
-  spoilRow(data_.dir().prefsFile(), 2, "UPDATE runs SET version = 99 WHERE place = ?1");
+  spoilRow(data_.dir().prefsFile(), 1, "UPDATE recordings SET data = ?2 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)", good.substr(0, good.size() - 3));
+  spoilRow(data_.dir().prefsFile(), 2, "UPDATE recordings SET version = 99 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)");
   // Whole, but another run's: the row must not offer it.
-  spoilRow(data_.dir().prefsFile(), 3, "UPDATE runs SET data = ?2 WHERE place = ?1", good);
+  spoilRow(data_.dir().prefsFile(), 3, "UPDATE recordings SET data = ?2 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)", good);
   store().open(data_.dir().prefsFile());
 
   testing::internal::CaptureStderr();
@@ -228,6 +228,54 @@ TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
     }
     replay::decode(std::string_view(bytes).substr(0, i), replay::kVersion, why);
     EXPECT_FALSE(replay::decode(std::string_view(bytes).substr(0, i), replay::kVersion, why)) << "cut at " << i;
+  }
+}
+
+// The bot's draws from the shared generator are format 3's one addition: a recording of
+// format 2 cannot hold them, one of format 3 gives them with their frame, and this game
+// reads both formats and no other.
+TEST(RunRecordingCodec, TheCurrentFormatReadsWithAndWithoutDrawsAndEarlierSimulationsAreRefused) {
+  auto recording = [](bool withDraws) {
+    replay::RunRecording r;
+    std::string& s = r.stream;
+    s += static_cast<char>(replay::Item::End);
+    if (withDraws) {
+      s += static_cast<char>(replay::Item::Draws);
+      replay::putVarint(s, 1);
+      s += static_cast<char>(replay::Item::Draws);
+      replay::putVarint(s, 2);
+    }
+    s += static_cast<char>(replay::Item::End);
+    r.frameCount = 2;
+    return replay::encode(r);
+  };
+  struct Case {
+    const char* name;
+    bool withDraws;
+    int64_t version;
+    bool reads;
+  };
+  // Formats 2 and 3 are runs of an earlier simulation (traffic simulated while cruising):
+  // they would not meet their checksums here.
+  const Case cases[] = {
+      {"format 4 without draws", false, 4, true},         {"format 4 with draws", true, 4, true},
+      {"format 3 is an earlier simulation", true, 3, false}, {"format 2 is an earlier simulation", false, 2, false},
+      {"format 1 is not known", false, 1, false},         {"format 5 is not known", false, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto run = replay::decode(recording(c.withDraws), c.version, why);
+    ASSERT_EQ(run.has_value(), c.reads) << why;
+    if (!run) continue;
+    EXPECT_EQ(run->version, c.version);
+    engine::InputState in;
+    replay::Frame f;
+    f.input = &in;
+    replay::FrameCursor cursor(run->stream, 0, run->version);
+    std::vector<uint64_t> draws;
+    while (cursor.next(f)) draws.push_back(f.draws);
+    EXPECT_EQ(draws, (std::vector<uint64_t>{0, c.withDraws ? 3u : 0u}));
   }
 }
 

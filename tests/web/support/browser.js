@@ -11,9 +11,15 @@ const { WebSocket } = require('./websocket');
 
 const ROOT = path.resolve(__dirname, '../../..');
 const WEB_DIR = path.join(ROOT, 'build/web');
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
-// Serves the files of `dir` and nothing outside it.
+// Serves the files of `dir` and nothing outside it, as the README says to: the build's
+// .br or .gz copy where the browser takes it, kept by the browser but checked again on
+// every use. `server.sent` counts the bytes sent; `server.stop()` closes every connection
+// at once (the page is offline).
 function serve(dir = WEB_DIR) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -22,9 +28,23 @@ function serve(dir = WEB_DIR) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    const accepts = String(req.headers['accept-encoding'] || '');
+    const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' };
+    let body = file;
+    for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (new RegExp(`\\b${enc}\\b`).test(accepts) && fs.existsSync(file + ext)) {
+        body = file + ext;
+        headers['Content-Encoding'] = enc;
+        break;
+      }
+    }
+    headers['Content-Length'] = fs.statSync(body).size;
+    server.sent += headers['Content-Length'];
+    res.writeHead(200, headers);
+    fs.createReadStream(body).pipe(res);
   });
+  server.sent = 0;
+  server.stop = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -32,7 +52,11 @@ class Browser {
   static async launch({ width, height, extraArgs = [] } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'highway-chromium-'));
     const args = [
-      '--headless', '--no-sandbox', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      '--headless', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      // Nothing but the test's own server: no updates, syncing or background fetches.
+      '--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      // Chromium's sandbox refuses to run as root.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
       // No GPU here: WebGL 2 on the software rasterizer.
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
@@ -144,8 +168,12 @@ class Page {
     await this.send('Page.navigate', { url });
   }
 
-  async reload() {
-    await this.send('Page.reload', { ignoreCache: true });
+  // Reloads and returns once the new document is there (not while the old one still answers).
+  // A reload as the player makes it goes through the service worker; ignoreCache does not.
+  async reload({ ignoreCache = true } = {}) {
+    await this.evaluate('window.__beforeReload = true');
+    await this.send('Page.reload', { ignoreCache });
+    await this.waitFor('!window.__beforeReload', 30000, 'the reloaded page');
   }
 
   async evaluate(expression) {
@@ -171,6 +199,18 @@ class Page {
     // Held long enough to span frames even when the page draws slowly.
     await new Promise((r) => setTimeout(r, 250));
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A mouse press and release at CSS pixel (x, y), as a desktop browser's player clicks.
+  async click(x, y) {
+    await this.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+    await new Promise((r) => setTimeout(r, 250));
+    await this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  }
+
+  // The game's loaded scene objects, as --dump-scene writes them.
+  async sceneDump() {
+    return JSON.parse(await this.evaluate('Module.UTF8ToString(Module._highway_scene_dump())'));
   }
 
   async screenshotPng() {
