@@ -29,19 +29,29 @@ void main() {
 
 // Everything is premultiplied: page texels, tints and the output. One shader per kind of
 // triangle (kKindSprite, kKindGlyph, kKindSolid, in that order): on a software rasterizer
-// a shader that picks its kind per pixel pays for both texture reads everywhere.
+// a shader that picks its kind per pixel pays for both texture reads everywhere. Where a
+// texel is empty the pixel is dropped: premultiplied, it would leave the screen exactly as
+// it was, and a dropped pixel costs no blending.
 const char* kFragments[3] = {
     R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uPage;
 out vec4 outColor;
-void main() { outColor = texture(uPage, vUv) * vColor; }
+void main() {
+  vec4 texel = texture(uPage, vUv);
+  if (texel == vec4(0.0)) discard;
+  outColor = texel * vColor;
+}
 )",
     R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uGlyphs;
 out vec4 outColor;
-void main() { outColor = vColor * texture(uGlyphs, vUv).r; }
+void main() {
+  float coverage = texture(uGlyphs, vUv).r;
+  if (coverage == 0.0) discard;
+  outColor = vColor * coverage;
+}
 )",
     R"(in vec4 vColor;
 out vec4 outColor;
