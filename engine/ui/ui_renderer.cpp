@@ -29,29 +29,20 @@ void main() {
 
 // Everything is premultiplied: page texels, tints and the output. One shader per kind of
 // triangle (kKindSprite, kKindGlyph, kKindSolid, in that order): on a software rasterizer
-// a shader that picks its kind per pixel pays for both texture reads everywhere. Where a
-// texel is empty the pixel is dropped: premultiplied, it would leave the screen exactly as
-// it was, and a dropped pixel costs no blending.
+// a shader that picks its kind per pixel pays for both texture reads everywhere. (Dropping
+// the pixels of empty texels was measured too: it costs llvmpipe more than it saves.)
 const char* kFragments[3] = {
     R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uPage;
 out vec4 outColor;
-void main() {
-  vec4 texel = texture(uPage, vUv);
-  if (texel == vec4(0.0)) discard;
-  outColor = texel * vColor;
-}
+void main() { outColor = texture(uPage, vUv) * vColor; }
 )",
     R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uGlyphs;
 out vec4 outColor;
-void main() {
-  float coverage = texture(uGlyphs, vUv).r;
-  if (coverage == 0.0) discard;
-  outColor = vColor * coverage;
-}
+void main() { outColor = vColor * texture(uGlyphs, vUv).r; }
 )",
     R"(in vec4 vColor;
 out vec4 outColor;
