@@ -24,6 +24,7 @@
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
+#include "game/data/control_settings.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/shared/game_state.h"
@@ -48,12 +49,14 @@ void keepRoadFull();
 // `beforeFrame`, when given, runs before every frame (the pickups case keeps the road full).
 // `steer` false lets the bot do all but steer: the car holds its lane and runs into the
 // traffic ahead, so crashes, wrecks, repairs and restarts come one after another.
+// `laneTaps` stores lane-tap steering in the save first: the bot taps its way lane by lane.
 void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false, void (*beforeFrame)() = nullptr,
-                bool steer = true) {
+                bool steer = true, bool laneTaps = false) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
+  if (laneTaps) engine::SettingsStore::shared().setInt(ControlSettings::kLaneTaps, 1);
   {
     benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
@@ -129,6 +132,7 @@ void keepLives() {
   if (Car* car = CarController::playerCar()) car->blood = std::max(car->blood, 3);
 }
 void BM_RaceFrameWithCrashes(benchmark::State& state) { raceFrames(state, false, true, keepLives, false); }
+void BM_RaceFrameLaneTaps(benchmark::State& state) { raceFrames(state, false, true, keepLives, true, true); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
 BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
@@ -139,5 +143,8 @@ BENCHMARK(BM_RaceFrameWithPickups)->Iterations(60 * 120);
 // Four minutes of the car that never steers: a crash every few seconds, the wreck and the
 // recovery, over and over.
 BENCHMARK(BM_RaceFrameWithCrashes)->Iterations(60 * 240);
+// Four minutes of the bot in full traffic steering by lane taps (with lives to spare: the
+// end of a run writes the history, which is the store's work, not the steering's).
+BENCHMARK(BM_RaceFrameLaneTaps)->Iterations(60 * 240);
 
 }  // namespace

@@ -288,7 +288,10 @@ TEST_F(SaveSafety, LongSavePathsAreWrittenAndReadBack) {
     // Folders of 200 characters down to the length asked for.
     std::string p = dir_.path().string();
     const std::string name = "/prefs.sqlite3";
-    while (p.size() + name.size() < c.length) p += "/" + std::string(std::min<size_t>(200, c.length - name.size() - p.size() - 1), 'd');
+    while (p.size() + name.size() < c.length) {
+      const size_t folder = std::min<size_t>(200, c.length - name.size() - p.size() - 1);
+      p.append(1, '/').append(folder, 'd');
+    }
     p += name;
     auto r = runHighway("--headless --seconds 24 --seed 5 --script " + script() + " --save " + p);
     EXPECT_EQ(r.status, 0) << r.out;

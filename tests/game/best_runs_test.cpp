@@ -22,19 +22,21 @@ class FakeArchive : public RunArchive {
  public:
   std::string takeFinishedRun(int score, std::string_view car) override {
     if (!nextRecorded) return {};
-    return recordingFor(score, car);
+    return recordingFor(score, car, sessionCar);
   }
   int formatVersion() const override { return replay::kVersion; }
   // A real, decodable recording of a one-frame session with that entry.
-  static std::string recordingFor(int score, std::string_view car) {
+  static std::string recordingFor(int score, std::string_view car, int sessionCar = 0) {
     replay::RunRecording r;
     r.score = score;
     r.car = std::string(car);
+    r.start.saved.EquippedCar = sessionCar;
     r.frameCount = 1;
     r.stream.push_back(static_cast<char>(replay::Item::End));
     return replay::encode(r);
   }
   bool nextRecorded = true;
+  int sessionCar = 0;  // the car the recorded session began with
 };
 
 class ArchiveScope {
@@ -177,6 +179,39 @@ TEST_F(RecordsWindowRuns, ADamagedOrUnknownRecordingKeepsItsRowWithoutAPlayButto
   std::string why;
   EXPECT_FALSE(replay::loadBestRun(1, why));
   EXPECT_TRUE(replay::loadBestRun(0, why)) << why;
+}
+
+// A run with no car name on record (driven before the garage showed a car) is named by
+// its recording, which knows the car the session began with; without one the row shows
+// no name, never a bare dash.
+TEST_F(RecordsWindowRuns, ARowWithoutACarNameShowsTheCarItsRecordingWasDrivenWith) {
+  FakeArchive archive;
+  ArchiveScope scope(&archive);
+  struct Case {
+    int score;
+    const char* stored;
+    bool recorded;
+    int sessionCar;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {900, "", true, 3, "Meteor"},
+      {800, "Nebula", true, 3, "Nebula"},
+      {700, "", false, 3, ""},
+      {600, "", true, 0, "Dreamer"},
+  };
+  for (const Case& c : cases) {
+    archive.nextRecorded = c.recorded;
+    archive.sessionCar = c.sessionCar;
+    GameDate::saveHistoryScore(c.score, c.stored);
+  }
+  openHall();
+  click("RecordsBtn");
+  engine::GameObject* win = find("GameWindow_Records");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    engine::GameObject* car = win->findDeep("Record" + std::to_string(i))->findDeep("CarName");
+    EXPECT_EQ(car->getComponent<engine::Label>()->text, cases[i].shown) << "row " << i;
+  }
 }
 
 TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
