@@ -563,10 +563,10 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   bindArrow("leftArrowBtn", &UIController::LeftArrowBtnClick, &UIController::LeftArrowBtnRelease);
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
   // In lane-tap steering a press is one lane over; the design's flags above still follow it.
-  // (A copy of the binding for the lambda: clang, the web build's compiler, captures no
-  // structured binding.)
-  for (auto [name, dir] : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}})
-    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, d = dir] { ui->LaneArrowPress(d); });
+  for (const auto& arrow : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}}) {
+    const int dir = arrow.second;  // a plain copy: clang 14 (the web build) cannot capture a structured binding
+    ui->gameObject().findDeep(arrow.first)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+  }
   return root;
 }
 
