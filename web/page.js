@@ -318,7 +318,10 @@ var Module = (function () {
 // a browser without workers, plain HTTP from another machine) plays online only.
 if ('serviceWorker' in navigator && window.isSecureContext) {
   window.addEventListener('load', function () {
-    navigator.serviceWorker.register('sw.js').then(function () {
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      // Every visit asks the server for a newer build; it installs beside this one and
+      // takes over on the next visit.
+      registration.update().catch(function () { /* offline: the next visit asks again */ });
       return navigator.serviceWorker.ready;
     }).then(function () {
       document.body.dataset.offline = 'ready';
