@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,10 @@
 #include "game/shared/race_stats.h"
 #include "game/traffic/ai_controller.h"
 #include "game/ui/race/ui_controller.h"
+#include "same_start.h"
 #include "support/alloc_counter.h"
+
+#include "count_region.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
   engine::SettingsStore::shared().open(save);
   if (laneTaps) engine::SettingsStore::shared().setInt(ControlSettings::kLaneTaps, 1);
   {
+    benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -84,21 +89,26 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     const int64_t crashesBefore = RaceStats::crashes;
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
+    HIGHWAY_COUNT_FROM_HERE();
     for (auto _ : state) {
       if (beforeFrame) beforeFrame();
       eng.frame();
       ++frames;
     }
+    HIGHWAY_COUNT_TO_HERE();
     testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["crashes"] = static_cast<double>(RaceStats::crashes - crashesBefore);
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
     if (beforeFrame == keepRoadFull) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
     if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
+    // Where the run got to: equal in every repetition when each one measured the same frames.
+    if (auto* road = RoadController::instance) state.counters["distance"] = static_cast<double>(road->distance);
     eng.world().destroyAll();
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
+  benchstart::finish();
   fs::remove_all(dir);
 }
 // The road kept full of pickups: a pattern of twelve coins flying to the car under the
@@ -108,9 +118,8 @@ void keepRoadFull() {
   if (GoldPoolController::instance && GoldPoolController::instance->listCurrent.empty() && GoldCreater::instance)
     GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
   if (auto* ui = UIController::instance; ui && !ui->magnetCanChange()) ui->showMagnet();
-  static int next = 0;
   if (!RoadEx::currentRoadEx)
-    if (RoadEx* e = RoadController::roadExAt(next++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+    if (RoadEx* e = RoadController::roadExAt(benchstart::nextStrip++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
 }
 
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }

@@ -269,7 +269,7 @@ TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
 // The bot's draws from the shared generator are format 3's one addition: a recording of
 // format 2 cannot hold them, one of format 3 gives them with their frame, and this game
 // reads both formats and no other.
-TEST(RunRecordingCodec, TheDrawsItemIsFormatThreesAndBothFormatsRead) {
+TEST(RunRecordingCodec, TheCurrentFormatReadsWithAndWithoutDrawsAndEarlierSimulationsAreRefused) {
   auto recording = [](bool withDraws) {
     replay::RunRecording r;
     std::string& s = r.stream;
@@ -290,10 +290,12 @@ TEST(RunRecordingCodec, TheDrawsItemIsFormatThreesAndBothFormatsRead) {
     int64_t version;
     bool reads;
   };
+  // Formats 2 and 3 are runs of an earlier simulation (traffic simulated while cruising):
+  // they would not meet their checksums here.
   const Case cases[] = {
-      {"format 2 without draws", false, 2, true},   {"format 3 without draws", false, 3, true},
-      {"format 3 with draws", true, 3, true},       {"format 2 with draws is damaged", true, 2, false},
-      {"format 1 is not known", false, 1, false},  {"format 4 is not known", false, 4, false},
+      {"format 4 without draws", false, 4, true},         {"format 4 with draws", true, 4, true},
+      {"format 3 is an earlier simulation", true, 3, false}, {"format 2 is an earlier simulation", false, 2, false},
+      {"format 1 is not known", false, 1, false},         {"format 5 is not known", false, 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
