@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev libbullet-dev
           libsqlite3-dev libstb-dev fonts-dejavu-core fonts-wqy-microhei libcli11-dev googletest libgtest-dev
-          libbenchmark-dev python3 "$@")
+          libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev python3 "$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
