@@ -2,12 +2,15 @@
 
 #include <iostream>
 
+#include "engine/input/input.h"
 #include "engine/platform/engine.h"
+#include "engine/platform/text_prompt.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/widgets.h"
 #include "game/art/ui_sprites.h"
 #include "game/online/board_client.h"
 #include "game/online/daily.h"
+#include "game/online/player_name.h"
 #include "game/replay/run_recording.h"
 #include "game/replay/run_replayer.h"
 #include "game/scenes/canvas_builder.h"
@@ -65,6 +68,16 @@ void HallPages::build(GameObject* canvas) {
     GameObject* d = b.button(menu, "DailyBtn", sp::kBtnPurple, Vec2(300, 262), Vec2(170, 124), {}, "DAILY", 40);
     b.pin(d, scenes::kBottomMid);
     onClick(d, [this] { daily(); });
+  }
+  // NAME: under the settings window's switches.
+  settings_ = canvas->findDeep("GameWindow_Set");
+  if (GameObject* set = settings_ ? settings_->findDeep("Panel") : nullptr) {
+    b.label(set, "NameCaption", "NAME", Vec2(160, 64), Vec2(220, 60), 40, scenes::kInk, engine::HAlign::Left);
+    b.label(set, "PlayerName", "-", Vec2(440, 64), Vec2(340, 50), 32, scenes::kGold, engine::HAlign::Left);
+    onClick(b.button(set, "NameBtn", sp::kBtnBlue, Vec2(720, 64), Vec2(170, 84), {}, "EDIT", 36), [this] {
+      if (editing_) confirmName();
+      else editName();
+    });
   }
   records_ = canvas->findDeep("GameWindow_Records");
   GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;
@@ -201,12 +214,89 @@ void HallPages::watch(int which, int row) {
   });
 }
 
+void HallPages::showName(const std::string& text, bool forAWhile) {
+  setText(settings_, "PlayerName", text);
+  nameNoticeUntil_ = forAWhile ? std::chrono::steady_clock::now() + std::chrono::seconds(3) : std::chrono::steady_clock::time_point{};
+}
+
+void HallPages::editName() {
+  if (sendingName_) return;
+  if (!client_.hasPlayer()) {
+    showName("Not on the board yet", true);
+    return;
+  }
+  if (engine::platformAsksText()) {
+    // The page's own box: its answer is the name to send.
+    auto answer = engine::askText("Your name on the board (1 to 16 letters, digits, spaces, - and _)", client_.playerName());
+    if (!answer) return;
+    typedName_ = *answer;
+    confirmName();
+    return;
+  }
+  editing_ = true;
+  typedName_ = client_.playerName();
+  if (GameObject* btn = settings_ ? settings_->findDeep("NameBtn") : nullptr) setText(btn, "Text", "OK");
+}
+
+void HallPages::confirmName() {
+  editing_ = false;
+  if (GameObject* btn = settings_ ? settings_->findDeep("NameBtn") : nullptr) setText(btn, "Text", "EDIT");
+  // Spaces at the ends are a slip of the thumb, not part of a name.
+  const size_t first = typedName_.find_first_not_of(' ');
+  const std::string name = first == std::string::npos ? std::string() : typedName_.substr(first, typedName_.find_last_not_of(' ') - first + 1);
+  if (std::string why = nameProblem(name); !why.empty()) {
+    showName(why, true);
+    return;
+  }
+  sendingName_ = true;
+  showName("Saving...");
+  client_.setName(name, [this](bool ok, std::string why) {
+    sendingName_ = false;
+    if (ok) showName("Saved", true);
+    else showName(why, true);
+  });
+}
+
+void HallPages::updateName() {
+  if (!settings_) return;
+  if (!settings_->activeSelf()) {
+    if (editing_) {  // the window was left: the name stays as it was
+      editing_ = false;
+      if (GameObject* btn = settings_->findDeep("NameBtn")) setText(btn, "Text", "EDIT");
+    }
+    return;
+  }
+  if (editing_) {
+    if (auto* eng = engine::Engine::current()) {
+      const engine::InputState& in = eng->input();
+      for (char c : in.typed())
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typedName_ += c;
+      if (in.keyDown(engine::Key::Backspace) && !typedName_.empty()) {
+        // One whole character off the end.
+        size_t n = typedName_.size() - 1;
+        while (n > 0 && (static_cast<unsigned char>(typedName_[n]) & 0xC0) == 0x80) --n;
+        typedName_.resize(n);
+      }
+      // Room for the longest name and a little over, so a slip shows before it is refused.
+      if (typedName_.size() > 4 * kMaxNameCharacters + 8) typedName_.resize(4 * kMaxNameCharacters + 8);
+      if (in.keyDown(engine::Key::Return)) {
+        confirmName();
+        return;
+      }
+    }
+    showName(typedName_ + "_");
+    return;
+  }
+  if (sendingName_ || std::chrono::steady_clock::now() < nameNoticeUntil_) return;
+  showName(client_.playerName().empty() ? std::string("-") : shown(client_.playerName()));
+}
+
 void HallPages::update() {
   auto* eng = engine::Engine::current();
   UI_playing* hall = UI_playing::instance;
   if (!eng || !hall) {
-    canvas_ = records_ = worldPage_ = nullptr;
-    recordsWereOpen_ = worldShown_ = false;
+    canvas_ = records_ = worldPage_ = settings_ = nullptr;
+    recordsWereOpen_ = worldShown_ = editing_ = false;
     return;
   }
   if (!canvas_) {
@@ -222,6 +312,7 @@ void HallPages::update() {
   }
   recordsWereOpen_ = open;
   if (open && worldShown_) fill();
+  updateName();
 }
 
 }  // namespace online
