@@ -189,6 +189,7 @@ std::vector<engine::SettingsStore::Statement> BoardClient::keepFinishedRun(int c
     run.score = score;
     run.version = version;
     run.data = std::string(recording);
+    if (track_ && !track_->empty()) run.track = track_->encode();
     auto writes = board_store::keepAndQueue(run);
     out.insert(out.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
   }

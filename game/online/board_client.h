@@ -24,6 +24,7 @@
 #include "game/data/run_keeper.h"
 #include "game/host/board_link.h"
 #include "game/online/board_store.h"
+#include "game/online/ghost_track.h"
 
 namespace online {
 
@@ -95,6 +96,8 @@ class BoardClient : public RunKeeper, public BoardLink {
   void scoreSubmitted(int board, int score) override;
 
   static std::string gameVersion();
+  // The track of the run being driven, kept with it when it becomes a best (the ghost's).
+  void setTrackSource(const GhostTrack* track) { track_ = track; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -110,6 +113,7 @@ class BoardClient : public RunKeeper, public BoardLink {
   static bool saveOnHold();
 
   std::string url_;
+  const GhostTrack* track_ = nullptr;
   std::unique_ptr<engine::HttpClient> http_;
   std::optional<Account> account_;
   bool registering_ = false, uploading_ = false, polling_ = false, started_ = false;

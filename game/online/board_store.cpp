@@ -26,10 +26,11 @@ BestRun bestFrom(const std::vector<V>& r) {
   b.status = text(r[5]);
   b.run = text(r[6]);
   b.sentTo = text(r[7]);
+  b.track = text(r[8]);
   return b;
 }
 
-constexpr const char* kBestColumns = "SELECT board, coins, score, version, data, status, run, sent_to FROM board_best";
+constexpr const char* kBestColumns = "SELECT board, coins, score, version, data, status, run, sent_to, track FROM board_best";
 
 }  // namespace
 
@@ -37,7 +38,7 @@ std::vector<Statement> schema() {
   return {
       {"CREATE TABLE IF NOT EXISTS board_player(url TEXT PRIMARY KEY, player TEXT NOT NULL, token TEXT NOT NULL, name TEXT)", {}},
       {"CREATE TABLE IF NOT EXISTS board_best(board TEXT PRIMARY KEY, coins INTEGER NOT NULL, score INTEGER NOT NULL, "
-       "version INTEGER NOT NULL, data BLOB NOT NULL, status TEXT NOT NULL, run TEXT, sent_to TEXT)",
+       "version INTEGER NOT NULL, data BLOB NOT NULL, status TEXT NOT NULL, run TEXT, sent_to TEXT, track BLOB)",
        {}},
       {"CREATE TABLE IF NOT EXISTS board_outbox(board TEXT PRIMARY KEY, attempts INTEGER NOT NULL DEFAULT 0, "
        "next_try INTEGER NOT NULL DEFAULT 0)",
@@ -68,22 +69,23 @@ bool saveName(std::string_view url, std::string_view name) {
 
 std::optional<BestRun> best(std::string_view board) {
   auto rows = store().query({std::string(kBestColumns) + " WHERE board = ?1", {V::text(board)}});
-  if (rows.empty() || rows[0].size() < 8) return std::nullopt;
+  if (rows.empty() || rows[0].size() < 9) return std::nullopt;
   return bestFrom(rows[0]);
 }
 
 std::vector<BestRun> bestWithStatus(std::string_view status) {
   std::vector<BestRun> out;
   for (auto& r : store().query({std::string(kBestColumns) + " WHERE status = ?1 ORDER BY board", {V::text(status)}}))
-    if (r.size() >= 8) out.push_back(bestFrom(r));
+    if (r.size() >= 9) out.push_back(bestFrom(r));
   return out;
 }
 
 std::vector<Statement> keepAndQueue(const BestRun& r) {
   auto all = schema();
-  all.push_back({"INSERT OR REPLACE INTO board_best(board, coins, score, version, data, status, run, sent_to) "
-                 "VALUES(?1, ?2, ?3, ?4, ?5, 'kept', NULL, NULL)",
-                 {V::text(r.board), V::of(r.coins), V::of(r.score), V::of(r.version), V::blob(r.data)}});
+  all.push_back({"INSERT OR REPLACE INTO board_best(board, coins, score, version, data, status, run, sent_to, track) "
+                 "VALUES(?1, ?2, ?3, ?4, ?5, 'kept', NULL, NULL, ?6)",
+                 {V::text(r.board), V::of(r.coins), V::of(r.score), V::of(r.version), V::blob(r.data),
+                  r.track.empty() ? V{} : V::blob(r.track)}});
   all.push_back({"INSERT OR REPLACE INTO board_outbox(board, attempts, next_try) VALUES(?1, 0, 0)", {V::text(r.board)}});
   return all;
 }

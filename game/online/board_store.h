@@ -3,7 +3,7 @@
 // only once a board is in use, so a save that never saw one stays as it was):
 //   board_player(url PRIMARY KEY, player, token, name): the anonymous player each board
 //     gave us; the token is the credential for everything we write there and is never logged;
-//   board_best(board PRIMARY KEY, coins, score, version, data, status, run, sent_to): per
+//   board_best(board PRIMARY KEY, coins, score, version, data, status, run, sent_to, track): per
 //     board ("classic", "daily-YYYY-MM-DD") the run that holds our best coin count, with
 //     its recording, whatever its place among the ten best by score; status "kept" (not
 //     yet accepted), "sent" (accepted as run `run`, being proven), "verified", "rejected";
@@ -32,6 +32,7 @@ struct BestRun {
   int version = 0;
   std::string data;
   std::string status, run, sentTo;
+  std::string track;  // where the car was (ghost_track.h), for the ghost
 };
 
 struct OutboxEntry {

@@ -10,6 +10,7 @@
 #include "game/art/ui_sprites.h"
 #include "game/online/board_client.h"
 #include "game/online/daily.h"
+#include "game/online/ghost_view.h"
 #include "game/online/player_name.h"
 #include "game/replay/run_recording.h"
 #include "game/replay/run_replayer.h"
@@ -73,11 +74,27 @@ void HallPages::build(GameObject* canvas) {
   settings_ = canvas->findDeep("GameWindow_Set");
   if (GameObject* set = settings_ ? settings_->findDeep("Panel") : nullptr) {
     b.label(set, "NameCaption", "NAME", Vec2(160, 64), Vec2(220, 60), 40, scenes::kInk, engine::HAlign::Left);
-    b.label(set, "PlayerName", "-", Vec2(440, 64), Vec2(340, 50), 32, scenes::kGold, engine::HAlign::Left);
-    onClick(b.button(set, "NameBtn", sp::kBtnBlue, Vec2(720, 64), Vec2(170, 84), {}, "EDIT", 36), [this] {
+    b.label(set, "PlayerName", "-", Vec2(360, 64), Vec2(220, 50), 30, scenes::kGold, engine::HAlign::Left);
+    onClick(b.button(set, "NameBtn", sp::kBtnBlue, Vec2(540, 64), Vec2(120, 84), {}, "EDIT", 32), [this] {
       if (editing_) confirmName();
       else editName();
     });
+    // The ghost of the best run: a pair, as the other switches are (the shown one acts).
+    GameObject* on = b.button(set, "GhostBtn", sp::kBtnGreen, Vec2(712, 64), Vec2(196, 84), {}, "GHOST ON", 30);
+    GameObject* off = b.button(set, "GhostEnableBtn", sp::kBtnGrey, Vec2(712, 64), Vec2(196, 84), {}, "GHOST OFF", 30);
+    auto showGhost = [on, off] {
+      on->setActive(ghostOn());
+      off->setActive(!ghostOn());
+    };
+    onClick(on, [showGhost] {
+      setGhostOn(false);
+      showGhost();
+    });
+    onClick(off, [showGhost] {
+      setGhostOn(true);
+      showGhost();
+    });
+    showGhost();
   }
   records_ = canvas->findDeep("GameWindow_Records");
   GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;

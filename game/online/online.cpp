@@ -6,7 +6,15 @@
 #include "engine/store/settings_store.h"
 #include "game/online/board_client.h"
 #include "game/online/daily.h"
+#include "game/online/ghost_view.h"
 #include "game/online/hall_pages.h"
+#include "game/car/car.h"
+#include "game/car/car_controller.h"
+#include "game/road/road_controller.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
+#include "game/replay/run_replayer.h"
+#include "engine/core/time.h"
 
 namespace online {
 
@@ -17,6 +25,8 @@ constexpr double kLastUploadSeconds = 3.0;
 struct Running {
   std::unique_ptr<BoardClient> client;
   std::unique_ptr<HallPages> pages;
+  TrackSampler sampler;
+  GhostView ghost;
   bool sawRace = false;
 };
 std::unique_ptr<Running> g_running;
@@ -54,6 +64,7 @@ void start(const std::string& url) {
   g_running = std::make_unique<Running>();
   g_running->client = std::make_unique<BoardClient>(url, engine::HttpClient::create());
   g_running->pages = std::make_unique<HallPages>(*g_running->client);
+  g_running->client->setTrackSource(&g_running->sampler.track());
   g_running->client->start();
 }
 
@@ -63,6 +74,17 @@ void update() {
   if (!g_running) return;
   g_running->client->update();
   g_running->pages->update();
+  // The track of the run being driven (a watched run is someone else's), then its ghost.
+  Car* car = CarController::playerCar();
+  if (car && RoadController::instance && !replay::RunReplayer::shared().active()) {
+    const bool racing = GameState::state != GameState::State::UI && GameState::state != GameState::State::Null;
+    g_running->sampler.frame(RaceStats::runs, engine::Time::deltaTime(), racing, car->transform().position().x,
+                             RoadController::instance->distance);
+  } else if (!CarController::instance) {
+    g_running->sampler.reset();
+  }
+  auto& day = DailySession::shared();
+  g_running->ghost.frame(g_running->sampler, day.active() ? day.board() : std::string(kClassicBoard));
   // The daily race's clock lasts while its race scene does.
   auto& daily = DailySession::shared();
   if (auto* eng = engine::Engine::current(); eng && daily.active()) {

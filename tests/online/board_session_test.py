@@ -164,6 +164,47 @@ WATCH = """4 click RecordsBtn
 """
 
 
+def ghost_checks(tmp, save, best_trace):
+    """Another run (seed 4) races the ghost of the save's best run (seed 5): with the ghost on
+    and off the traces are the same, and the ghost stands where the best run was."""
+    on, off = os.path.join(tmp, "ghost-on.sqlite3"), os.path.join(tmp, "ghost-off.sqlite3")
+    for copy in (on, off):
+        with open(save, "rb") as src, open(copy, "wb") as dst:
+            dst.write(src.read())
+    db = sqlite3.connect(off)
+    db.execute("INSERT OR REPLACE INTO prefs(key, value) VALUES('Highway_ghost', 0)")
+    db.commit()
+    db.close()
+    script = write(tmp, "ghost.script", "4 click PlayBtn\n")
+    traces, dump = {}, os.path.join(tmp, "ghost.json")
+    for name, copy in (("on", on), ("off", off)):
+        traces[name] = os.path.join(tmp, "ghost-%s.jsonl" % name)
+        extra = ["--dump-scene", dump] if name == "on" else []
+        # At 66 s: the best run ended in a crash at about 60 s, this one drives on past it.
+        play(copy, script, 66, "--trace", traces[name], "seed=4", *extra)
+    with open(traces["on"], "rb") as a, open(traces["off"], "rb") as b:
+        check(a.read() == b.read(), "the traces are byte-identical with the ghost on and off")
+    with open(dump) as f:
+        objects = json.load(f)
+    objects = objects if isinstance(objects, list) else objects.get("objects", [])
+    ghost = [o for o in objects if o.get("name") == "Ghost"]
+    gap = [c.get("text") for o in objects if o.get("name") == "GhostGap" for c in o.get("components", []) if c.get("type") == "Label"]
+    with open(traces["on"]) as f:
+        last = [json.loads(l) for l in f][-1]
+    with open(best_trace) as f:
+        best = {round(j["t"], 4): j for j in map(json.loads, f)}
+    then = best.get(round(last["t"], 4), {})
+    if check(len(ghost) == 1 and "position" in ghost[0] and "distance" in then, "the ghost is in the race"):
+        gx, gy, gz = ghost[0]["position"]
+        car = [o["position"][2] for o in objects if o.get("tag") == "Player" and o.get("activeInHierarchy") and "position" in o]
+        lead = then["distance"] - last["distance"]
+        gz -= car[0] if car else 0.0
+        check(abs(gx - then["x"]) < 0.5, "the ghost's x is the best run's at the same race time (%.2f, %.2f)" % (gx, then["x"]))
+        # The player's car stands still while the road scrolls under it.
+        check(abs(lead) > 10 and abs(gz - lead) < 1.0, "the ghost is as far ahead as the best run was (%.2f, %.2f)" % (gz, lead))
+        check(gap and ("AHEAD" in gap[0] if lead >= 0 else "BEHIND" in gap[0]), "the read-out says so: %s" % gap)
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="highway-online-") as tmp:
         port = free_port()
@@ -172,7 +213,8 @@ def main():
         try:
             save_a, save_b = os.path.join(tmp, "a.sqlite3"), os.path.join(tmp, "b.sqlite3")
             t0 = time.time()
-            r, s = play(save_a, write(tmp, "a.script", RUN_A), 80, "--board", url)
+            trace_a = os.path.join(tmp, "a.jsonl")
+            r, s = play(save_a, write(tmp, "a.script", RUN_A), 80, "--board", url, "--trace", trace_a)
             check(r.returncode == 0 and s.get("history") == 1, "player A's session ends its run (%s)" % r.stderr.strip()[-200:])
             top = wait_top(url, "classic", 1)
             check(len(top) == 1 and top[0]["coins"] == 21, "A's run is proven and on the classic board: %s" % top)
@@ -182,6 +224,8 @@ def main():
             check(rows(save_a, "SELECT count(*) FROM board_outbox") == [(0,)], "A's outbox is empty")
             tokens = rows(save_a, "SELECT token FROM board_player")
             check(tokens and tokens[0][0] and tokens[0][0] not in r.stderr, "A's token is in the save and not in its output")
+
+            ghost_checks(tmp, save_a, trace_a)
 
             r, s = play(save_b, write(tmp, "b.script", RUN_B), 86, "--board", url, "seed=4")
             check(r.returncode == 0 and s.get("history") == 1, "player B's session ends its run")
