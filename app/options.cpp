@@ -13,20 +13,11 @@
 #include "game/online/daily.h"
 #include "game/online/online.h"
 #include "engine/core/std_compat.h"
+#include "engine/store/save_path.h"
 
 namespace app {
 
-std::string defaultSavePath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.local/share";
-  }
-  return base + "/highway/prefs.sqlite3";
-}
+std::string defaultSavePath() { return engine::defaultSave().path; }
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/main_loop.h"
 #include "engine/store/save_health.h"
+#include "engine/store/save_path.h"
 #include "engine/store/settings_store.h"
 #include "game/game.h"
 #include "game/host/native_host.h"
@@ -66,6 +67,9 @@ class Runner {
 
     // A replay starts from the recorded settings, in memory: the player's save is not touched.
     std::string save = replayFrom_ ? std::string(":memory:") : opt_.savePath.empty() ? defaultSavePath() : opt_.savePath;
+    // Where the usual place for the save could not be used, the player is told where it is.
+    if (!replayFrom_ && opt_.savePath.empty())
+      if (const std::string note = engine::defaultSave().note; !note.empty()) std::cerr << "highway: " << note << "\n";
     // Whatever keeps progress from being saved is said once, with or without --verbose;
     // the hall shows it to the player as well.
     engine::SaveHealth::reset();
@@ -75,7 +79,9 @@ class Runner {
     // What start-up found wrong with the save and mended (a value out of range) is said too.
     engine::SaveHealth::setNoticeListener([](const std::string& what) { std::cerr << "highway: " << what << "\n"; });
     engine::SaveHealth::beginStartup();
-    engine::SettingsStore::shared().open(save);
+    // Watching a stored run only reads the save: no folder or file is made, moved or written.
+    if (opt_.replayBest > 0) engine::SettingsStore::shared().openCopy(save);
+    else engine::SettingsStore::shared().open(save);
     if (const auto& aside = engine::SettingsStore::shared().movedAside())
       std::cerr << "highway: the save " << save << " could not be read (damaged, or from another program or a newer version); "
                 << "it was moved to " << *aside << " and the game starts afresh\n";

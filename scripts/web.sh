@@ -141,5 +141,5 @@ if [ $RUN_TESTS -eq 1 ]; then
   step "tests"
   # A sanitizer build as the native side reports leaks at exit, which are not the point here.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-  node --no-experimental-fetch --test tests/web/
+  node --test tests/web/
 fi

@@ -4,6 +4,27 @@
 // folder, with node's environment. The system folders stay the build's own (its built-in font lives in /usr). In a
 // browser tab nothing here runs; web/page.js sets the page up.
 if (typeof process === 'object' && typeof window === 'undefined') {
+  // Failures end with one line and status 1, as the native binary's do: node's own report
+  // of an uncaught error quotes the line it came from, here the whole minified script.
+  var highwayFail = function (what) {
+    var text = what && what.message ? what.message : String(what);
+    process.stderr.write('highway: ' + text.split('\n')[0] + '\n');
+    process.exit(1);
+  };
+  process.on('uncaughtException', function (e) {
+    if (typeof ExitStatus === 'function' && e instanceof ExitStatus) return;
+    highwayFail(e);
+  });
+  process.on('unhandledRejection', highwayFail);
+  // The WebAssembly beside this script, read from the disk: node's fetch takes no file path.
+  if (!Module['wasmBinary']) {
+    var wasmPath = require('path').join(__dirname, 'highway.wasm');
+    try {
+      Module['wasmBinary'] = require('fs').readFileSync(wasmPath);
+    } catch (e) {
+      highwayFail('cannot read ' + wasmPath + ': ' + (e.code || e.message));
+    }
+  }
   Module['preRun'] = [].concat(Module['preRun'] || [], function mountHostFiles() {
     var fs = require('fs');
     var keep = { dev: 1, proc: 1, sys: 1, usr: 1 };

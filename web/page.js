@@ -53,12 +53,40 @@ var Module = (function () {
       Module.removeRunDependency('highway-saves');
     });
   }
-  // Committed writes are sent at once; leaving the page sends whatever is still pending.
+  // --- away: the player left (tab hidden, focus lost, page put away, phone turned) --------
+  // The game reads these at its next frame: out of focus, a running race pauses as its
+  // pause button pauses it. A hidden tab runs no frames, so the count tells the game about a
+  // leaving that was over before it could see it. Leaving also writes the save out.
+  var hidden = false, blurred = false, turned = false, awayNow = false;
+  var turnedQuery = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
+  var wideQuery = window.matchMedia('(orientation: landscape) and (pointer: coarse)');
+  function updateAway() {
+    var landscape = body.classList.contains('landscape'), portrait = body.classList.contains('portrait');
+    turned = (landscape && turnedQuery.matches) || (portrait && wideQuery.matches);
+    var now = hidden || blurred || turned;
+    if (now && !awayNow) {
+      Module.highwayAwayCount = (Module.highwayAwayCount | 0) + 1;
+      writeSaves();
+    }
+    awayNow = now;
+    Module.highwayAwayNow = now;
+    body.dataset.away = now ? 'yes' : 'no';
+  }
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') writeSaves();
-    else if (wakeWanted) requestWakeLock();
+    hidden = document.visibilityState === 'hidden';
+    updateAway();
+    if (!hidden && wakeWanted) requestWakeLock();
   });
-  window.addEventListener('pagehide', writeSaves);
+  window.addEventListener('blur', function () { blurred = true; updateAway(); });
+  window.addEventListener('focus', function () { blurred = false; updateAway(); });
+  window.addEventListener('pagehide', function () { hidden = true; updateAway(); writeSaves(); });
+  window.addEventListener('pageshow', function () { hidden = document.visibilityState === 'hidden'; updateAway(); });
+  document.addEventListener('freeze', function () { hidden = true; updateAway(); });
+  document.addEventListener('resume', function () { hidden = document.visibilityState === 'hidden'; updateAway(); });
+  [turnedQuery, wideQuery].forEach(function (q) {
+    if (q.addEventListener) q.addEventListener('change', updateAway);
+    else if (q.addListener) q.addListener(updateAway);
+  });
 
   // --- wake lock: the screen stays on while the game wants it ------------------------------
   var wakeWanted = false, wakeLock = null;
@@ -159,7 +187,12 @@ var Module = (function () {
       body.classList.toggle('landscape', w > h);
       body.classList.toggle('portrait', w <= h);
       body.dataset.shape = w + 'x' + h;
+      updateAway();
     },
+    highwayAwayCount: 0,
+    highwayAwayNow: false,
+    // A race's time stands still (paused), or runs again.
+    highwayPaused: function (paused) { body.dataset.paused = paused ? 'yes' : 'no'; },
     highwayScene: function (name) {
       // The first frame's time since the page began to load: the start-up figure.
       if (!body.dataset.firstFrameMs) body.dataset.firstFrameMs = String(Math.round(performance.now()));

@@ -32,6 +32,11 @@ int64_t DateTimeClock::nowTicks() {
   return ticks;
 }
 
+int64_t DateTimeClock::peekTicks() {
+  auto& s = source();
+  return s ? s() : systemTicks();
+}
+
 std::function<int64_t()> DateTimeClock::currentSource() { return source(); }
 
 void DateTimeClock::setReadTap(void (*tap)(int64_t)) { readTap = tap; }

@@ -115,11 +115,16 @@ void DesktopPlatform::setKeepScreenOn(bool on) {
 }
 
 void DesktopPlatform::refreshSize() {
-#ifdef __EMSCRIPTEN__
-  web::fitCanvas();
-#endif
   SDL_GetWindowSize(window_, &winW_, &winH_);
+#ifdef __EMSCRIPTEN__
+  // SDL's window is the canvas in CSS pixels, and its drawable size is that too; the
+  // pixels really drawn are the canvas's own, which web::fitCanvas sets from the device
+  // pixel ratio. Fingers arrive in CSS pixels and toPixels scales them to the drawing.
+  web::fitCanvas();
+  if (!web::canvasPixels(drawW_, drawH_)) SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+#else
   SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+#endif
   if (drawW_ <= 0 || drawH_ <= 0) { drawW_ = std::max(1, winW_); drawH_ = std::max(1, winH_); }
   if (winW_ <= 0 || winH_ <= 0) { winW_ = drawW_; winH_ = drawH_; }
 }
@@ -271,6 +276,12 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
   if (backHeld_) in.setKey(SDL_SCANCODE_ESCAPE, true);
   Vec3 g;
   if (web::tilt(g)) in.acceleration = g;
+  // Focus is the page's word: hidden, blurred, put away or turned the wrong way. A hidden
+  // tab runs no frames at all, so a leaving that ended before the next frame still shows
+  // as one frame out of focus: the race pauses the same whether the player was away for
+  // a second or an hour.
+  in.focused = !awayPending_ && !web::awayNow();
+  awayPending_ = false;
 #endif
   refreshSize();
   in.screenWidth = drawW_;
@@ -279,6 +290,16 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
 
 double DesktopPlatform::frameSeconds() {
   uint64_t now = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  // The time the player was away is no game time: the first frame back is an ordinary one,
+  // not a jump of a third of a second into the traffic.
+  if (const int away = web::awayCount(); away != awaySeen_) {
+    awaySeen_ = away;
+    awayPending_ = true;
+    lastCounter_ = now;
+    return 1.0 / 60.0;
+  }
+#endif
   double s = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
   // The first frame has no previous one; a stall (a dragged window) is capped by the loop.

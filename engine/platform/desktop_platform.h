@@ -74,6 +74,8 @@ class DesktopPlatform : public Platform {
   bool fullscreen_ = false;
   bool mouseDown_ = false;
   bool backHeld_ = false;  // the web page's back gesture holds Escape for a frame
+  int awaySeen_ = 0;       // the web page's count of the player's leavings, as last read
+  bool awayPending_ = false;  // a leaving the frames have not shown as lost focus yet
   uint64_t lastCounter_ = 0;
   FramePacer pacer_;
   static constexpr int kFingers = 9;

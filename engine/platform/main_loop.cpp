@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/time.h"
 #include "engine/platform/web_page.h"
 #endif
 
@@ -16,6 +17,7 @@ struct PageLoop {
   Engine* engine = nullptr;
   std::function<void()> finished;
   std::string scene;
+  int paused = -1;  // as last announced; -1 before the first frame
 };
 PageLoop pageLoop;
 
@@ -25,6 +27,11 @@ void pageFrame(void*) {
   if (scene != pageLoop.scene) {
     pageLoop.scene = scene;
     web::announceScene(scene.c_str());
+  }
+  const int paused = Time::timeScale <= 0.0f ? 1 : 0;
+  if (paused != pageLoop.paused) {
+    pageLoop.paused = paused;
+    web::announcePaused(paused != 0);
   }
   if (!pageLoop.engine->quitting()) return;
   emscripten_cancel_main_loop();

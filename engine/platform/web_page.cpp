@@ -41,6 +41,15 @@ EM_JS(int, highway_max_pixels, (int* out), {
   HEAP32[(out >> 2) + 1] = m[1] | 0;
   return 1;
 });
+EM_JS(int, highway_away_count, (), {
+  return Module['highwayAwayCount'] | 0;
+});
+EM_JS(int, highway_away_now, (), {
+  return Module['highwayAwayNow'] ? 1 : 0;
+});
+EM_JS(void, highway_paused, (int paused), {
+  if (Module['highwayPaused']) Module['highwayPaused'](paused !== 0);
+});
 EM_JS(void, highway_saves_committed, (), {
   if (Module['highwaySavesCommitted']) Module['highwaySavesCommitted']();
 });
@@ -91,9 +100,20 @@ void fitCanvas() {
   if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
 }
 
+bool canvasPixels(int& width, int& height) {
+  int w = 0, h = 0;
+  if (emscripten_get_canvas_element_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int awayCount() { return highway_away_count(); }
+bool awayNow() { return highway_away_now() != 0; }
 void savesCommitted() { highway_saves_committed(); }
 void announceShape(int width, int height) { highway_shape(width, height); }
 void announceScene(const char* name) { highway_scene(name); }
+void announcePaused(bool paused) { highway_paused(paused ? 1 : 0); }
 void announceEnd() { highway_ended(); }
 
 namespace {

@@ -25,12 +25,21 @@ bool tilt(Vec3& g);
 // so that the drawing stays within the page's budget (about 1280x720); the browser scales
 // the picture up to the page.
 void fitCanvas();
+// The canvas's drawing size in pixels (what GL draws into); false when there is no canvas.
+bool canvasPixels(int& width, int& height);
+// How often the player has left the page since it loaded (the tab hidden, the window's
+// focus lost, the page put away, the phone turned the wrong way for the game).
+int awayCount();
+// Whether the player is away right now (the page is hidden, out of focus or turned).
+bool awayNow();
 // The store committed: the page writes the save folder through to IndexedDB.
 void savesCommitted();
 // The game's own window size (the page asks an upright phone to turn for a wide one).
 void announceShape(int width, int height);
 // The scene now showing, for the page (and the tests that watch it).
 void announceScene(const char* name);
+// Whether the game's time stands still (a paused race), for the page and its tests.
+void announcePaused(bool paused);
 // The game's frames have ended: the page says so and goes back in the tab's history.
 void announceEnd();
 

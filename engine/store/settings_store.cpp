@@ -27,18 +27,25 @@ void SettingsStore::close() {
   if (scratch_) setScratch(false);
   sqlite::closeDatabase(db_, {&get_, &put_});
   onFile_ = false;
+  lock_.release();
 }
 
 namespace {
 
 using sqlite::exec;
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);"
-    "CREATE TABLE IF NOT EXISTS runs(place INTEGER PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL)";
+// The run tables are set up apart (run_tables.h): a file whose run tables cannot be used is
+// still a store.
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
 // The columns the store reads and writes (a newer file may have more).
 constexpr const char* kColumns = "key, value";
-constexpr const char* kRunColumns = "place, version, data";
+
+// A copy in memory of what `source` holds (nothing when it is null).
+sqlite3* memoryStore(sqlite3* source) {
+  sqlite3* mem = sqlite::memoryCopy(source, kSchema, "prefs", kColumns);
+  run_tables::copy(source, mem);
+  return mem;
+}
 
 // A stored value as a 64-bit integer: an integer; a text that is a plain decimal integer
 // ("500", as another tool may have written it); a real that holds a whole number (1.0).
@@ -153,6 +160,18 @@ bool SettingsStore::open(const std::string& path) {
   std::error_code ec;
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  if (lock_.acquire(path) == SaveLock::Result::HeldByAnother) {
+    // Another running copy owns the file: this session shows what it holds and keeps its
+    // own progress in memory, so neither writes over the other.
+    const std::string problem = sqlite::openFailureReason(SQLITE_BUSY, path);
+    Log::info("settings store %s: %s; settings will not persist", path.c_str(), problem.c_str());
+    sqlite3* source = sqlite::openReadOnly(path);
+    db_ = memoryStore(source);
+    if (source) sqlite3_close(source);
+    SaveHealth::report(problem);
+    if (db_) prepare();
+    return false;
+  }
   bool broken = false;
   int failCode = SQLITE_OK;
   sqlite3* file = openStore(path, SaveHealth::startupWaitLeftMs(), &broken, &failCode);
@@ -174,20 +193,35 @@ bool SettingsStore::open(const std::string& path) {
   if (problem.empty()) {
     db_ = file;
     onFile_ = true;
+    std::string notice;
+    run_tables::prepare(db_, notice);
+    SaveHealth::notice(notice);
   } else {
     // Writes cannot reach the file: the session goes on with a copy in memory (what the
     // file holds, when it can be read at all), and the player is told.
     Log::info("settings store %s: %s; settings will not persist", path.c_str(), problem.c_str());
     sqlite3* source = file;
     if (!source && !sqlite::lockedError(failCode) && !broken) source = sqlite::openReadOnly(path);
-    db_ = sqlite::memoryCopy(source, kSchema, "prefs", kColumns);
-    if (db_ && source) sqlite::copyRows(source, db_, "runs", kRunColumns);
+    db_ = memoryStore(source);
     if (source) sqlite3_close(source);
     SaveHealth::report(problem);
   }
   if (!db_) return false;
   prepare();
   return onFile_;
+}
+
+bool SettingsStore::openCopy(const std::string& path) {
+  close();
+  path_ = path;
+  movedAside_.reset();
+  onFile_ = false;
+  sqlite3* source = path == ":memory:" ? nullptr : sqlite::openReadOnly(path);
+  db_ = memoryStore(source);
+  if (source) sqlite3_close(source);
+  if (!db_) return false;
+  prepare();
+  return true;
 }
 
 void SettingsStore::prepare() {
@@ -198,9 +232,8 @@ void SettingsStore::prepare() {
 void SettingsStore::moveToMemory() {
   const std::string reason = sqlite::writeFailureReason(db_, path_);
   Log::info("settings store %s: %s; settings will not persist", path_.c_str(), reason.c_str());
-  sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs", kColumns);
-  if (mem) sqlite::copyRows(db_, mem, "runs", kRunColumns);
-  close();
+  sqlite3* mem = memoryStore(db_);
+  sqlite::closeDatabase(db_, {&get_, &put_});
   db_ = mem;
   onFile_ = false;
   if (db_) prepare();
@@ -319,14 +352,13 @@ void SettingsStore::forEach(const std::function<void(std::string_view, bool, int
 }
 
 bool SettingsStore::deleteAll() {
-  return db_ && exec(db_, "DELETE FROM prefs") && exec(db_, "DELETE FROM runs");
+  return db_ && exec(db_, "DELETE FROM prefs") && run_tables::clearAll(db_);
 }
 
 void SettingsStore::setScratch(bool on) {
   if (on == scratch_) return;
   if (on) {
-    sqlite3* mem = sqlite::memoryCopy(db_, kSchema, "prefs", kColumns);
-    if (mem && db_) sqlite::copyRows(db_, mem, "runs", kRunColumns);
+    sqlite3* mem = memoryStore(db_);
     aside_ = Aside{db_, get_, put_, onFile_};
     db_ = mem;
     get_ = put_ = nullptr;
@@ -343,21 +375,12 @@ void SettingsStore::setScratch(bool on) {
   scratch_ = on;
 }
 
-std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns() const {
-  std::vector<StoredRun> out;
-  if (!db_) return out;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT place, version, data FROM runs ORDER BY place", -1, &st, nullptr) != SQLITE_OK) return out;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    StoredRun r;
-    r.place = sqlite3_column_int(st, 0);
-    r.version = sqlite3_column_int(st, 1);
-    const void* blob = sqlite3_column_blob(st, 2);
-    r.data.assign(static_cast<const char*>(blob ? blob : ""), static_cast<size_t>(sqlite3_column_bytes(st, 2)));
-    out.push_back(std::move(r));
-  }
-  sqlite3_finalize(st);
-  return out;
+std::vector<SettingsStore::StoredRun> SettingsStore::storedRuns(size_t headBytes) const {
+  return db_ ? run_tables::list(db_, headBytes) : std::vector<StoredRun>{};
+}
+
+std::optional<SettingsStore::StoredRun> SettingsStore::storedRun(int place) const {
+  return db_ ? run_tables::load(db_, place) : std::nullopt;
 }
 
 namespace {
@@ -460,54 +483,38 @@ bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view tex
   if (!db_ || !put_) return false;
   // Logged as a text write (the kill test reads these lines); its runs go with it.
   if (onFile_) Log::info("saving %.*s text %.*s", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
-  auto step = [this](const char* sql, int a, int b) {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-      sqlite3_bind_int(st, 1, a);
-      sqlite3_bind_int(st, 2, b);
-      ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-    return ok;
-  };
-  bool ok = exec(db_, "BEGIN IMMEDIATE");
-  // Each kept blob goes to -(new place + 1) first, so the primary key holds at every
-  // step whatever the order of the moves; what was not moved is dropped.
-  for (size_t from = 0; ok && from < moves.size(); ++from)
-    if (moves[from] >= 0) ok = step("UPDATE runs SET place = -(?2 + 1) WHERE place = ?1", static_cast<int>(from), moves[from]);
-  ok = ok && exec(db_, "DELETE FROM runs WHERE place >= 0");
-  ok = ok && exec(db_, "UPDATE runs SET place = -place - 1");
-  if (ok && run) {
-    sqlite3_stmt* st = nullptr;
-    ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO runs(place, version, data) VALUES(?1, ?2, ?3)", -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-      sqlite3_bind_int(st, 1, run->place);
-      sqlite3_bind_int(st, 2, run->version);
-      sqlite3_bind_blob(st, 3, run->data.data(), static_cast<int>(run->data.size()), SQLITE_TRANSIENT);
-      ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-  }
-  ok = ok && runAll(db_, alongside);
-  if (ok) {
+  if (onFile_) sqlite3_busy_timeout(db_, SaveHealth::writeWaitMs(sqlite::kRunningLockWaitMs));
+  auto putText = [&] {
     sqlite3_reset(put_);
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    ok = sqlite3_step(put_) == SQLITE_DONE;
+    const bool done = sqlite3_step(put_) == SQLITE_DONE;
     sqlite3_reset(put_);
-  }
-  ok = ok && exec(db_, "COMMIT");
+    return done;
+  };
+  bool ok = exec(db_, "BEGIN IMMEDIATE") && run_tables::rearrange(db_, moves, run) && runAll(db_, alongside) && putText() &&
+            exec(db_, "COMMIT");
   if (!ok) {
+    // The blobs could not be written: the text (and with it every later write) must not
+    // be lost to them. It goes alone, and no place keeps a blob that may be another's.
+    const std::string why = sqlite3_errmsg(db_);
     exec(db_, "ROLLBACK");
     // What goes along never holds the ranking hostage: without it, the write is tried again.
     if (!alongside.empty()) return setStringWithRuns(key, text, moves, run, {});
-    if (onFile_) {
-      // The file refused it: the session goes on in memory, where the same change is made.
-      moveToMemory();
-      setStringWithRuns(key, text, moves, run, alongside);
+    ok = exec(db_, "BEGIN IMMEDIATE");
+    if (ok) run_tables::clearPlaces(db_);
+    ok = ok && putText() && exec(db_, "COMMIT");
+    if (ok) {
+      SaveHealth::notice("the recordings of the best runs could not be stored (" + why + "); the history is saved without them");
+    } else {
+      exec(db_, "ROLLBACK");
+      if (onFile_) {
+        // The file refused even that: the session goes on in memory, where the same change is made.
+        moveToMemory();
+        setStringWithRuns(key, text, moves, run);
+      }
+      return false;
     }
-    return false;
   }
   if (onFile_) Log::info("saved %.*s text %.*s", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
   return onFile_;

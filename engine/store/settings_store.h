@@ -11,15 +11,21 @@
 // copy in memory for the session and tells SaveHealth why. With logging on, each write to
 // the file logs "saving <key> int|text <value>" before and "saved ..." once committed.
 //
-// Beside the prefs, the table runs(place INTEGER PRIMARY KEY, version, data BLOB) keeps one
-// blob per place of a ranking (the game's recordings of its best runs); the ranking's own
-// text and its blobs change together in one transaction.
+// Beside the prefs, the run tables (run_tables.h) keep one blob per place of a ranking (the
+// game's recordings of its best runs); the ranking's own text and its blobs change together
+// in one transaction, and a blob that cannot be written never keeps the text from being.
+//
+// One process owns the file (SaveLock): a second one started on the same save reads what
+// it holds and keeps its own session in memory, and SaveHealth says why.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/store/run_tables.h"
+#include "engine/store/save_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +42,10 @@ class SettingsStore {
   // Opens (creating folders and file as needed). False when writes will not reach the
   // file; the store then keeps values in memory for this process.
   bool open(const std::string& path);
+  // What the file holds, copied into memory; the file is only read (never made, moved or
+  // written, nor its folder made). False when even a store in memory could not be had; a
+  // missing or unreadable file gives an empty store.
+  bool openCopy(const std::string& path);
   void close();
   bool isOpen() const { return db_ != nullptr; }
   // Writes reach the file (false: the session's values live in memory).
@@ -60,15 +70,16 @@ class SettingsStore {
   bool deleteAll();
 
   // --- blobs ranked beside a prefs text ---
-  struct StoredRun {
-    int place = 0;
-    int version = 0;
-    std::string data;
-  };
-  std::vector<StoredRun> storedRuns() const;  // by place
+  using StoredRun = run_tables::Row;
+  // By place; each blob cut to its first `headBytes` (none for a blob over the cap).
+  std::vector<StoredRun> storedRuns(size_t headBytes = SIZE_MAX) const;
+  // The whole row at `place`: nothing when there is none; its data empty when the blob is
+  // over run_tables::kMaxBlobBytes (it is never loaded).
+  std::optional<StoredRun> storedRun(int place) const;
   // One transaction: `key` = `text`; the blob at place p moves to place moves[p] (a
   // negative or missing entry drops it), and `run` (when given) takes its own place. A
-  // kill leaves all of it or none.
+  // kill leaves all of it or none. When the blobs cannot be written, the text is written
+  // without them (the places are cleared) and SaveHealth is told.
   bool setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves, const StoredRun* run);
 
   // --- the game's own tables in the same file (an online board's account and outbox) ---
@@ -114,6 +125,7 @@ class SettingsStore {
   bool onFile_ = false;
   std::string path_;
   std::optional<std::string> movedAside_;
+  SaveLock lock_;
   mutable sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   // While on scratch: the file's connection and statements, set aside.

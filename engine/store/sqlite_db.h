@@ -51,9 +51,9 @@ sqlite3* memoryCopy(sqlite3* from, const char* schema, const char* table, const 
 // given `columns`, or all of them.
 void copyRows(sqlite3* from, sqlite3* to, const char* table, const char* columns = nullptr);
 
-// The file opened for reading only and proven readable, not waiting for locks (a WAL
-// save whose folder is read-only or whose disk is full is read as immutable); null when
-// it cannot be read.
+// The file opened for reading only and proven readable, not waiting for locks; it makes
+// nothing beside the file. Values committed to a -wal are read too, also in a read-only
+// folder (through a private copy). Null when it cannot be read.
 sqlite3* openReadOnly(const std::string& path);
 
 // True when the folder of `path` has no space left for a write.

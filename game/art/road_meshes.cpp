@@ -85,7 +85,11 @@ void flat(MeshBuilder& b, float x0, float x1, float z0, float z1, float y, const
 
 // An irregular low-poly boulder: a jittered octahedron.
 void rock(MeshBuilder& b, const Vec3& c, float r, const Vec4& col, Jitter& j) {
-  const Vec3 top = c + Vec3(j.range(-0.2f, 0.2f) * r, r * j.range(0.6f, 1.0f), j.range(-0.2f, 0.2f) * r);
+  // Every draw is a statement of its own, in a fixed order (last coordinate first, as the
+  // first builds drew them): call arguments are evaluated in an order each compiler picks,
+  // and the same seed must build the same coast in the browser too.
+  const float topZ = j.range(-0.2f, 0.2f), topY = j.range(0.6f, 1.0f), topX = j.range(-0.2f, 0.2f);
+  const Vec3 top = c + Vec3(topX * r, r * topY, topZ * r);
   const Vec3 bottom = c + Vec3(0, -r * 0.6f, 0);
   std::array<Vec3, 4> ring;
   for (int i = 0; i < 4; ++i) {
@@ -144,7 +148,8 @@ void pine(MeshBuilder& b, const Vec3& base, float h, Jitter& j) {
 void palm(MeshBuilder& b, const Vec3& base, float h, Jitter& j) {
   // A trunk of leaning segments and a crown of drooping leaves.
   Vec3 p = base;
-  const Vec3 lean(j.range(-0.25f, 0.25f), 1.0f, j.range(-0.2f, 0.2f));
+  const float leanZ = j.range(-0.2f, 0.2f), leanX = j.range(-0.25f, 0.25f);
+  const Vec3 lean(leanX, 1.0f, leanZ);
   const int segments = 5;
   for (int i = 0; i < segments; ++i) {
     const Vec3 q = p + glm::normalize(lean + Vec3(0.06f * static_cast<float>(i), 0, 0)) * (h / segments);
@@ -319,25 +324,33 @@ void seaSide(MeshBuilder& b, int variant, Jitter& j) {
     const float xb = x1 - 20.0f;
     b.quad(Vec3(x1, kSeaLevel + 0.8f, -kHalf), Vec3(x1, kSeaLevel + 0.8f, kHalf), Vec3(xb, kSeaLevel - 0.6f, kHalf),
            Vec3(xb, kSeaLevel - 0.6f, -kHalf), kSand, Vec3(0, 1, 0));
-    for (int i = 0; i < 3; ++i)
-      rock(b, Vec3(j.range(xb + 3.0f, x1 - 3.0f), kSeaLevel + 0.2f, j.range(-40.0f, 40.0f)), j.range(0.6f, 1.3f), kRock, j);
+    for (int i = 0; i < 3; ++i) {
+      const float r = j.range(0.6f, 1.3f), z = j.range(-40.0f, 40.0f), x = j.range(xb + 3.0f, x1 - 3.0f);
+      rock(b, Vec3(x, kSeaLevel + 0.2f, z), r, kRock, j);
+    }
   } else {
     // Boulders piled against the wall.
-    for (int i = 0; i < 16; ++i)
-      rock(b, Vec3(x1 - j.range(0.5f, 4.0f), kSeaLevel + j.range(-0.2f, 0.6f), -46.5f + 6.2f * static_cast<float>(i) + j.range(-1.0f, 1.0f)),
-           j.range(1.0f, 1.9f), shade(kRock, j.range(0.9f, 1.15f)), j);
+    for (int i = 0; i < 16; ++i) {
+      const float tone = j.range(0.9f, 1.15f), r = j.range(1.0f, 1.9f), dz = j.range(-1.0f, 1.0f);
+      const float dy = j.range(-0.2f, 0.6f), dx = j.range(0.5f, 4.0f);
+      rock(b, Vec3(x1 - dx, kSeaLevel + dy, -46.5f + 6.2f * static_cast<float>(i) + dz), r, shade(kRock, tone), j);
+    }
   }
   if (variant == 3) lighthouse(b, Vec3(-48.0f, kSeaLevel, 10.0f), j);
   if (variant == 0 || variant == 2) {
     // Small rocky islets offshore.
-    rock(b, Vec3(j.range(-60.0f, -35.0f), kSeaLevel, j.range(-30.0f, 30.0f)), j.range(2.0f, 4.0f), kRock, j);
+    const float r = j.range(2.0f, 4.0f), z = j.range(-30.0f, 30.0f), x = j.range(-60.0f, -35.0f);
+    rock(b, Vec3(x, kSeaLevel, z), r, kRock, j);
   }
 }
 
 void dressing(MeshBuilder& b, int variant, Jitter& j) {
   switch (variant) {
     case 0:
-      for (float z : {-38.0f, -12.0f, 14.0f, 40.0f}) palm(b, Vec3(j.range(13.5f, 15.5f), 0.2f, z + j.range(-3.0f, 3.0f)), j.range(5.5f, 7.0f), j);
+      for (float z : {-38.0f, -12.0f, 14.0f, 40.0f}) {
+        const float h = j.range(5.5f, 7.0f), dz = j.range(-3.0f, 3.0f), x = j.range(13.5f, 15.5f);
+        palm(b, Vec3(x, 0.2f, z + dz), h, j);
+      }
       break;
     case 1:
       house(b, Vec3(21.0f, coastProfile(21.0f) - 0.2f, 8.0f), j);
@@ -350,7 +363,10 @@ void dressing(MeshBuilder& b, int variant, Jitter& j) {
       box(b, Vec3(x, y + 2.5f, -4.0f), Vec3(0.3f, 5.0f, 0.3f), kPost);
       box(b, Vec3(x - 0.2f, y + 5.5f, -7.0f), Vec3(0.25f, 3.2f, 9.0f), rgb(0.98f, 0.78f, 0.22f));
       box(b, Vec3(x - 0.35f, y + 5.5f, -7.0f), Vec3(0.05f, 1.2f, 6.0f), rgb(0.85f, 0.25f, 0.2f));
-      for (int i = 0; i < 5; ++i) rock(b, Vec3(j.range(14.0f, 18.0f), 0.3f, j.range(-45.0f, 45.0f)), j.range(0.5f, 0.9f), kLeaves, j);
+      for (int i = 0; i < 5; ++i) {
+        const float r = j.range(0.5f, 0.9f), z = j.range(-45.0f, 45.0f), bushX = j.range(14.0f, 18.0f);
+        rock(b, Vec3(bushX, 0.3f, z), r, kLeaves, j);
+      }
       break;
     }
     default:

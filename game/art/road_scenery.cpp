@@ -202,7 +202,9 @@ std::shared_ptr<Mesh> island(unsigned seed, float radius, float height) {
     r[i] = radius * j.range(0.75f, 1.2f);
     hh[i] = height * j.range(0.35f, 0.6f);
   }
-  const Vec3 peak(j.range(-0.2f, 0.2f) * radius, kSeaLevel + height, j.range(-0.2f, 0.2f) * radius);
+  // Named draws, z before x: the order the island was first built in, on every compiler.
+  const float peakZ = j.range(-0.2f, 0.2f), peakX = j.range(-0.2f, 0.2f);
+  const Vec3 peak(peakX * radius, kSeaLevel + height, peakZ * radius);
   for (int i = 0; i < sides; ++i) {
     const int k = (i + 1) % sides;
     const float a0 = 2.0f * engine::kPi * static_cast<float>(i) / sides, a1 = 2.0f * engine::kPi * static_cast<float>(k) / sides;

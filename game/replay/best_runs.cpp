@@ -21,16 +21,39 @@ void tellOnce(int place, const std::string& why) {
   if (told.insert({place, why}).second) std::cerr << "highway: the recording of record " << place + 1 << " cannot be played: " << why << "\n";
 }
 
-std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, std::string& why) {
-  auto run = decode(row.data, row.version, why);
-  if (!run) return std::nullopt;
+// The first bytes of each stored run are read to list it: its header says whose run it is.
+constexpr size_t kHeadBytes = 16 * 1024;
+
+bool belongsToRow(int place, const RunRecording& run, std::string& why) {
   const auto& list = GameDate::scoreHistroy;
-  if (row.place < 0 || row.place >= static_cast<int>(list.size()) || list[row.place].Score != run->score ||
-      list[row.place].CarName != run->car) {
+  if (place < 0 || place >= static_cast<int>(list.size()) || list[place].Score != run.score || list[place].CarName != run.car) {
     why = "it belongs to another run than the one on record";
+    return false;
+  }
+  return true;
+}
+
+std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, std::string& why) {
+  if (row.size > kMaxRecordingBytes) {
+    why = "the recording is larger than any this game writes (" + std::to_string(row.size) + " bytes)";
     return std::nullopt;
   }
+  auto run = decode(row.data, row.version, why);
+  if (!run || !belongsToRow(row.place, *run, why)) return std::nullopt;
   return run;
+}
+
+// Whether the row can be offered, from its header alone (the whole recording is read only
+// when the header does not fit the first bytes).
+bool listable(const engine::SettingsStore::StoredRun& row, std::string& why) {
+  RunRecording head;
+  HeaderRead h = readHeader(row.data, row.size, row.version, head, why);
+  if (h == HeaderRead::NeedMore) {
+    auto whole = engine::SettingsStore::shared().storedRun(row.place);
+    if (!whole) return false;
+    h = readHeader(whole->data, whole->size, whole->version, head, why);
+  }
+  return h == HeaderRead::Ok && belongsToRow(row.place, head, why);
 }
 
 class Library : public RunLibrary {
@@ -39,7 +62,10 @@ class Library : public RunLibrary {
   bool prepareWatching(int place) override {
     std::string why;
     auto run = loadBestRun(place, why);
-    if (!run) return false;
+    if (!run) {
+      tellOnce(place, why);
+      return false;
+    }
     RunReplayer::shared().prepare(std::move(*run), true);
     return true;
   }
@@ -55,22 +81,17 @@ class StartListener : public RunStartListener {
 
 std::vector<bool> playableRows() {
   std::vector<bool> rows(GameDate::scoreHistroy.size(), false);
-  for (const auto& row : engine::SettingsStore::shared().storedRuns()) {
+  for (const auto& row : engine::SettingsStore::shared().storedRuns(kHeadBytes)) {
     if (row.place < 0 || row.place >= static_cast<int>(rows.size())) continue;
     std::string why;
-    if (check(row, why)) rows[row.place] = true;
+    if (listable(row, why)) rows[row.place] = true;
     else tellOnce(row.place, why);
   }
   return rows;
 }
 
 std::optional<RunRecording> loadBestRun(int place, std::string& why) {
-  for (const auto& row : engine::SettingsStore::shared().storedRuns()) {
-    if (row.place != place) continue;
-    auto run = check(row, why);
-    if (!run) tellOnce(place, why);
-    return run;
-  }
+  if (auto row = engine::SettingsStore::shared().storedRun(place)) return check(*row, why);
   why = place < static_cast<int>(GameDate::scoreHistroy.size()) ? "no recording is stored for it" : "there is no such record";
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The byte stream of a recording: writing and reading its pieces.
 #include "game/replay/byte_stream.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace replay {
@@ -64,6 +65,15 @@ int64_t Reader::signedVarint() {
   return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
 }
 
+int64_t Reader::signedIn(int64_t lo, int64_t hi) {
+  const int64_t v = signedVarint();
+  if (v < lo || v > hi) {
+    ok_ = false;
+    return lo;
+  }
+  return v;
+}
+
 uint32_t Reader::u32() {
   uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(byte()) << (8 * i);
@@ -74,14 +84,28 @@ float Reader::f32() {
   const uint32_t u = u32();
   float v;
   std::memcpy(&v, &u, 4);
+  // The recorder never writes a NaN or an infinity: one read is damage, never a value.
+  if (!std::isfinite(v)) {
+    ok_ = false;
+    return 0.0f;
+  }
   return v;
 }
 
-double Reader::f64() {
+double Reader::f64Any() {
   uint64_t u = 0;
   for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(byte()) << (8 * i);
   double v;
   std::memcpy(&v, &u, 8);
+  return v;
+}
+
+double Reader::f64() {
+  const double v = f64Any();
+  if (!std::isfinite(v)) {
+    ok_ = false;
+    return 0.0;
+  }
   return v;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of a recording's bytes: LEB128 varints (signed ones zigzag), floats and
 // doubles little-endian, texts with a varint length; and a reader that never reads past
-// the end (it turns not ok instead).
+// the end and never gives a NaN or an infinity (it turns not ok instead).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +26,14 @@ class Reader {
   int64_t signedVarint();
   float f32();
   double f64();
+  // A double as stored, NaN and infinities too (the caller judges it).
+  double f64Any();
   uint32_t u32();
   std::string_view text();
+  // A value read was out of its range: the bytes are damaged from here on.
+  void fail() { ok_ = false; }
+  // A signed varint that must lie in [lo, hi] (else fail() and lo).
+  int64_t signedIn(int64_t lo, int64_t hi);
 
  private:
   std::string_view b_;

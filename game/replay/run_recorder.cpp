@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/engine.h"
+#include "engine/store/run_tables.h"
 #include "game/car/car.h"
 #include "game/car/car_controller.h"
 #include "game/shared/game_state.h"
@@ -17,6 +18,11 @@
 #include "game/ui/race/ui_controller.h"
 
 namespace replay {
+
+// A session the recorder could write is never one its reader refuses, nor one the save
+// cannot keep.
+static_assert(kStreamCap + (size_t{1} << 16) <= kMaxRecordingBytes);
+static_assert(kMaxRecordingBytes <= engine::run_tables::kMaxBlobBytes);
 
 namespace {
 constexpr size_t kItemsReserve = 1024;
@@ -110,7 +116,9 @@ void RunRecorder::beforeStart(bool restart) {
   pending_.saved = GameDate::snapshot();
   pending_.looks = LongLivedLooks::capture();
   // Readings are kept as differences from here; those of this frame so far belong to it.
-  pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::systemTicks() : clockReads_.front();
+  // Without one, the origin is the game's own clock (the virtual one in a headless run, so
+  // the same seed and script store the same bytes), read without counting as a reading.
+  pending_.clockTicks = clockReads_.empty() ? engine::DateTimeClock::peekTicks() : clockReads_.front();
 }
 
 void RunRecorder::noteFrameEnd() {

@@ -2,7 +2,11 @@
 #include "game/replay/run_recording.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+
+#include "engine/core/time.h"
 
 namespace replay {
 
@@ -10,6 +14,17 @@ namespace {
 
 constexpr char kMagic[4] = {'H', 'W', 'R', 'N'};
 constexpr uint64_t kMaxHistory = 64;
+
+// What a header may hold; anything else is damage. The limits are far beyond any session
+// and keep a replay's start to a moment: the generator is wound forward by its draws, the
+// loop catches up its fixed steps from the accumulator, and each frame runs its time's
+// steps at the time scale.
+constexpr uint64_t kMaxDraws = uint64_t{1} << 26;   // about a third of a second to wind
+constexpr double kMaxClockSeconds = 1.0e9;          // about 31 years of play
+constexpr double kMaxTimeScale = 16.0;              // the game itself uses 0 and 1
+constexpr int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31, the last date-time
+
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 void putSaved(std::string& out, const GameDate::Snapshot& s) {
   putSigned(out, s.EquippedCar);
@@ -35,7 +50,8 @@ void putSaved(std::string& out, const GameDate::Snapshot& s) {
   }
 }
 
-int readInt(Reader& r) { return static_cast<int>(r.signedVarint()); }
+// A stored int: one that does not fit is damage, never a wrapped value.
+int readInt(Reader& r) { return static_cast<int>(r.signedIn(INT_MIN, INT_MAX)); }
 
 bool readSaved(Reader& r, GameDate::Snapshot& s) {
   s.EquippedCar = readInt(r);
@@ -92,19 +108,24 @@ std::string encode(const RunRecording& run) {
   return out;
 }
 
-std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why) {
+HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version, RunRecording& run, std::string& why) {
   if (version != kVersion) {
     why = "recording format " + std::to_string(version) + " is not known to this game (it reads " + std::to_string(kVersion) + ")";
-    return std::nullopt;
+    return HeaderRead::Damaged;
   }
+  if (wholeSize > kMaxRecordingBytes) {
+    why = "the recording is larger than any this game writes (" + std::to_string(wholeSize) + " bytes)";
+    return HeaderRead::Damaged;
+  }
+  const bool cut = bytes.size() < wholeSize;
   if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
     why = "not a run recording";
-    return std::nullopt;
+    return bytes.size() < 4 && cut ? HeaderRead::NeedMore : HeaderRead::Damaged;
   }
   Reader r(bytes.substr(4));
-  RunRecording run;
+  run = RunRecording{};
   RunStart& s = run.start;
-  s.seed = static_cast<int32_t>(r.signedVarint());
+  s.seed = static_cast<int32_t>(r.signedIn(INT32_MIN, INT32_MAX));
   s.draws = r.varint();
   s.realTime = r.f64();
   s.scaledTime = r.f64();
@@ -113,9 +134,14 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   s.delta = r.f32();
   s.unscaledDelta = r.f32();
   s.smoothDelta = r.f32();
-  s.frames = r.signedVarint();
-  s.clockTicks = r.signedVarint();
-  const bool savedOk = readSaved(r, s.saved) && s.statics.read(r) && s.looks.read(r);
+  s.frames = r.signedIn(0, INT64_MAX);
+  s.clockTicks = r.signedIn(0, kMaxTicks);
+  constexpr double step = engine::Time::kFixedDeltaTime, maxDelta = engine::Time::kMaxDeltaTime * kMaxTimeScale;
+  if (s.draws > kMaxDraws || !within(s.realTime, 0.0, kMaxClockSeconds) || !within(s.scaledTime, 0.0, kMaxClockSeconds) ||
+      !within(s.accumulator, -step, step) || !within(s.timeScale, 0.0, kMaxTimeScale) || !within(s.delta, 0.0, maxDelta) ||
+      !within(s.unscaledDelta, 0.0, engine::Time::kMaxDeltaTime) || !within(s.smoothDelta, 0.0, maxDelta))
+    r.fail();
+  const bool savedOk = r.ok() && readSaved(r, s.saved) && s.statics.read(r) && s.looks.read(r);
   run.score = readInt(r);
   run.car = std::string(r.text());
   const uint64_t runFrame = r.varint();
@@ -123,23 +149,58 @@ std::optional<RunRecording> decode(std::string_view bytes, int version, std::str
   run.runFrame = static_cast<uint32_t>(std::min<uint64_t>(runFrame, UINT32_MAX));
   run.frameCount = static_cast<uint32_t>(std::min<uint64_t>(frameCount, UINT32_MAX));
   run.seconds = r.f64();
+  if (!within(run.seconds, 0.0, kMaxClockSeconds)) r.fail();
   r.text();
   const uint64_t n = r.varint();
   const size_t at = r.position();
-  if (!r.ok() || !savedOk || frameCount > UINT32_MAX || runFrame >= frameCount || n != bytes.size() - 4 - at) {
+  if ((!r.ok() || !savedOk) && cut) {
+    // Maybe only cut where the caller stopped reading: the whole recording tells.
     why = "the recording is damaged or cut short";
+    return HeaderRead::NeedMore;
+  }
+  if (!r.ok() || !savedOk || frameCount > UINT32_MAX || runFrame >= frameCount || wholeSize < 4 + at || n != wholeSize - 4 - at) {
+    why = "the recording is damaged or cut short";
+    return HeaderRead::Damaged;
+  }
+  run.streamOffset = 4 + at;
+  return HeaderRead::Ok;
+}
+
+std::optional<RunRecording> decode(std::string_view bytes, int64_t version, std::string& why) {
+  RunRecording run;
+  const HeaderRead h = readHeader(bytes, bytes.size(), version, run, why);
+  if (h != HeaderRead::Ok) {
+    if (h == HeaderRead::NeedMore) why = "the recording is damaged or cut short";
     return std::nullopt;
   }
-  run.stream.assign(bytes.substr(4 + at));
-  // Every frame must read: a damaged stream is refused before it is shown.
+  run.stream.assign(bytes.substr(run.streamOffset));
+  // Every frame must read, and a checksum must come at every point the recorder sets one:
+  // a damaged stream is refused before it is shown, and no stored run can play on for
+  // long without being checked against the race.
   engine::InputState scratch;
   Frame f;
   f.input = &scratch;
-  FrameCursor cursor(run.stream, s.clockTicks);
+  FrameCursor cursor(run.stream, run.start.clockTicks);
   uint32_t frames = 0;
-  while (cursor.next(f)) ++frames;
+  double runSeconds = 0.0, nextCheck = kChecksumSeconds;
+  uint64_t sinceCheck = 0;
+  bool checksOk = true;
+  while (checksOk && cursor.next(f)) {
+    if (frames++ == 0) continue;  // the recorder starts counting run time after the first frame
+    runSeconds += f.seconds;
+    const bool due = runSeconds + 1e-9 >= nextCheck;
+    if (due != f.check.has_value() || ++sinceCheck > kMaxFramesPerCheck) checksOk = false;
+    if (f.check) {
+      nextCheck += kChecksumSeconds;
+      sinceCheck = 0;
+    }
+  }
+  if (!checksOk) {
+    why = "the recording's checksums are missing or out of place";
+    return std::nullopt;
+  }
   if (!cursor.ok() || frames != run.frameCount) {
-    why = "the recording's frames are damaged";
+    why = cursor.badFrameTime() ? "the recording holds a frame time that is negative, not a number or out of range" : "the recording's frames are damaged";
     return std::nullopt;
   }
   return run;
@@ -185,7 +246,13 @@ bool FrameCursor::next(Frame& f) {
           seconds_ = static_cast<double>(tenths_) / 10000.0;
         } else {
           tenths_ = -1;
-          seconds_ = r_.f64();
+          seconds_ = r_.f64Any();
+          // The recorder keeps the frame times it measured: never negative, never more than
+          // the whole tenths of a millisecond can say, never a NaN or an infinity.
+          if (r_.ok() && !(seconds_ >= 0.0 && seconds_ <= kMaxFrameSeconds)) {
+            badTime_ = bad_ = true;
+            return false;
+          }
         }
         break;
       case Item::Key: {
@@ -245,10 +312,16 @@ bool FrameCursor::next(Frame& f) {
         f.buttons.push_back(std::move(b));
         break;
       }
-      case Item::Clock:
-        lastClock_ += r_.signedVarint();
+      case Item::Clock: {
+        int64_t next = 0;
+        if (__builtin_add_overflow(lastClock_, r_.signedVarint(), &next) || next < 0 || next > kMaxTicks) {
+          bad_ = true;
+          return false;
+        }
+        lastClock_ = next;
         f.clock.push_back(lastClock_);
         break;
+      }
       case Item::Check:
         f.check = r_.u32();
         break;

@@ -16,6 +16,8 @@
 // millisecond off the last: a window's frames). Numbers are LEB128 varints (signed ones
 // zigzag), floats 4 bytes and doubles 8 bytes little-endian, texts a varint length and
 // their bytes.
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +35,14 @@ namespace replay {
 inline constexpr int kVersion = 2;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
+// No frame stream passes more frames than this between two checksums (a second of the
+// fastest loop the game runs, twice over): frames that take no time cannot hold one off.
+inline constexpr uint64_t kMaxFramesPerCheck = 200000;
+// The longest frame time a recording can hold (what whole tenths of a millisecond can say).
+inline constexpr double kMaxFrameSeconds = INT32_MAX / 10000.0;
+// The largest recording this game reads: its recorder's stream room and far more than any
+// header. A larger blob is refused before it is loaded.
+inline constexpr size_t kMaxRecordingBytes = (size_t{1} << 20) + (size_t{1} << 18);
 
 struct RunStart {
   int32_t seed = 0;          // the generator's last seed ...
@@ -75,11 +85,18 @@ struct RunRecording {
   uint32_t frameCount = 0;  // frames in the stream (the session up to the run's end)
   double seconds = 0.0;     // run time they cover
   std::string stream;
+  size_t streamOffset = 0;  // where the stream begins in the stored bytes (read, not written)
 };
 
 std::string encode(const RunRecording& run);
-// Null with the reason when the bytes are not a recording of this version or are cut.
-std::optional<RunRecording> decode(std::string_view bytes, int version, std::string& why);
+// Null with the reason when the bytes are not a recording of this version, are cut, hold a
+// header value out of range (a NaN, an infinity, a clock or a count no session reaches), a
+// negative or non-finite frame time, or miss a checksum the recorder sets.
+std::optional<RunRecording> decode(std::string_view bytes, int64_t version, std::string& why);
+// The header alone (no stream), from the first bytes of a recording of `wholeSize` bytes:
+// enough to list a stored run without loading it. NeedMore: the bytes end inside the header.
+enum class HeaderRead { Ok, Damaged, NeedMore };
+HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version, RunRecording& run, std::string& why);
 
 // One decoded frame of the stream.
 struct Frame {
@@ -101,6 +118,8 @@ class FrameCursor {
   // end or when the stream is damaged (then ok() is false).
   bool next(Frame& f);
   bool ok() const { return r_.ok() && !bad_; }
+  // The stream failed at a frame time out of range.
+  bool badFrameTime() const { return badTime_; }
 
  private:
   Reader r_;
@@ -109,6 +128,7 @@ class FrameCursor {
   uint64_t idleLeft_ = 0;
   int64_t lastClock_ = 0;
   bool bad_ = false;
+  bool badTime_ = false;
 };
 
 }  // namespace replay

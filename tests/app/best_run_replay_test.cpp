@@ -39,7 +39,7 @@ long storedBytes(const std::string& file, int place) {
   long n = 0;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT length(data) FROM runs WHERE place = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT length(r.data) FROM run_places p JOIN recordings r ON r.id = p.recording WHERE p.place = ?1", -1, &st, nullptr) == SQLITE_OK) {
       sqlite3_bind_int(st, 1, place);
       if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
     }

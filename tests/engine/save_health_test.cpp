@@ -371,3 +371,48 @@ TEST_F(SaveHealthTest, ReadableSaveInAReadOnlyFolderOrOnAFullDiskLoadsItsValues)
     EXPECT_EQ(failure, "");
   }
 }
+
+namespace {
+
+// A save whose last committed values are still in its -wal (the game was killed, or the
+// file was copied with its -wal but not its -shm) in a folder that cannot be written: the
+// values shown are the committed ones, not the older ones in the file itself.
+TEST_F(SaveHealthTest, ReadOnlyFolderShowsTheValuesCommittedToTheWal) {
+  const fs::path place = dir_.path() / "ro-wal";
+  fs::create_directories(place);
+  const std::string save = (place / "prefs.sqlite3").string();
+  std::string skipped;
+  const std::string failure = runInUnwritablePlace(place, Unwritable::ReadOnlyFolder, [&](bool prepared) -> std::string {
+    if (!prepared) {
+      SettingsStore s;
+      if (!s.open(save) || !s.setInt("Trivox_gold", 10000)) return "the save could not be written before";
+      s.close();
+      // 7777 committed to the -wal only, and the -wal kept as a killed game leaves it.
+      sqlite3* db = nullptr;
+      sqlite3_open(save.c_str(), &db);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      const bool ok = sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE prefs SET value = 7777 WHERE key = 'Trivox_gold'", nullptr,
+                                   nullptr, nullptr) == SQLITE_OK;
+      sqlite3_close(db);
+      std::error_code ec;
+      fs::remove(save + "-shm", ec);
+      if (!ok || !fs::exists(save + "-wal") || fs::file_size(save + "-wal") == 0) return "no committed value was left in the -wal";
+      return {};
+    }
+    SettingsStore s;
+    if (s.open(save)) return "open() said the writes reach the file";
+    std::string out;
+    if (s.getInt("Trivox_gold") != 7777) out += "gold read " + std::to_string(s.getInt("Trivox_gold")) + ", not the committed 7777; ";
+    SettingsStore copy;
+    copy.openCopy(save);
+    if (copy.getInt("Trivox_gold") != 7777) out += "the read-only copy read " + std::to_string(copy.getInt("Trivox_gold")) + "; ";
+    return out;
+  }, skipped);
+  if (!skipped.empty()) {
+    std::cout << "[ SKIPPED  ] " << skipped << "\n";
+    return;
+  }
+  EXPECT_EQ(failure, "");
+}
+
+}  // namespace

@@ -153,10 +153,10 @@ TEST_F(RecordsWindowRuns, ADamagedOrUnknownRecordingKeepsItsRowWithoutAPlayButto
   GameDate::saveHistoryScore(700, "Blaze");
   GameDate::saveHistoryScore(600, "Comet");
   const std::string good = FakeArchive::recordingFor(700, "Blaze");
-  spoilRow(data_.dir().prefsFile(), 1, "UPDATE runs SET data = ?2 WHERE place = ?1", good.substr(0, good.size() - 3));
-  spoilRow(data_.dir().prefsFile(), 2, "UPDATE runs SET version = 99 WHERE place = ?1");
+  spoilRow(data_.dir().prefsFile(), 1, "UPDATE recordings SET data = ?2 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)", good.substr(0, good.size() - 3));
+  spoilRow(data_.dir().prefsFile(), 2, "UPDATE recordings SET version = 99 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)");
   // Whole, but another run's: the row must not offer it.
-  spoilRow(data_.dir().prefsFile(), 3, "UPDATE runs SET data = ?2 WHERE place = ?1", good);
+  spoilRow(data_.dir().prefsFile(), 3, "UPDATE recordings SET data = ?2 WHERE id = (SELECT recording FROM run_places WHERE place = ?1)", good);
   store().open(data_.dir().prefsFile());
 
   testing::internal::CaptureStderr();

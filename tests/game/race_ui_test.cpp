@@ -424,6 +424,60 @@ TEST_F(RaceUi, PauseDuringTheCountdownAndDuringACrashResumesThere) {
   EXPECT_EQ(GameState::state, S::Crash);
 }
 
+// Leaving the game (the app or tab in the background, the window's focus lost, the phone
+// turned the wrong way) shows as a frame or more out of focus.
+struct FocusLossCase {
+  const char* name;
+  int framesBefore;      // frames after the build: 60 is the countdown, 400 the race
+  bool pausedFirst;      // the pause window is open when the player leaves
+  bool over;             // the run has ended
+  S want;
+  bool pauseWindow;
+};
+
+class RaceUiFocusLoss : public RaceUi, public ::testing::WithParamInterface<FocusLossCase> {};
+
+TEST_P(RaceUiFocusLoss, LeavingPausesARunningRaceAndNothingElse) {
+  const FocusLossCase& c = GetParam();
+  build();
+  bool focused = true;
+  auto touchHook = eng->inputHook;
+  eng->inputHook = [&](engine::InputState& st) {
+    touchHook(st);
+    st.focused = focused;
+  };
+  frames(c.framesBefore);
+  if (c.pausedFirst) {
+    click(obj("PauseBtn"));
+    frames(7);
+    ASSERT_EQ(GameState::state, S::Pause);
+  }
+  if (c.over) endRun();
+  const S before = GameState::state;
+  focused = false;
+  frames(1);
+  focused = true;
+  frames(20);
+  EXPECT_EQ(GameState::state, c.want);
+  EXPECT_EQ(shown(ui->GameWindow_Pause), c.pauseWindow);
+  if (c.want == S::Pause && !c.pausedFirst) {
+    EXPECT_EQ(GameState::preState, before);
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
+  }
+  // Coming back resumes nothing by itself; the next leaving finds the window open.
+  focused = false;
+  frames(30);
+  EXPECT_EQ(GameState::state, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RaceUiFocusLoss,
+    ::testing::Values(FocusLossCase{"InTheCountdown", 60, false, false, S::Pause, true},
+                      FocusLossCase{"InTheRace", 400, false, false, S::Pause, true},
+                      FocusLossCase{"WithThePauseWindowOpen", 400, true, false, S::Pause, true},
+                      FocusLossCase{"AfterTheRunEnded", 400, false, true, S::Over, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RaceUi, PauseNotificationsReachSubscribersInOrder) {
   build();
   toPlay();

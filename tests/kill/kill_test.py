@@ -49,7 +49,14 @@ def read_save(path):
         tables = {r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table'")}
         prefs = dict(db.execute("SELECT key, value FROM prefs")) if "prefs" in tables else {}
         board = dict(db.execute("SELECT board, score FROM leaderboard")) if "leaderboard" in tables else {}
-        runs = {p: (v, bytes(d)) for p, v, d in db.execute("SELECT place, version, data FROM runs")} if "runs" in tables else {}
+        runs = {}
+        if {"run_places", "recordings"} <= tables:
+            runs = {p: (v, bytes(d)) for p, v, d in db.execute(
+                "SELECT p.place, r.version, r.data FROM run_places p JOIN recordings r ON r.id = p.recording")}
+            # A recording no place refers to is a leftover the game should have deleted.
+            orphans = db.execute("SELECT count(*) FROM recordings WHERE id NOT IN (SELECT recording FROM run_places)").fetchone()[0]
+            if orphans:
+                integrity = f"{orphans} recordings belong to no place"
     finally:
         db.close()
     return integrity, prefs, board, runs

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { run, summaryOf, tempDir } = require('./support/game');
+const { ROOT, WEB_JS, run, summaryOf, tempDir, spawnSync } = require('./support/game');
 
 test('the same seed gives the same summary and trace as the native build', async (t) => {
   const dir = tempDir('same');
@@ -21,12 +21,15 @@ test('the same seed gives the same summary and trace as the native build', async
     // A crash, the game-over window and a repair on the way (this seed's run today).
     { name: 'bot, seed 9, 300 s', args: ['--autopilot', '--seed', '9', '--seconds', '300'], crashes: true },
     { name: 'script, seed 11', args: ['--script', script, '--seed', '11', '--seconds', '30'] },
+    // Straight into the race: the scene holds every road part's generated art.
+    { name: 'race scene, seed 5', args: ['--scene', 'Scene_Game', '--seed', '5', '--seconds', '20'] },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
       const traces = { native: path.join(dir, `${c.name}.native.jsonl`), web: path.join(dir, `${c.name}.web.jsonl`) };
+      const dumps = { native: path.join(dir, `${c.name}.native.json`), web: path.join(dir, `${c.name}.web.json`) };
       const [n, w] = await Promise.all(['native', 'web'].map((kind) =>
-        run(kind, ['--headless', '--summary', '--trace', traces[kind], ...c.args])));
+        run(kind, ['--headless', '--summary', '--trace', traces[kind], '--dump-scene', dumps[kind], ...c.args])));
       assert.strictEqual(n.status, 0, n.stderr);
       assert.strictEqual(w.status, 0, w.stderr);
       const ns = summaryOf(n.stdout), ws = summaryOf(w.stdout);
@@ -38,6 +41,12 @@ test('the same seed gives the same summary and trace as the native build', async
       const first = nt.findIndex((line, i) => line !== wt[i]);
       assert.strictEqual(first, -1, `traces part at line ${first + 1}:\nnative ${nt[first]}\nweb    ${wt[first]}`);
       assert.strictEqual(wt.length, nt.length);
+      // Every object the scene holds at the end, the generated art's bounds among them.
+      const nd = fs.readFileSync(dumps.native), wd = fs.readFileSync(dumps.web);
+      if (!nd.equals(wd)) {
+        const at = nd.findIndex((b, i) => b !== wd[i]);
+        assert.fail(`scene dumps part at byte ${at}:\nnative ${nd.subarray(Math.max(0, at - 200), at + 80)}\nweb    ${wd.subarray(Math.max(0, at - 200), at + 80)}`);
+      }
     });
   }
 });
@@ -62,6 +71,22 @@ test('command-line errors give the same one line and status', async (t) => {
     { args: ['--seconds', '1'], line: /^highway: cannot open the window: node has no page to draw in \(run with --headless/ },
     { args: ['--headless', '--screenshot', path.join(dir, 'x.png'), '--at', '1'], line: /^highway: --screenshot needs OpenGL: node has no WebGL$/ },
   ];
+  await t.test('the README\'s node command, as written, and a missing WebAssembly file', async () => {
+    const readme = fs.readFileSync(path.join(ROOT, 'README.md'), 'utf8').replace(/\n/g, ' ');
+    const m = /`(node build\/web\/highway\.js [^`]*)`/.exec(readme);
+    assert.ok(m, 'the README shows no node command');
+    const args = m[1].split(/\s+/).slice(2);
+    const [n, w] = await Promise.all([run('native', args), run('web', args)]);
+    assert.strictEqual(w.status, 0, w.stderr);
+    assert.deepStrictEqual(summaryOf(w.stdout), summaryOf(n.stdout));
+    // Without its .wasm the script says so in one line.
+    const lone = path.join(dir, 'lone');
+    fs.mkdirSync(lone);
+    fs.copyFileSync(WEB_JS, path.join(lone, 'highway.js'));
+    const r = spawnSync(process.execPath, [path.join(lone, 'highway.js'), '--headless', '--seconds', '1'], { encoding: 'utf8' });
+    assert.strictEqual(r.status, 1, r.stderr);
+    assert.match(r.stderr, /^highway: cannot read .*lone\/highway\.wasm: ENOENT\n$/);
+  });
   for (const c of nodeOnly) {
     await t.test(`under node: ${c.args.join(' ')}`, async () => {
       const w = await run('web', c.args);

@@ -254,6 +254,8 @@ void UIController::update() {
   if (auto* eng = engine::Engine::current()) {
     const auto& in = eng->input();
     if (in.keyDown(engine::Key::Escape) || in.buttonDown(engine::PadButton::Back)) onBackKey();
+    if (wasFocused_ && !in.focused) onFocusLost();
+    wasFocused_ = in.focused;
   }
 }
 

@@ -245,6 +245,9 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   // --- desktop: Escape or the gamepad's Back ---
   // Opens the pause window during a run; in the pause window, resumes.
   void onBackKey();
+  // The player left (the app or tab went to the background, the window lost focus, the
+  // phone turned the wrong way): a running race pauses as the pause button pauses it.
+  void onFocusLost();
 
   // The race window open on top: "none", "pause", "gameover", "rate" or "loading".
   const char* openWindow() const;
@@ -257,6 +260,7 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   void describe(engine::JsonWriter& out) const override;
 
  private:
+  bool wasFocused_ = true;
   void lookUp();
   void attach(engine::Button* b, void (UIController::*handler)());
   void fade();

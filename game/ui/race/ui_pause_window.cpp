@@ -184,6 +184,12 @@ void UIController::Pause_VibrateEnableBtnClick() {
   show(Pause_VibrateBtn);
 }
 
+void UIController::onFocusLost() {
+  // Unlike the back key this never resumes: a player who comes back finds the pause window.
+  if (sceneToload || shown(GameWindow_Pause)) return;
+  onBackKey();
+}
+
 void UIController::onBackKey() {
   if (sceneToload) return;
   if (shown(GameWindow_Pause)) {

@@ -32,7 +32,11 @@ class Browser {
   static async launch({ width, height, extraArgs = [] } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'highway-chromium-'));
     const args = [
-      '--headless', '--no-sandbox', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      '--headless', '--no-first-run', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
+      // Nothing but the test's own server: no updates, syncing or background fetches.
+      '--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      // Chromium's sandbox refuses to run as root.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
       // No GPU here: WebGL 2 on the software rasterizer.
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
@@ -144,8 +148,11 @@ class Page {
     await this.send('Page.navigate', { url });
   }
 
+  // Reloads and returns once the new document is there (not while the old one still answers).
   async reload() {
+    await this.evaluate('window.__beforeReload = true');
     await this.send('Page.reload', { ignoreCache: true });
+    await this.waitFor('!window.__beforeReload', 30000, 'the reloaded page');
   }
 
   async evaluate(expression) {
@@ -171,6 +178,18 @@ class Page {
     // Held long enough to span frames even when the page draws slowly.
     await new Promise((r) => setTimeout(r, 250));
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A mouse press and release at CSS pixel (x, y), as a desktop browser's player clicks.
+  async click(x, y) {
+    await this.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+    await new Promise((r) => setTimeout(r, 250));
+    await this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  }
+
+  // The game's loaded scene objects, as --dump-scene writes them.
+  async sceneDump() {
+    return JSON.parse(await this.evaluate('Module.UTF8ToString(Module._highway_scene_dump())'));
   }
 
   async screenshotPng() {

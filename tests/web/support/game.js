@@ -32,7 +32,7 @@ function run(kind, args, { cwd } = {}) {
   const dir = tempDir('run');
   const full = args.includes('--save') ? args : [...args, '--save', path.join(dir, 'prefs.sqlite3')];
   const cmd = kind === 'web' ? process.execPath : nativeBinary();
-  const argv = kind === 'web' ? ['--no-experimental-fetch', WEB_JS, ...full] : full;
+  const argv = kind === 'web' ? [WEB_JS, ...full] : full;
   return new Promise((resolve, reject) => {
     const child = spawn(cmd, argv, { cwd: cwd || dir, env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
     let stdout = '', stderr = '';
@@ -108,6 +108,32 @@ function differs(a, b, i, tolerance) {
   return Math.abs(a[i] - b[i]) > tolerance || Math.abs(a[i + 1] - b[i + 1]) > tolerance || Math.abs(a[i + 2] - b[i + 2]) > tolerance;
 }
 
+// The picture as a grid of cols x rows cells, each the mean colour of its pixels: two
+// pictures of one scene drawn at different pixel counts (and scaled by the browser) compare
+// cell by cell, while a picture drawn in the wrong place or at the wrong scale does not.
+function cells(img, cols, rows) {
+  const out = new Float64Array(cols * rows * 3);
+  const n = new Float64Array(cols * rows);
+  for (let y = 0; y < img.height; ++y) {
+    const cy = Math.min(rows - 1, Math.floor((y * rows) / img.height));
+    for (let x = 0; x < img.width; ++x) {
+      const cx = Math.min(cols - 1, Math.floor((x * cols) / img.width));
+      const c = cy * cols + cx, i = (y * img.width + x) * 4;
+      out[c * 3] += img.rgba[i];
+      out[c * 3 + 1] += img.rgba[i + 1];
+      out[c * 3 + 2] += img.rgba[i + 2];
+      ++n[c];
+    }
+  }
+  for (let c = 0; c < cols * rows; ++c) for (let k = 0; k < 3; ++k) out[c * 3 + k] /= Math.max(1, n[c]);
+  return out;
+}
+
+function cellDiffers(a, b, c, tolerance) {
+  return Math.abs(a[c * 3] - b[c * 3]) > tolerance || Math.abs(a[c * 3 + 1] - b[c * 3 + 1]) > tolerance ||
+    Math.abs(a[c * 3 + 2] - b[c * 3 + 2]) > tolerance;
+}
+
 // --- where a button is ------------------------------------------------------------------------
 // Taps the native game at each point of a grid (one short headless run each) after the
 // `before` script lines, and keeps the points where the run ends as `hit(summary, status)`
@@ -142,4 +168,4 @@ async function findTapPoint({ width, height, tapAt, before = [], after = [], sec
   return { x: best[0], y: best[1], hits: hits.length };
 }
 
-module.exports = { ROOT, WEB_JS, nativeBinary, tempDir, run, summaryOf, readPng, differs, findTapPoint, spawnSync };
+module.exports = { ROOT, WEB_JS, nativeBinary, tempDir, run, summaryOf, readPng, differs, cells, cellDiffers, findTapPoint, spawnSync };
