@@ -9,6 +9,7 @@
 #include "engine/platform/engine.h"
 #include "engine/ui/ui_input.h"
 #include "game/car/car.h"
+#include "game/game.h"
 #include "game/car/car_controller.h"
 #include "game/race/game_controller.h"
 #include "game/shared/game_state.h"
@@ -21,6 +22,13 @@ namespace app {
 
 namespace {
 using S = GameState::State;
+
+// A click as a player's would be: recorded with the run (no input shows it).
+bool click(engine::Engine& eng, const char* name) {
+  if (!engine::clickByName(eng.world(), name)) return false;
+  game::noteScriptButton(0, name);
+  return true;
+}
 // Close enough to the lane centre to stop steering; the car keeps drifting a little.
 constexpr float kDeadBand = 0.35f;
 // How far ahead the bot looks, and the room it wants beside itself to cross a lane.
@@ -131,13 +139,13 @@ void Autopilot::inHall(engine::Engine& eng) {
       return;
     }
     if (errand_ < std::size(kHallErrands)) {
-      engine::clickByName(eng.world(), kHallErrands[errand_++]);
+      click(eng, kHallErrands[errand_++]);
       nextPress_ = now + (errand_ > 5 ? 4.0 : kErrandGap);
       return;
     }
     errandsDue_ = false;
   }
-  if (engine::clickByName(eng.world(), "PlayBtn")) nextPress_ = now + 2.0;
+  if (click(eng, "PlayBtn")) nextPress_ = now + 2.0;
 }
 
 void Autopilot::restartWhenOver(engine::Engine& eng) {
@@ -150,21 +158,21 @@ void Autopilot::restartWhenOver(engine::Engine& eng) {
   if (now - overSince_ < kRestartDelay) return;
   // As a player would: turn the rate dialog down if it asks, then press the game-over
   // window's restart button; without a window, restart directly.
-  if (engine::clickByName(eng.world(), "CancelBtn")) return;
+  if (click(eng, "CancelBtn")) return;
   overSince_ = -1.0;
   // A repair (an item, or a video when none is left) once per run; every tenth run ends
   // with a trip to the hall.
-  if (!repairedThisRun_ && engine::clickByName(eng.world(), "RepaireBtn")) {
+  if (!repairedThisRun_ && click(eng, "RepaireBtn")) {
     repairedThisRun_ = true;
     return;
   }
-  if (++runsOver_ % kRunsPerHallTrip == 0 && engine::clickByName(eng.world(), "MenuBtn")) {
+  if (++runsOver_ % kRunsPerHallTrip == 0 && click(eng, "MenuBtn")) {
     errandsDue_ = true;
     errand_ = 0;
     hallSince_ = -1.0;
     return;
   }
-  if (engine::clickByName(eng.world(), "RestartBtn")) return;
+  if (click(eng, "RestartBtn")) return;
   if (auto* game = GameController::instance) game->retry();
 }
 

@@ -29,6 +29,7 @@ struct NumberOption {
   const char* flag;
   const char* what;  // "a whole number", "a number of seconds"
   double lo, hi;
+  const char* label = nullptr;  // what --help calls the value, when neither INT nor SECONDS
 };
 
 constexpr double kNoUpperLimit = std::numeric_limits<double>::infinity();
@@ -43,7 +44,7 @@ std::string expectation(const NumberOption& n) {
 // "INT 1..100000", "SECONDS >= 0": what --help shows for the option.
 std::string typeLabel(const NumberOption& n) {
   const bool whole = std::string_view(n.what) == "a whole number";
-  std::string label = whole ? "INT" : "SECONDS";
+  std::string label = n.label ? n.label : whole ? "INT" : "SECONDS";
   auto num = [](double v) { return std::to_string(static_cast<long long>(v)); };
   if (n.hi == kNoUpperLimit) return label + " >= " + num(n.lo);
   return label + " " + num(n.lo) + ".." + num(n.hi);
@@ -77,7 +78,7 @@ constexpr NumberOption kSeconds{"--seconds", "a number of seconds", 0, kNoUpperL
 constexpr NumberOption kSeed{"--seed", "a whole number", -2147483648.0, 2147483647.0};
 constexpr NumberOption kTraceEvery{"--trace-every", "a whole number", 1, 2147483647.0};
 constexpr NumberOption kAt{"--at", "a number of seconds", 0, kNoUpperLimit};
-constexpr NumberOption kReplayBest{"--replay-best", "a rank from 1 to 10", 1, 10};
+constexpr NumberOption kReplayBest{"--replay-best", "a rank", 1, 10, "RANK"};
 // As large as a recording's screen may be.
 constexpr int kMaxScreenSide = 16384;
 
@@ -129,7 +130,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   cli.add_flag("--verbose", o.verbose, "log to stderr");
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)")->type_name("FILE");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame (its own seed and frame times)")->type_name("FILE");
-  auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's N-th best run back headless (its trace is the run's)");
+  auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's RANK-th best stored run back headless, 1 the best (its trace is the run's)");
   std::string board;
   auto* boardOpt = cli.add_option("--board", board, "the online board's address (http://host:port), kept in the save for later starts; off forgets it")->type_name("URL");
   auto* dailyOpt = cli.add_option("--daily-date", o.dailyDate, "the UTC day whose road the DAILY button races (default: today)")->type_name("YYYY-MM-DD");
@@ -140,6 +141,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   replayBestOpt->excludes(cli.get_option("--script"));
   replayBestOpt->excludes(cli.get_option("--autopilot"));
   replayBestOpt->excludes(cli.get_option("--scene"));
+  // A stored run brings its own seed and frame times, as a --replay recording does.
+  replayBestOpt->excludes(fpsOpt);
+  replayBestOpt->excludes(seedOpt);
   replayOpt->excludes(recordOpt);
   replayOpt->excludes(sizeOpt);
   replayOpt->excludes(cli.get_option("--script"));

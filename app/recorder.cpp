@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "app/script.h"
@@ -22,6 +23,53 @@ std::string exactF(float v) {
   std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
   return buf;
 }
+
+// A stored run's bytes go in base64, in lines of at most this many characters (well under
+// the script reader's line limit, whatever the recording's size).
+constexpr size_t kRunChunk = 49152;
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64[v & 63] : '=';
+  }
+  return out;
+}
+
+// Appends the decoded text to `out`; false when it is not base64.
+bool unbase64(std::string_view text, std::string& out) {
+  if (text.size() % 4 != 0) return false;
+  auto value = [](char c) -> int {
+    const char* p = std::strchr(kBase64, c);
+    return c && p ? static_cast<int>(p - kBase64) : -1;
+  };
+  for (size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + static_cast<size_t>(k)];
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        v[k] = 0;
+        ++pad;
+      } else if (pad || (v[k] = value(c)) < 0) {
+        return false;
+      }
+    }
+    const uint32_t w = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+    out += static_cast<char>(w >> 16);
+    if (pad < 2) out += static_cast<char>((w >> 8) & 255);
+    if (pad < 1) out += static_cast<char>(w & 255);
+  }
+  return true;
+}
 }  // namespace
 
 bool Recorder::open(const std::string& path, const RecordStart& start, std::string& error) {
@@ -38,6 +86,12 @@ bool Recorder::open(const std::string& path, const RecordStart& start, std::stri
     if (isInt) head += "#! pref " + encodeWord(key) + " int " + std::to_string(i) + "\n";
     else head += "#! pref " + encodeWord(key) + " text " + encodeWord(text) + "\n";
   });
+  // Each stored run as one or more lines "#! run PLACE VERSION BASE64", joined in order.
+  for (const auto& run : engine::SettingsStore::shared().storedRuns()) {
+    const std::string text = base64(run.data);
+    for (size_t at = 0; at < text.size() || at == 0; at += kRunChunk)
+      head += "#! run " + std::to_string(run.place) + " " + std::to_string(run.version) + " " + text.substr(at, kRunChunk) + "\n";
+  }
   first_ = true;
   if (!out_.write(head)) {
     error = out_.error();
@@ -163,6 +217,15 @@ bool readReplayStart(std::string_view text, ReplayStart& out, std::string& error
         p.text = decodeWord(value);
       }
       if (ok) out.prefs.push_back(std::move(p));
+    } else if (what == "run") {
+      ReplayStart::Run r;
+      std::string data;
+      ok = static_cast<bool>(words >> r.place >> r.version) && r.place >= 0 && r.place < 64;
+      words >> data;
+      // A run's further lines continue the one before them.
+      const bool more = !out.runs.empty() && out.runs.back().place == r.place && out.runs.back().version == r.version;
+      ok = ok && unbase64(data, more ? out.runs.back().data : r.data);
+      if (ok && !more) out.runs.push_back(std::move(r));
     } else {
       ok = false;
     }

@@ -3,7 +3,7 @@
 // same trace, frame by frame. The file is what a player attaches to a bug report.
 //
 // It holds, in script form: "#!" lines (seed, start scene, screen size, every stored
-// setting at start), then per frame "<t> frame <seconds>" (the frame's real time), the
+// setting at start, the stored runs the records window offers to watch), then per frame "<t> frame <seconds>" (the frame's real time), the
 // host answers delivered in it ("host METHOD ARG"), the script's own actions (click,
 // press, release, ads, host) and what changed in the input (key, touch, untouch, tilt, pad).
 #include <cstdio>
@@ -56,6 +56,10 @@ struct ReplayStart {
   RecordStart start;
   struct Pref { std::string key; bool isInt = true; int64_t i = 0; std::string text; };
   std::vector<Pref> prefs;
+  // The save's stored runs (place, format version, bytes): watching one is part of the
+  // session, so the replay needs them too.
+  struct Run { int place = 0; int version = 0; std::string data; };
+  std::vector<Run> runs;
 };
 // What makes a recording suspect, said before it plays: a file that ends mid-line (cut
 // short: its last frame may have lost words) and a %-escape that is not two hex digits

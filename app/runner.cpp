@@ -30,6 +30,7 @@
 #include "engine/store/save_health.h"
 #include "engine/store/save_path.h"
 #include "engine/store/settings_store.h"
+#include "game/data/game_date.h"
 #include "game/game.h"
 #include "game/host/native_host.h"
 
@@ -132,12 +133,18 @@ class Runner {
 
     // Nobody sees a headless frame: only the screenshot's frame is drawn.
     if (opt_.headless) eng_->setDrawOnRequest(true);
+    // The player's input, once per shown frame: while a stored run is watched the game's
+    // frames are the recording's, and the script and the recording of the player act on the
+    // player's side (the replay's controls) at the process's own run time.
     eng_->inputHook = [this](engine::InputState& in) {
       deliverHeldAnswers();
       playScript(in);
-      if (opt_.autopilot) bot_.drive(*eng_, in);
+      if (opt_.autopilot && !eng_->frameDriver()) driveBot(in);
+      if (recorder_.isOpen()) recorder_.frame(eng_->runTime(), tap_->lastFrameSeconds(), in);
+    };
+    // Every frame the game runs, watched ones included: the screenshot's is drawn.
+    eng_->stepHook = [this] {
       if (screenshotDue()) eng_->requestDraw();
-      if (recorder_.isOpen()) recorder_.frame(engine::Time::unscaledTime(), tap_->lastFrameSeconds(), in);
     };
     // A paused replay of a stored run draws frames that run nothing: a signal still ends it.
     eng_->afterDrawHook = [this] {
@@ -145,6 +152,7 @@ class Runner {
       stopOnSignal();
     };
     eng_->frameEndHook = [this] { endOfFrame(); };
+    eng_->shownFrameHook = [this] { endOfShownFrame(); };
 
     frameLimit_ = frameLimit();
     if (frameLimit_ && *frameLimit_ == 0) eng_->quit();
@@ -203,8 +211,18 @@ class Runner {
     return true;
   }
 
-  const std::string& scriptPath() const { return opt_.replayPath.empty() ? opt_.scriptPath : opt_.replayPath; }
+  // The bot plays through the input like a player; what it takes from the shared
+  // generator is recorded with the run, so that its runs replay.
+  void driveBot(engine::InputState& in) {
+    auto& rng = engine::Random::shared();
+    const int32_t seed = rng.seedValue();
+    const uint64_t before = rng.drawsSinceSeed();
+    bot_.drive(*eng_, in);
+    if (rng.seedValue() == seed && rng.drawsSinceSeed() > before) game::noteInputDraws(rng.drawsSinceSeed() - before);
+  }
 
+
+  const std::string& scriptPath() const { return opt_.replayPath.empty() ? opt_.scriptPath : opt_.replayPath; }
   // --- recording and replay ---
   std::unique_ptr<engine::Platform> replayPlatform() {
     if (!replayFrom_) return nullptr;
@@ -218,6 +236,20 @@ class Runner {
     for (const auto& p : r.prefs) {
       if (p.isInt) store.setInt(p.key, p.i);
       else store.setString(p.key, p.text);
+    }
+    // The stored runs beside the score history, each kept where it was: the history's text
+    // is written again with each, as the store keeps the two together.
+    const std::string history = store.getString(GameDate::kScoreHistory);
+    std::vector<int> keep;
+    for (const auto& run : r.runs) {
+      engine::SettingsStore::StoredRun row;
+      row.place = run.place;
+      row.version = run.version;
+      row.size = run.data.size();
+      row.data = run.data;
+      keep.assign(static_cast<size_t>(GameDate::HistoryMax), 0);
+      for (size_t i = 0; i < keep.size(); ++i) keep[i] = static_cast<int>(i);
+      store.setStringWithRuns(GameDate::kScoreHistory, history, keep, &row);
     }
   }
 
@@ -272,7 +304,7 @@ class Runner {
   }
 
   void playScript(engine::InputState& in) {
-    double now = engine::Time::unscaledTime();
+    double now = eng_->runTime();
     while (nextLine_ < script_.size() && script_[nextLine_].t <= now + 1e-9 && status_ == 0) {
       const ScriptLine& l = script_[nextLine_++];
       switch (l.verb) {
@@ -374,12 +406,13 @@ class Runner {
     }
   }
 
+  // After every frame the game ran (a watched run's recorded frames too).
   void endOfFrame() {
     game::afterFrame();
     pools_.afterFrame();
     int64_t frame = engine::Time::frameCount();
     // Start-up is over: a locked save makes later writes wait the usual lock time.
-    if (frame == 1) engine::SaveHealth::endStartup();
+    if (eng_->shownFrames() == 1) engine::SaveHealth::endStartup();
     if (recorder_.isOpen() && recorder_.failed() && !recordFailTold_) {
       recordFailTold_ = true;
       outputFailed("--record", recorder_.error());
@@ -394,12 +427,19 @@ class Runner {
       line_.endObject();
       if (!(trace_.write(line_.str()) && trace_.write("\n"))) outputFailed("--trace", trace_.error());
     }
-    if (frameLimit_ && frame >= *frameLimit_) eng_->quit();
+  }
+
+  // After every shown frame: the run's limits count the process's own frames and run time,
+  // which go on while a watched run's clocks are the recorded run's.
+  void endOfShownFrame() {
+    if (frameLimit_ && eng_->shownFrames() >= *frameLimit_) eng_->quit();
     if (replay_ && replay_->done()) eng_->quit();
     // Headless the limit is counted in frames (above); a window's frames vary.
-    if (!opt_.headless && opt_.seconds && engine::Time::unscaledTime() >= *opt_.seconds) eng_->quit();
+    if (!opt_.headless && opt_.seconds && eng_->runTime() >= *opt_.seconds) eng_->quit();
     stopOnSignal();
-    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty()) eng_->quit();
+    // A stored run watched headless plays to its end, whenever its picture was taken.
+    if (!opt_.screenshotPath.empty() && shotTaken_ && !opt_.frames && !opt_.seconds && script_.empty() && opt_.replayBest <= 0)
+      eng_->quit();
   }
 
   void stopOnSignal() {
@@ -413,6 +453,8 @@ class Runner {
 
   int finish() {
     if (trace_.isOpen() && !trace_.failed() && !trace_.close()) outputFailed("--trace", trace_.error());
+    // A run still being watched ends with the program: the save's values are reported.
+    game::endReplay();
     if (opt_.replayBest > 0 && status_ == 0) {
       status_ = game::replayOutcome();
       if (status_ != 0 && exitReason_.empty()) exitReason_ = status_ == 1 ? "replay diverged" : "replay not played";
@@ -436,8 +478,8 @@ class Runner {
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
       engine::JsonWriter s;
       s.beginObject();
-      s.field("frames", engine::Time::frameCount());
-      s.field("sim_seconds", engine::Time::unscaledTime());
+      s.field("frames", eng_->shownFrames());
+      s.field("sim_seconds", eng_->runTime());
       s.field("wall_seconds", wall);
       s.field("runs", stats.runs);
       s.field("crashes", stats.crashes);

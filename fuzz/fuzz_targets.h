@@ -14,6 +14,7 @@ int scoreHistory(const uint8_t* data, size_t size);    // stored score-history t
 int hostCallbacks(const uint8_t* data, size_t size);   // byte 0: method, byte 1: scene, rest: argument
 int commandLine(const uint8_t* data, size_t size);     // argv, NUL-separated
 int storeValues(const uint8_t* data, size_t size);     // byte 0: key, byte 1: type, rest: value
+int runRecording(const uint8_t* data, size_t size);    // a stored run's bytes
 
 // Aborts with the message when `ok` is false: an invariant the fuzzer broke.
 void require(bool ok, const char* what);

@@ -130,8 +130,7 @@ void afterFrame() {
     std::string why;
     auto run = replay::loadBestRun(place, why);
     if (auto* eng = engine::Engine::current()) {
-      if (run) {
-        replay::RunReplayer::shared().prepare(std::move(*run), false);
+      if (run && replay::RunReplayer::shared().prepare(std::move(*run), false)) {
         eng->world().loadScene("Scene_Game");
       } else {
         std::cerr << "highway: --replay-best " << place + 1 << ": " << why << "\n";
@@ -176,10 +175,19 @@ void setStartScene(std::string_view scene) { LoadingController::targetScene = st
 
 void watchBestRun(int rank) { g_watchBest = rank - 1; }
 
+void endReplay() {
+  if (g_watchBest >= 0 && !g_replayOutcome) {
+    std::cerr << "highway: --replay-best " << g_watchBest + 1 << ": the program ended before the hall came up; the run was not played\n";
+    g_replayOutcome = 2;
+  }
+  replay::RunReplayer::shared().cut();
+}
+
 int replayOutcome() {
   if (g_replayOutcome) return g_replayOutcome;
   switch (replay::RunReplayer::shared().lastEnd()) {
     case replay::ReplayEnd::Completed:
+    case replay::ReplayEnd::Cut:  // every check held as far as the run went
       return 0;
     case replay::ReplayEnd::Diverged:
       return 1;
@@ -189,5 +197,7 @@ int replayOutcome() {
 }
 
 void noteScriptButton(int verb, std::string_view name) { replay::RunRecorder::shared().noteButton(static_cast<uint8_t>(verb), name); }
+
+void noteInputDraws(uint64_t draws) { replay::RunRecorder::shared().noteInputDraws(draws); }
 
 }  // namespace game

@@ -68,11 +68,18 @@ void setStartScene(std::string_view scene);
 // --replay-best N: once the hall stands, watch the N-th best stored run (1 = the best)
 // instead; the program ends with it.
 void watchBestRun(int rank);
-// How that ended: 0 played to its end, 1 stopped because the race went another way,
-// 2 could not be played (no such run, a damaged recording, left early).
+// The program is ending: a stored run still being watched ends here, and the save's own
+// values are back for the summary.
+void endReplay();
+// How --replay-best ended: 0 played to its end, or as far as the program ran (every check
+// held), 1 stopped because the race went another way, 2 could not be played (no such
+// run, a damaged recording, the program ended before it began, left).
 int replayOutcome();
-// A script's click (0), press (1) or release (2) of a button this frame: runs are
-// recorded with it, since no input shows it.
+// A script's or the bot's click (0), press (1) or release (2) of a button this frame: runs
+// are recorded with it, since no input shows it.
 void noteScriptButton(int verb, std::string_view name);
+// Draws the bot took from the shared generator this frame (before game code): recorded,
+// so that a replay takes them too.
+void noteInputDraws(uint64_t draws);
 
 }  // namespace game

@@ -31,6 +31,9 @@ mkdir -p "$CACHE"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+# The compiler cache of the web objects lives in the web cache too: a new HIGHWAY_WEB_CACHE
+# is a cold build. (Debian's emscripten keeps its system libraries prebuilt and frozen.)
+export CCACHE_DIR=$CACHE/ccache
 
 step() { echo "== web: $* ($(date +%T))"; }
 
@@ -131,11 +134,11 @@ mkdir -p build
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DHIGHWAY_WEB_PREFIX="$PREFIX" -DHIGHWAY_WERROR="$werror" \
-  -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >build/web-obj.log 2>&1 || { tail -30 build/web-obj.log; exit 1; }
-cmake --build build/web-obj -j"$JOBS" --target highway >build/web-obj.log 2>&1 ||
-  { grep -E "error|warning: unused" build/web-obj.log | head -40; tail -5 build/web-obj.log; exit 1; }
-cp web/index.html web/page.js build/web/
-ls -l build/web/
+  -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >build/web-configure.log 2>&1 || { tail -30 build/web-configure.log; exit 1; }
+cmake --build build/web-obj -j"$JOBS" --target highway >build/web-build.log 2>&1 ||
+  { grep -E "error|warning: unused" build/web-build.log | head -40; tail -5 build/web-build.log; exit 1; }
+# The page, its icons, the service worker (with the files' hashes) and compressed copies.
+node web/finish_build.js web build/web
 
 if [ $RUN_TESTS -eq 1 ]; then
   step "tests"

@@ -207,6 +207,22 @@ var Module = (function () {
   };
 })();
 
+// --- offline: the service worker keeps the game's files (web/sw.js) -------------------------
+// Registered once the game has loaded, so that its own downloads come first; the worker
+// then takes the files from the browser's HTTP cache. A page served without one (file://,
+// a browser without workers, plain HTTP from another machine) plays online only.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  window.addEventListener('load', function () {
+    navigator.serviceWorker.register('sw.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      document.body.dataset.offline = 'ready';
+    }, function (e) {
+      console.warn('Highway: no offline play', e);
+    });
+  });
+}
+
 if (typeof WebAssembly !== 'object') {
   document.getElementById('failed').style.display = 'flex';
 }

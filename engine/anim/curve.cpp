@@ -12,19 +12,26 @@ Curve::Curve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
   });
 }
 
+namespace {
+// Keys whose time is a number: all but the NaN-timed ones kept at the end.
+std::vector<Keyframe>::const_iterator timedEnd(const std::vector<Keyframe>& keys) {
+  return std::partition_point(keys.begin(), keys.end(), [](const Keyframe& k) { return !std::isnan(k.time); });
+}
+}  // namespace
+
 void Curve::addKey(const Keyframe& k) {
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time, [](float t, const Keyframe& x) { return t < x.time; });
+  const auto end = keys_.begin() + (timedEnd(keys_) - keys_.cbegin());
+  auto it = std::isnan(k.time) ? keys_.end() : std::upper_bound(keys_.begin(), end, k.time, [](float t, const Keyframe& x) { return t < x.time; });
   keys_.insert(it, k);
 }
 
 float Curve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
-  // A NaN time (or keys holding one) orders with nothing: it reads the first key rather
-  // than search past the ends.
-  if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
-  if (t >= keys_.back().time) return keys_.back().value;
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& x) { return v < x.time; });
-  if (it == keys_.begin() || it == keys_.end()) return keys_.front().value;
+  const auto end = timedEnd(keys_);
+  // A NaN time orders with nothing: it reads the first key rather than search past the ends.
+  if (end == keys_.begin() || std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
+  if (t >= (end - 1)->time) return (end - 1)->value;
+  auto it = std::upper_bound(keys_.begin(), end, t, [](float v, const Keyframe& x) { return v < x.time; });
   const Keyframe& b = *it;
   const Keyframe& a = *(it - 1);
   float dt = b.time - a.time;

@@ -23,6 +23,23 @@ class Random {
   // keeps it, and a replay puts the generator back exactly there.
   uint64_t drawsSinceSeed() const { return draws_; }
   void restore(int32_t seed, uint64_t draws);
+  // n raw draws taken and thrown away, as n draws made elsewhere would have taken them.
+  void skip(uint64_t n) {
+    gen_.discard(n);
+    draws_ += n;
+  }
+  // The whole generator, to put back later in one step.
+  struct State {
+    std::mt19937 gen;
+    int32_t seed = 0;
+    uint64_t draws = 0;
+  };
+  State state() const { return {gen_, seed_, draws_}; }
+  void setState(const State& s) {
+    gen_ = s.gen;
+    seed_ = s.seed;
+    draws_ = s.draws;
+  }
 
  private:
   std::mt19937 gen_{0};

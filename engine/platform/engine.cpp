@@ -26,12 +26,20 @@ void Engine::queueMessage(std::string objectName, std::string method, std::strin
 }
 
 void Engine::frame() {
+  const double real = platform_->frameSeconds();
+  runTime_ += real;
+  ++shownFrames_;
   if (!driver_) {
-    step(platform_->frameSeconds(), true, true);
+    step(real, true, true);
+    if (shownFrameHook) shownFrameHook();
     return;
   }
-  // A driven frame: the player's events once, then the recorded frames it asks for.
-  platform_->frameSeconds();
+  // A driven frame: the player's events once, then the recorded frames it asks for. The
+  // player's keys and fingers go on from where they were when the driver took over.
+  if (!driven_) {
+    live_ = input_;
+    driven_ = true;
+  }
   live_.beginFrame();
   bool closed = false;
   platform_->pollEvents(live_, closed);
@@ -40,19 +48,27 @@ void Engine::frame() {
     focused_ = live_.focused;
     if (audio_) audio_->setOutputMuted(!focused_);
   }
+  if (inputHook) inputHook(live_);
   FrameDriver* driver = driver_;
   const int n = driver->framesToRun(live_);
   const bool shown = driver->showsFrames();
   for (int i = 0; i < n && driver_ == driver && !quit_; ++i) {
     input_.beginFrame();
-    const double real = driver->nextFrame(input_);
-    step(real, shown && i + 1 == n, false);
+    const double recorded = driver->nextFrame(input_);
+    step(recorded, shown && i + 1 == n, false);
     driver->frameDone();
   }
-  if (n <= 0) {
+  if (n <= 0 && driver_ == driver) {
     driver->beforeDraw();
     drawAndPresent();
+    driver->afterDraw();
   }
+  if (!driver_) {
+    // Handed back: the game reads the player's own input again, not the recording's.
+    input_ = live_;
+    driven_ = false;
+  }
+  if (shownFrameHook) shownFrameHook();
 }
 
 void Engine::drawAndPresent() {
@@ -89,7 +105,9 @@ void Engine::step(double real, bool draw, bool pollPlatform) {
       if (audio_) audio_->setOutputMuted(!focused_);
     }
   }
-  if (inputHook) inputHook(input_);
+  // A driven frame's input hook ran once on the player's input (frame); this one is recorded.
+  if (inputHook && pollPlatform) inputHook(input_);
+  if (stepHook) stepHook();
   if (ui_) ui_->processInput(input_);
   delivering_.swap(messages_);
   delivered_.clear();
@@ -121,11 +139,13 @@ void Engine::step(double real, bool draw, bool pollPlatform) {
   // 7. drawing
   if (audio_) audio_->update(unscaled);
   if (draw) {
-    if (driver_) driver_->beforeDraw();
+    FrameDriver* driver = driver_;
+    if (driver) driver->beforeDraw();
     drawAndPresent();
-  } else {
-    drawRequested_ = false;
+    if (driver && driver_ == driver) driver->afterDraw();
   }
+  // Not drawn (a recorded frame run ahead of the shown one): a draw asked for stays asked
+  // for, and the next drawn frame is drawn.
 
   // 8. end of frame
   world_.runEndOfFrame();

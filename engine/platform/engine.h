@@ -24,7 +24,8 @@ namespace engine {
 // Takes over the loop to play recorded frames back (a replay of a run): the frames'
 // times and inputs come from the recording, several may run per shown frame (fast
 // forward) or none (paused). The player's own input still arrives, for the driver's
-// controls only.
+// controls only: the app's input hook (scripts, a recording of the player) runs on it once
+// per shown frame, never on the recorded frames.
 class FrameDriver {
  public:
   virtual ~FrameDriver() = default;
@@ -37,8 +38,10 @@ class FrameDriver {
   virtual void frameBegins() {}
   // After each of them has completed (step 8).
   virtual void frameDone() {}
-  // Just before the shown frame is drawn.
+  // Just before the shown frame is drawn, and just after (what beforeDraw changed for the
+  // picture alone is put back, so the recorded frames never see it).
   virtual void beforeDraw() {}
+  virtual void afterDraw() {}
   // False while the frames run are not to be shown (simulated ahead, nothing drawn).
   virtual bool showsFrames() const { return true; }
 };
@@ -68,9 +71,17 @@ class Engine {
 
   // --- hooks for the app layer ---
   // Runs after platform events, before game code: scripts and the bot write input here.
+  // While a frame driver plays recorded frames it runs once per shown frame on the
+  // player's own input instead (the driver's controls read that).
   std::function<void(InputState&)> inputHook;
+  // At step 1 of every frame run, recorded ones included, once its time has advanced and
+  // before game code (a screenshot due asks for the frame to be drawn here).
+  std::function<void()> stepHook;
   // Runs after each frame completes (traces, screenshots, run limits).
   std::function<void()> frameEndHook;
+  // Runs at the end of each shown frame, after the frames it ran (a driver may run many
+  // recorded frames in one shown frame, or none): what counts the process's own frames.
+  std::function<void()> shownFrameHook;
   // Runs after drawing, before present (screenshots read the drawn frame here).
   std::function<void()> afterDrawHook;
 
@@ -105,6 +116,11 @@ class Engine {
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
   int64_t frames() const { return frames_; }
+  // The process's own clock: shown frames and the sum of the platform's frame times. It
+  // never goes back, even while a replay winds the game's clocks (Time) to a recorded run's;
+  // without one they are Time's frame count and unscaled time exactly.
+  int64_t shownFrames() const { return shownFrames_; }
+  double runTime() const { return runTime_; }
 
  private:
   void step(double real, bool draw, bool pollPlatform);
@@ -127,6 +143,9 @@ class Engine {
   bool drawOnRequest_ = false;
   bool drawRequested_ = false;
   int64_t frames_ = 0;
+  int64_t shownFrames_ = 0;
+  double runTime_ = 0.0;
+  bool driven_ = false;  // the last shown frame was a driver's
 };
 
 }  // namespace engine

@@ -169,7 +169,8 @@ void DesktopHost::update(double dt) {
   if (!(dt > 0.0)) dt = 0.0;
   auto* eng = engine::Engine::current();
 
-  if (eng && eng->input().keyDown(engine::Key::Escape)) backKey();
+  // Not on a watched run's frames: their keys are the recording's, not the player's.
+  if (eng && !eng->frameDriver() && eng->input().keyDown(engine::Key::Escape)) backKey();
 
   if (videoShowing_) {
     videoLeft_ -= dt;

@@ -283,8 +283,11 @@ void HostOverlay::update() {
   // The quitApp sent on the last frame has been delivered in this frame's first step.
   if (quitPending_ && eng) eng->quit();
 
-  const bool escape = eng && eng->input().keyDown(engine::Key::Escape);
-  const bool padBack = eng && eng->input().buttonDown(engine::PadButton::Back);
+  // A watched run's frames carry the recording's keys: the host's back key is the player's,
+  // which the replay takes as its leave key.
+  const bool own = eng && !eng->frameDriver();
+  const bool escape = own && eng->input().keyDown(engine::Key::Escape);
+  const bool padBack = own && eng->input().buttonDown(engine::PadButton::Back);
   // A back press quits only when it has nothing to close: the host's own order.
   if ((escape || padBack) && !host_.dialogShowing() && !host_.videoShowing() && host_.escapeCanWork())
     quitPending_ = true;

@@ -66,8 +66,7 @@ class Library : public RunLibrary {
       tellOnce(place, why);
       return false;
     }
-    RunReplayer::shared().prepare(std::move(*run), true);
-    return true;
+    return RunReplayer::shared().prepare(std::move(*run), true);
   }
 };
 

@@ -153,6 +153,8 @@ void RunRecorder::afterStart() {
   runFrame_ = 0;
   items_.clear();
   buttons_.clear();
+  inputDraws_ = 0;
+  sessionDraws_ = false;
   idle_ = 0;
   lastSeconds_ = -1.0;
   lastTenths_ = -1;
@@ -166,6 +168,10 @@ void RunRecorder::afterStart() {
 
 void RunRecorder::noteButton(uint8_t verb, std::string_view name) {
   if (active_) buttons_.emplace_back(verb, std::string(name));
+}
+
+void RunRecorder::noteInputDraws(uint64_t n) {
+  if (active_) inputDraws_ += n;
 }
 
 void RunRecorder::writeFrameTime(double seconds) {
@@ -292,6 +298,12 @@ void RunRecorder::frameEnd() {
     putText(items_, name);
   }
   buttons_.clear();
+  if (inputDraws_) {
+    items_.push_back(static_cast<char>(Item::Draws));
+    putVarint(items_, inputDraws_);
+    inputDraws_ = 0;
+    sessionDraws_ = true;
+  }
   for (int64_t t : clockReads_) {
     items_.push_back(static_cast<char>(Item::Clock));
     putSigned(items_, t - lastClock_);
@@ -347,6 +359,7 @@ std::string RunRecorder::takeFinishedRun(int score, std::string_view carName) {
   session_.score = score;
   session_.car = std::string(carName);
   session_.runFrame = runFrame_;
+  takenVersion_ = sessionDraws_ ? kVersion : kFirstVersion;
   return encode(session_);
 }
 

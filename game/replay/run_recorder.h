@@ -35,8 +35,11 @@ class RunRecorder : public RunArchive {
   void afterStart();
   // Once per completed frame.
   void frameEnd();
-  // A script's click, press or release this frame (0, 1, 2), which no input shows.
+  // A script's or the bot's click, press or release this frame (0, 1, 2), which no input shows.
   void noteButton(uint8_t verb, std::string_view name);
+  // Draws the input side (the bot) took from the shared generator this frame, before the
+  // frame's game code: a replay takes them at the same moment.
+  void noteInputDraws(uint64_t n);
   // A replay records nothing (its own play and restart are not runs of the player).
   void setSuspended(bool on);
   bool suspended() const { return suspended_; }
@@ -47,7 +50,8 @@ class RunRecorder : public RunArchive {
 
   // --- RunArchive ---
   std::string takeFinishedRun(int score, std::string_view carName) override;
-  int formatVersion() const override { return kVersion; }
+  // The version of the run just taken: the first one with every item its stream uses.
+  int formatVersion() const override { return takenVersion_; }
 
   // The checksum of the race state the recording keeps every second.
   static uint32_t raceChecksum();
@@ -77,6 +81,9 @@ class RunRecorder : public RunArchive {
   int64_t lastClock_ = 0;
   std::vector<int64_t> clockReads_;
   std::vector<std::pair<uint8_t, std::string>> buttons_;
+  uint64_t inputDraws_ = 0;
+  bool sessionDraws_ = false;  // the session's stream holds a Draws item
+  int takenVersion_ = kFirstVersion;
 };
 
 }  // namespace replay

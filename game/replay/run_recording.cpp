@@ -109,8 +109,9 @@ std::string encode(const RunRecording& run) {
 }
 
 HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version, RunRecording& run, std::string& why) {
-  if (version != kVersion) {
-    why = "recording format " + std::to_string(version) + " is not known to this game (it reads " + std::to_string(kVersion) + ")";
+  if (version < kFirstVersion || version > kVersion) {
+    why = "recording format " + std::to_string(version) + " is not known to this game (it reads " + std::to_string(kFirstVersion) +
+          " to " + std::to_string(kVersion) + ")";
     return HeaderRead::Damaged;
   }
   if (wholeSize > kMaxRecordingBytes) {
@@ -124,6 +125,7 @@ HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version,
   }
   Reader r(bytes.substr(4));
   run = RunRecording{};
+  run.version = static_cast<int>(version);
   RunStart& s = run.start;
   s.seed = static_cast<int32_t>(r.signedIn(INT32_MIN, INT32_MAX));
   s.draws = r.varint();
@@ -180,7 +182,7 @@ std::optional<RunRecording> decode(std::string_view bytes, int64_t version, std:
   engine::InputState scratch;
   Frame f;
   f.input = &scratch;
-  FrameCursor cursor(run.stream, run.start.clockTicks);
+  FrameCursor cursor(run.stream, run.start.clockTicks, run.version);
   uint32_t frames = 0;
   double runSeconds = 0.0, nextCheck = kChecksumSeconds;
   uint64_t sinceCheck = 0;
@@ -211,6 +213,7 @@ bool FrameCursor::next(Frame& f) {
   f.buttons.clear();
   f.clock.clear();
   f.check.reset();
+  f.draws = 0;
   if (idleLeft_ > 0) {
     --idleLeft_;
     f.seconds = seconds_;
@@ -324,6 +327,10 @@ bool FrameCursor::next(Frame& f) {
       }
       case Item::Check:
         f.check = r_.u32();
+        break;
+      case Item::Draws:
+        if (version_ < 3) { bad_ = true; return false; }
+        f.draws += r_.varint();
         break;
       case Item::End:
         f.seconds = seconds_;

@@ -32,7 +32,10 @@
 
 namespace replay {
 
-inline constexpr int kVersion = 2;
+// Format 3 added the Draws item (the bot's draws from the shared generator). A recording
+// without one is stored as format 2, which every reader of 2 plays as it always did.
+inline constexpr int kVersion = 3;
+inline constexpr int kFirstVersion = 2;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
 // No frame stream passes more frames than this between two checksums (a second of the
@@ -72,12 +75,15 @@ enum class Item : uint8_t {
   Clock = 11,    // signed varint: the reading minus the previous one
   Check = 12,    // four bytes: the race checksum at the end of this frame
   End = 13,      // closes a frame that had items
+  Draws = 14,    // varint n: the input side (the bot) drew n times from the shared generator
+                 // before the frame's game code ran (format 3)
 };
 // One byte from kStepFirst to kStepLast is a whole frame: nothing new but the frame time,
 // (byte - kStepZero) tenths of a millisecond off the last one's.
 inline constexpr uint8_t kStepFirst = 0x40, kStepZero = 0x60, kStepLast = 0x7f;
 
 struct RunRecording {
+  int version = kFirstVersion;  // the stored form's (kept beside it)
   RunStart start;           // the session's
   uint32_t runFrame = 0;    // the stream's frame at which the stored run began
   int score = 0;            // the history entry the run made
@@ -108,12 +114,14 @@ struct Frame {
   std::vector<ButtonPress> buttons;
   std::vector<int64_t> clock;  // absolute readings
   std::optional<uint32_t> check;
+  uint64_t draws = 0;
 };
 
 // Walks the frame stream.
 class FrameCursor {
  public:
-  FrameCursor(std::string_view stream, int64_t clockTicks) : r_(stream), lastClock_(clockTicks) {}
+  FrameCursor(std::string_view stream, int64_t clockTicks, int version = kVersion)
+      : r_(stream), lastClock_(clockTicks), version_(version) {}
   // Reads the next frame into `f`, applying its input changes to *f.input; false at the
   // end or when the stream is damaged (then ok() is false).
   bool next(Frame& f);
@@ -127,6 +135,7 @@ class FrameCursor {
   int64_t tenths_ = -1;  // the frame time in tenths of a millisecond; -1: not a whole number of them
   uint64_t idleLeft_ = 0;
   int64_t lastClock_ = 0;
+  int version_ = kVersion;
   bool bad_ = false;
   bool badTime_ = false;
 };

@@ -1,5 +1,5 @@
-// Watching a stored run: the frame driver that plays it, its start, its end, and the
-// replay mark with its controls.
+// Watching a stored run: the frame driver that plays it, its start, its end, and its
+// controls.
 #include "game/replay/run_replayer.h"
 
 #include <algorithm>
@@ -13,12 +13,15 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/widgets.h"
-#include "game/art/ui_sprites.h"
+#include "game/audio/audio_controller.h"
 #include "game/host/native_host.h"
-#include "game/race/game_controller.h"
+#include "game/pools/all_spawn_pool_root.h"
+#include "game/replay/replay_bar.h"
 #include "game/replay/run_recorder.h"
-#include "game/scenes/canvas_builder.h"
+#include "game/shared/game_state.h"
+#include "game/shared/race_stats.h"
 #include "game/ui/hall/ui_playing.h"
+#include "game/ui/race/ui_controller.h"
 
 namespace replay {
 
@@ -37,8 +40,6 @@ class RunReplayer::SilentHost : public NativeHost {
 };
 
 namespace {
-constexpr const char* kHudName = "ReplayHud";
-constexpr int kHudOrder = 900;  // over the race's canvas, under the host's overlay
 // Earlier runs of the session are simulated this many frames per shown frame (about a
 // tenth of a second of the window's time at the race's headless cost).
 constexpr uint32_t kFastForwardFrames = 2000;
@@ -49,18 +50,38 @@ RunReplayer& RunReplayer::shared() {
   return r;
 }
 
-void RunReplayer::prepare(RunRecording run, bool backToHall) {
-  if (active()) return;
+bool RunReplayer::prepare(std::string_view bytes, int version, bool backToHall, std::string& why, CurrentSceneName window) {
+  auto run = decode(bytes, version, why);
+  if (!run) return false;
+  if (!prepare(std::move(*run), backToHall, window)) {
+    why = "a replay is already under way";
+    return false;
+  }
+  return true;
+}
+
+bool RunReplayer::prepare(RunRecording run, bool backToHall, CurrentSceneName window) {
+  if (active()) return false;
   run_ = std::move(run);
   backToHall_ = backToHall;
+  window_ = window;
   clearLastEnd();
   paused_ = leaveAsked_ = false;
   speed_ = 1;
   played_ = 0;
+  // Everything of the player's that the replay changes, to give back at its end.
+  player_.saved = GameDate::snapshot();
+  player_.statics = SessionStatics::capture();
+  player_.looks = LongLivedLooks::capture();
+  player_.random = engine::Random::shared().state();
+  player_.runs = RaceStats::runs;
+  player_.crashes = RaceStats::crashes;
+  player_.coinsCollected = RaceStats::coinsCollected;
+  player_.maxLevel = RaceStats::maxLevel;
+  player_.maxDistance = RaceStats::maxDistance;
   // The race scene is built from the session's saved values (its car first of all).
-  player_ = GameDate::snapshot();
   auto& store = engine::SettingsStore::shared();
-  storeWasScratch_ = store.scratch();
+  player_.storeWasScratch = store.scratch();
   store.setScratch(true);
   GameDate::restoreAndStore(run_.start.saved);
   if (!silent_) silent_ = std::make_unique<SilentHost>();
@@ -68,6 +89,7 @@ void RunReplayer::prepare(RunRecording run, bool backToHall) {
   NativeHost::setCurrent(silent_.get());
   RunRecorder::shared().setSuspended(true);
   state_ = State::Prepared;
+  return true;
 }
 
 void RunReplayer::restoreClocks() {
@@ -88,10 +110,12 @@ void RunReplayer::restoreClocks() {
 }
 
 void RunReplayer::takeOver(engine::Engine& eng) {
-  realTime_ = engine::Time::realTime;
-  scaledTime_ = engine::Time::scaledTime;
-  frames_ = engine::Time::frames;
-  cursor_ = std::make_unique<FrameCursor>(run_.stream, run_.start.clockTicks);
+  player_.realTime = engine::Time::realTime;
+  player_.scaledTime = engine::Time::scaledTime;
+  player_.frames = engine::Time::frames;
+  player_.runTime = eng.runTime();
+  player_.shownFrames = eng.shownFrames();
+  cursor_ = std::make_unique<FrameCursor>(run_.stream, run_.start.clockTicks, run_.version);
   frame_.input = &eng.input();
   // The run's date-time readings, frame by frame; outside its frames the player's clock.
   playerClock_ = engine::DateTimeClock::currentSource();
@@ -101,20 +125,13 @@ void RunReplayer::takeOver(engine::Engine& eng) {
     if (serving_ && !frame_.clock.empty()) return frame_.clock.back();
     return playerClock_ ? playerClock_() : engine::DateTimeClock::systemTicks();
   });
+  if (backToHall_) veil_.find(eng.world());
   eng.setFrameDriver(this);
 }
 
-void RunReplayer::handBack() {
-  engine::SettingsStore::shared().setScratch(storeWasScratch_);
-  NativeHost::setCurrent(static_cast<NativeHost*>(playerHost_));
-  RunRecorder::shared().setSuspended(false);
-  handingBack_ = false;
-}
-
 void RunReplayer::afterFrame() {
-  auto* eng = engine::Engine::current();
-  if (handingBack_ && (!eng || eng->world().activeScene() != "Scene_Game")) handBack();
   if (state_ != State::Prepared) return;
+  auto* eng = engine::Engine::current();
   if (!eng || eng->world().activeScene() != "Scene_Game") return;
   takeOver(*eng);
   state_ = State::Running;
@@ -149,6 +166,8 @@ void RunReplayer::frameBegins() {
     else if (b.verb == 1) engine::pressByName(w, b.name);
     else engine::releaseByName(w, b.name);
   }
+  // The bot's draws came after its clicks, before the frame's game code.
+  if (frame_.draws) engine::Random::shared().skip(frame_.draws);
   for (const auto& a : frame_.answers) eng->queueMessage(std::string(NativeHost::kReceiver), a.method, a.arg);
 }
 
@@ -173,10 +192,23 @@ void RunReplayer::frameDone() {
   }
 }
 
+int RunReplayer::skipSpeed() const {
+  if (!running() || fastForwarding() || speed_ >= kSkipSpeed || !UIController::instance) return 0;
+  // A window of the recorded run that waits for the player's click; not the loading window
+  // (the run has ended by then).
+  const std::string_view open = UIController::instance->openWindow();
+  return open == "pause" || open == "rate" || open == "gameover" ? kSkipSpeed : 0;
+}
+
 int RunReplayer::framesToRun(const engine::InputState& live) {
   if (state_ != State::Running) return 0;
   if (fastForwarding()) return static_cast<int>(std::min(kFastForwardFrames, run_.runFrame - played_));
-  if (backToHall_ && !hud_) buildHud(engine::Engine::current()->world());
+  if (backToHall_ && !hud_) {
+    auto& world = engine::Engine::current()->world();
+    hud_ = ReplayBar::build(world, {[this] { togglePause(); }, [this] { nextSpeed(); }, [this] { leave(); }});
+    hudSpeed_ = hudSkip_ = -1;
+    refreshHud();
+  }
   if (backToHall_) controlsFromLive(live);
   if (leaveAsked_) {
     finish(ReplayEnd::Left, {});
@@ -185,14 +217,18 @@ int RunReplayer::framesToRun(const engine::InputState& live) {
   if (hud_) hud_->setActive(false);  // the recorded touches must not meet the replay's own buttons
   if (paused_) return 0;
   const uint32_t left = run_.frameCount > played_ ? run_.frameCount - played_ : 1;
-  return static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(speed_), left));
+  const int speed = std::max(speed_, skipSpeed());
+  return static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(speed), left));
 }
 
 void RunReplayer::beforeDraw() {
   if (!hud_) return;
   hud_->setActive(true);
   refreshHud();
+  veil_.beforeDraw();
 }
+
+void RunReplayer::afterDraw() { veil_.afterDraw(); }
 
 void RunReplayer::togglePause() {
   paused_ = !paused_;
@@ -211,6 +247,7 @@ void RunReplayer::controlsFromLive(const engine::InputState& live) {
   if (live.keysPressed.test(31)) speed_ = 2;  // "2"
   if (live.keysPressed.test(33)) speed_ = 4;  // "4"
   if (live.keyDown(Key::F)) nextSpeed();
+  // The back key, however it comes (Escape, the phone's or the browser's back, a pad's Back).
   if (live.keyDown(Key::Escape) || live.keyDown(Key::Backspace) || live.buttonDown(engine::PadButton::Back)) leave();
   auto* eng = engine::Engine::current();
   if (!hud_ || !eng) return;
@@ -227,35 +264,40 @@ void RunReplayer::controlsFromLive(const engine::InputState& live) {
     engine::Button* b = engine::topButtonAt(eng->world(), t.position, live.screenWidth, live.screenHeight);
     if (!b) continue;
     const std::string& name = b->gameObject().name;
-    if (name == "ReplayPauseBtn") togglePause();
-    else if (name == "ReplaySpeedBtn") nextSpeed();
-    else if (name == "ReplayLeaveBtn") leave();
+    if (name == ReplayBar::kPauseName) togglePause();
+    else if (name == ReplayBar::kSpeedName) nextSpeed();
+    else if (name == ReplayBar::kLeaveName) leave();
+  }
+}
+
+void RunReplayer::cut() {
+  if (state_ == State::Running) {
+    finish(ReplayEnd::Cut, {});
+  } else if (state_ == State::Prepared) {
+    // The race never came up: only the player's values go back.
+    state_ = State::Idle;
+    giveBack(engine::Engine::current());
   }
 }
 
 void RunReplayer::finish(ReplayEnd how, std::string message) {
   auto* eng = engine::Engine::current();
   if (eng && eng->frameDriver() == this) eng->setFrameDriver(nullptr);
+  veil_.afterDraw();
+  veil_.clear();
   serving_ = false;
   engine::DateTimeClock::setSource(playerClock_);
   playerClock_ = nullptr;
-  if (paused_ && eng && eng->audio()) eng->audio()->setOutputMuted(false);
+  if ((paused_ || fastForwarding()) && eng && eng->audio()) eng->audio()->setOutputMuted(false);
   paused_ = false;
-  // The player's clocks go on from where they were, plus the frames shown.
-  engine::Time::realTime = realTime_;
-  engine::Time::scaledTime = scaledTime_;
-  engine::Time::frames = frames_ + played_;
-  GameDate::restore(player_);
-  if (backToHall_ && eng) {
-    // The race scene lives on until the hall's load completes: it stands still (time scale
-    // 0, as a way out to the hall leaves it), and what it might still write or ask goes
-    // to the scratch store and the silent host until the hall is up (afterFrame).
-    engine::Time::timeScale = 0.0f;
-    handingBack_ = true;
-  } else {
-    engine::Time::timeScale = 1.0f;
-    handBack();
+  // The race is left as its way out to the hall leaves it: the pooled objects go back to
+  // their pools (coins, effects and the player's car would stay out, and be drawn over
+  // the hall), its sounds stop.
+  if (auto* pools = AllSpawnPoolRoot::instance) {
+    pools->retry();
+    pools->resetPlayer();
   }
+  if (auto* audio = AudioController::instance) audio->stopAllClip();
   cursor_.reset();
   hud_ = nullptr;
   liveHeldCount_ = 0;
@@ -263,44 +305,54 @@ void RunReplayer::finish(ReplayEnd how, std::string message) {
   lastEnd_ = how;
   lastMessage_ = std::move(message);
   if (how == ReplayEnd::Diverged) std::cerr << "highway: replay stopped: " << lastMessage_ << "\n";
-  if (!eng) return;
-  if (backToHall_) {
-    UI_playing::currentScene = CurrentSceneName::Records;
-    eng->world().loadScene("Scene_UI");
-  } else {
-    eng->quit();
+  // The hall replaces the race at once, before anything of the player's is back: the race
+  // scene runs no frame on the player's store, host or input.
+  if (eng && backToHall_ && how != ReplayEnd::Cut) {
+    UI_playing::currentScene = window_;
+    eng->world().loadSceneNow("Scene_UI");
   }
+  giveBack(eng);
+  if (eng && !backToHall_ && how != ReplayEnd::Cut) eng->quit();
 }
 
-void RunReplayer::buildHud(engine::World& world) {
-  using engine::Vec2;
-  namespace sp = ui_sprites;
-  scenes::CanvasBuilder b(world);
-  hud_ = world.create(kHudName, nullptr);
-  hud_->addComponent<engine::Canvas>()->sortOrder = kHudOrder;
-  engine::GameObject* bar = b.node(hud_, "ReplayBar", Vec2(0.0f, -190.0f), Vec2(560.0f, 96.0f), Vec2(0.5f, 1.0f));
-  b.sprite(bar, "", false, engine::Vec4(0.02f, 0.04f, 0.12f, 0.55f));
-  b.label(bar, "ReplayMark", "REPLAY", Vec2(110.0f, 48.0f), Vec2(200.0f, 60.0f), 40.0f, scenes::kGold);
-  b.button(bar, "ReplayPauseBtn", sp::kBtnBlue, Vec2(280.0f, 48.0f), Vec2(96.0f, 80.0f), {}, "II", 38.0f);
-  b.button(bar, "ReplaySpeedBtn", sp::kBtnOrange, Vec2(390.0f, 48.0f), Vec2(104.0f, 80.0f), {}, ">>", 36.0f);
-  b.button(bar, "ReplayLeaveBtn", sp::kBtnRed, Vec2(500.0f, 48.0f), Vec2(96.0f, 80.0f), sp::kIconBack);
-  hudSpeed_ = -1;
-  refreshHud();
+void RunReplayer::giveBack(engine::Engine* eng) {
+  engine::SettingsStore::shared().setScratch(player_.storeWasScratch);
+  NativeHost::setCurrent(static_cast<NativeHost*>(playerHost_));
+  RunRecorder::shared().setSuspended(false);
+  GameDate::restore(player_.saved);
+  const float watchedBest = UIController::bestRunScore;
+  player_.statics.apply();
+  player_.looks.apply();
+  engine::Random::shared().setState(player_.random);
+  if (backToHall_) {
+    // The process's run figures are the player's own; a headless check (--replay-best)
+    // reports the watched session's.
+    RaceStats::runs = player_.runs;
+    RaceStats::crashes = player_.crashes;
+    RaceStats::coinsCollected = player_.coinsCollected;
+    RaceStats::maxLevel = player_.maxLevel;
+    RaceStats::maxDistance = player_.maxDistance;
+  } else {
+    UIController::bestRunScore = watchedBest;
+  }
+  // The game's clocks go on from where they were when the replay took over, by the time
+  // the process spent on it (which is the process's own run time again, after a first watch).
+  engine::Time::timeScale = 1.0f;
+  if (eng && player_.shownFrames > 0) {
+    engine::Time::realTime = player_.realTime + (eng->runTime() - player_.runTime);
+    engine::Time::scaledTime = player_.scaledTime + (eng->runTime() - player_.runTime);
+    engine::Time::frames = player_.frames + (eng->shownFrames() - player_.shownFrames);
+  }
+  player_.shownFrames = 0;
 }
 
 void RunReplayer::refreshHud() {
-  if (!hud_ || (hudSpeed_ == speed_ && hudPaused_ == paused_)) return;
+  const int skip = skipSpeed();
+  if (!hud_ || (hudSpeed_ == speed_ && hudPaused_ == paused_ && hudSkip_ == skip)) return;
   hudSpeed_ = speed_;
   hudPaused_ = paused_;
-  auto setText = [&](const char* path, std::string text) {
-    if (engine::GameObject* o = hud_->findDeep(path))
-      if (auto* l = o->getComponent<engine::Label>()) l->text = std::move(text);
-  };
-  setText("ReplayMark", paused_ ? "PAUSED" : speed_ == 1 ? "REPLAY" : "REPLAY x" + std::to_string(speed_));
-  if (engine::GameObject* btn = hud_->findDeep("ReplayPauseBtn")) {
-    if (engine::GameObject* t = btn->findDeep("Text"))
-      if (auto* l = t->getComponent<engine::Label>()) l->text = paused_ ? ">" : "II";
-  }
+  hudSkip_ = skip;
+  ReplayBar::show(hud_, paused_, speed_, skip);
 }
 
 }  // namespace replay

@@ -170,6 +170,95 @@ TEST(BestRunReplay, WatchedInTheSameProcessItReplaysTheSessionAndComesBack) {
   dir.remove();
 }
 
+// The bot is a way to play: every run it leaves in the ten best replays to its end with
+// the score on record (its clicks and its one draw from the shared generator are in the
+// recording like a player's input).
+TEST(BestRunReplay, EveryRunTheBotStoredReplaysWithItsScore) {
+  testsupport::TempDir dir;
+  dir.make("bestrun_bot");
+  int replayed = 0;
+  for (int seed : {1, 3, 4, 9}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string save = (dir.path() / ("bot" + std::to_string(seed) + ".sqlite3")).string();
+    auto bot = runHighway("--headless --autopilot --seconds 1800 --seed " + std::to_string(seed) + " --save " + save);
+    ASSERT_EQ(bot.status, 0) << bot.out;
+    // The history as stored: "score,car;" per entry, best first.
+    std::vector<int> scores;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Trivox_scoreHistroy'", -1, &st, nullptr), SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      std::istringstream in(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      for (std::string entry; std::getline(in, entry, ';');) scores.push_back(std::stoi(entry));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_FALSE(scores.empty());
+    for (size_t rank = 1; rank <= scores.size(); ++rank) {
+      if (storedBytes(save, static_cast<int>(rank) - 1) == 0) continue;
+      SCOPED_TRACE("rank " + std::to_string(rank));
+      const std::string trace = (dir.path() / "bot.jsonl").string();
+      auto r = runHighway("--replay-best " + std::to_string(rank) + " --save " + save + " --trace " + trace);
+      EXPECT_EQ(r.status, 0) << r.out;
+      // The run's score when it ended: its last game-over frame.
+      std::string lastOver;
+      std::istringstream in(slurp(trace));
+      for (std::string l; std::getline(in, l);)
+        if (l.find("\"state\":\"Over\"") != std::string::npos) lastOver = l;
+      ASSERT_FALSE(lastOver.empty()) << "the replay never reached the run's end";
+      const size_t at = lastOver.find("\"score\":") + 8;
+      EXPECT_EQ(static_cast<int>(std::stod(lastOver.substr(at))), scores[rank - 1]);
+      ++replayed;
+    }
+  }
+  EXPECT_GE(replayed, 6);
+  dir.remove();
+}
+
+// What --replay-best does with the other options: each combination, the status and the
+// words it must say.
+TEST(BestRunReplay, OptionsDoWhatTheReadmeSays) {
+  testsupport::TempDir dir;
+  dir.make("bestrun_options");
+  // A run paused with Escape, stored.
+  std::ofstream((dir.path() / "play.txt").string()) << "4 click PlayBtn\n15 key Escape down\n15.05 key Escape up\n17 key Escape down\n"
+                                                       "17.05 key Escape up\n55 click CancelBtn\n56 click MenuBtn\n";
+  const std::string save = " --save " + dir.prefsFile();
+  auto played = runHighway("--headless --seconds 60 --seed 1 --script " + (dir.path() / "play.txt").string() + save);
+  ASSERT_EQ(played.status, 0) << played.out;
+  const std::string before = slurp(dir.prefsFile());
+  const std::string shot = (dir.path() / "shot.png").string();
+  struct Case {
+    const char* name;
+    std::string args;
+    int status;
+    std::vector<std::string> says;  // in stdout and stderr
+  };
+  const Case cases[] = {
+      {"to_its_end_through_the_escape_pause", "--replay-best 1 --summary", 0, {"\"exit\":\"ok\"", "\"history\":1,", "\"runs\":1,"}},
+      {"a_screenshot_plays_it_to_its_end", "--replay-best 1 --screenshot " + shot + " --at 20 --summary", 0, {"\"exit\":\"ok\""}},
+      {"seconds_are_run_time", "--replay-best 1 --seconds 30 --summary", 0, {"\"frames\":1800,", "\"sim_seconds\":30,", "\"history\":1,"}},
+      {"frames_are_the_process_frames", "--replay-best 1 --frames 900 --summary", 0, {"\"frames\":900,"}},
+      {"ended_before_the_hall", "--replay-best 1 --frames 100", 2, {"the program ended before the hall came up"}},
+      {"seed_is_refused", "--replay-best 1 --seed 3", 2, {"--seed excludes --replay-best"}},
+      {"fps_is_refused", "--replay-best 1 --fps 30", 2, {"--fps excludes --replay-best"}},
+      {"rank_out_of_range", "--replay-best 11", 2, {"--replay-best expects a rank from 1 to 10, got \"11\", which is out of range"}},
+      {"no_such_record", "--replay-best 2", 2, {"--replay-best 2: there is no such record"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = runHighway(c.args + save);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    for (const std::string& w : c.says) EXPECT_NE(r.out.find(w), std::string::npos) << "missing " << w << " in " << r.out;
+    EXPECT_EQ(r.out.find("from 1 to 10 from"), std::string::npos) << r.out;
+    EXPECT_TRUE(slurp(dir.prefsFile()) == before) << "--replay-best changed the save";
+  }
+  auto help = runHighway("--help");
+  EXPECT_NE(help.out.find("--replay-best RANK 1..10"), std::string::npos) << help.out;
+  dir.remove();
+}
+
 TEST(BestRunReplay, RefusesWhatIsNotThere) {
   testsupport::TempDir dir;
   dir.make("bestrun_none");

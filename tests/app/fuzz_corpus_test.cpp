@@ -25,7 +25,7 @@ void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 const Target kTargets[] = {
     {"script", fuzz::scriptParser},         {"score_history", fuzz::scoreHistory}, {"host_callbacks", fuzz::hostCallbacks},
-    {"command_line", fuzz::commandLine},     {"store_values", fuzz::storeValues},
+    {"command_line", fuzz::commandLine},     {"store_values", fuzz::storeValues},   {"run_recording", fuzz::runRecording},
 };
 
 class FuzzCorpus : public ::testing::TestWithParam<Target> {};

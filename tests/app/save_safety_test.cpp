@@ -243,7 +243,7 @@ TEST_F(SaveSafety, ADamagedStoredRunEndsReplayBestWithOneLine) {
     const char* name;
     std::string bytes;
     int64_t version;
-    const char* says;
+    std::string says;
   };
   replay::RunRecording accumulator = oneFrame();
   accumulator.start.accumulator = 1e300;
@@ -258,7 +258,8 @@ TEST_F(SaveSafety, ADamagedStoredRunEndsReplayBestWithOneLine) {
       {"accumulator 1e300", replay::encode(accumulator), replay::kVersion, "damaged"},
       {"time scale 1e30", replay::encode(scale), replay::kVersion, "damaged"},
       {"draws 2^63", replay::encode(draws), replay::kVersion, "damaged"},
-      {"version 2^32 + 2", replay::encode(oneFrame()), replay::kVersion + (int64_t{1} << 32), "4294967298"},
+      {"version 2^32 + the current one", replay::encode(oneFrame()), replay::kVersion + (int64_t{1} << 32),
+       std::to_string(replay::kVersion + (int64_t{1} << 32))},
       {"a blob over the cap", std::string(replay::kMaxRecordingBytes + 1, 'x'), replay::kVersion, "larger"},
   };
   for (const Case& c : cases) {

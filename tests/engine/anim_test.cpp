@@ -1,6 +1,8 @@
 // Keyframe curves and animation players.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/animation.h"
 #include "engine/anim/curve.h"
 #include "engine/core/time.h"
@@ -55,6 +57,26 @@ TEST(CurveTest, HoldsItsEndValuesAndKeepsKeysSorted) {
   // given as tangents is reproduced exactly between keys 4 apart.
   Curve line({Keyframe{0, 0, 2, 2}, Keyframe{4, 8, 2, 2}});
   for (float t : {0.5f, 1.0f, 2.0f, 3.3f}) EXPECT_NEAR(line.evaluate(t), 2 * t, 1e-5f);
+}
+
+// Any time, and keys of any time, give a value from the curve's own keys: a NaN (a frame
+// time a damaged recording once fed the players) reads the first key, never past the end.
+TEST(CurveTest, EveryTimeGivesAValueOfTheCurve) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case { const char* name; std::vector<Keyframe> keys; float t; float want; };
+  const Case cases[] = {
+      {"NaN time", {{0, 1}, {1, 3}, {2, 5}}, nan, 1},
+      {"+inf time", {{0, 1}, {1, 3}, {2, 5}}, inf, 5},
+      {"-inf time", {{0, 1}, {1, 3}, {2, 5}}, -inf, 1},
+      {"NaN key last", {{nan, 9}, {0, 1}, {1, 3}}, 0.0f, 1},
+      {"NaN key, time past the others", {{0, 1}, {nan, 9}, {1, 3}}, 5.0f, 3},
+      {"NaN key, NaN time", {{nan, 9}, {0, 1}}, nan, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Curve curve(c.keys);
+    EXPECT_FLOAT_EQ(curve.evaluate(c.t), c.want);
+  }
 }
 
 // ---------------------------------------------------------------- players

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "engine/anim/animation.h"
 #include "engine/core/random.h"
@@ -247,3 +248,69 @@ TEST(Determinism, SameSeedAndInputGiveTheSameFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays "recorded" frames: a chosen count per shown frame, each of a recorded time, with
+// the game's clock wound back to the recording's; holds Right in its frames.
+class ScriptedDriver : public FrameDriver {
+ public:
+  std::vector<int> perShown;  // recorded frames to run per shown frame; none left: hands back
+  size_t shown = 0;
+  int steps = 0, draws = 0, undraws = 0;
+  int framesToRun(const InputState&) override {
+    if (shown >= perShown.size()) {
+      Engine::current()->setFrameDriver(nullptr);
+      return 0;
+    }
+    if (shown == 0) Time::realTime = 100.0;  // the recording's own clock
+    return perShown[shown++];
+  }
+  double nextFrame(InputState& in) override {
+    in.setKey(static_cast<int>(Key::Right), true);
+    return 0.25;
+  }
+  void frameDone() override { ++steps; }
+  void beforeDraw() override { ++draws; }
+  void afterDraw() override { ++undraws; }
+};
+
+}  // namespace
+
+// While a driver plays recorded frames, the app's input hook runs once per shown frame on
+// the player's own input, the run time and shown frames count the process's frames (never
+// back, whatever the game's clock does), every frame run passes the step hook, and the
+// player's keys are what the game reads again once the driver hands back.
+TEST(FrameDriving, ThePlayersSideAndTheProcessClockGoOnWhileRecordedFramesPlay) {
+  auto eng = testsupport::makeEngine(10);
+  ScriptedDriver driver;
+  driver.perShown = {3, 0, 1, 2};
+  int hooks = 0, stepHooks = 0, shownHooks = 0;
+  bool sawRecordedKey = false, heldBefore = false;
+  eng->inputHook = [&](InputState& in) {
+    ++hooks;
+    sawRecordedKey = sawRecordedKey || in.key(Key::Right);
+    if (eng->frameDriver()) heldBefore = heldBefore || in.key(Key::Left);
+    in.setKey(static_cast<int>(Key::Left), true);  // the player holds Left from the first frame on
+  };
+  eng->stepHook = [&] { ++stepHooks; };
+  eng->shownFrameHook = [&] { ++shownHooks; };
+  eng->frame();
+  EXPECT_DOUBLE_EQ(eng->runTime(), 0.1);
+  EXPECT_EQ(eng->runTime(), Time::unscaledTime()) << "without a driver the process clock is the game's";
+  eng->setFrameDriver(&driver);
+  for (int i = 0; i < 5; ++i) eng->frame();  // four driven frames, then the hand-back
+  EXPECT_EQ(eng->shownFrames(), 6);
+  EXPECT_DOUBLE_EQ(eng->runTime(), 0.6);
+  EXPECT_EQ(hooks, 6) << "once per shown frame";
+  EXPECT_EQ(driver.steps, 6);
+  EXPECT_EQ(stepHooks, 1 + 6) << "every frame run";
+  EXPECT_EQ(shownHooks, 6);
+  EXPECT_FALSE(sawRecordedKey) << "the input hook saw the recording's keys";
+  EXPECT_TRUE(heldBefore) << "the player's held key went on into the driven frames";
+  EXPECT_DOUBLE_EQ(Time::unscaledTime(), 100.0 + 6 * 0.25) << "the game's clock is the recording's";
+  EXPECT_EQ(driver.draws, driver.undraws) << "what is changed for the picture is put back";
+  EXPECT_EQ(driver.draws, 4) << "the last frame of each shown frame that ran some, and the paused one";
+  EXPECT_TRUE(eng->input().key(Key::Left)) << "the player's own input is the game's again";
+  EXPECT_FALSE(eng->input().key(Key::Right)) << "the recording's keys stay behind";
+}

@@ -231,4 +231,50 @@ TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
   }
 }
 
+// The bot's draws from the shared generator are format 3's one addition: a recording of
+// format 2 cannot hold them, one of format 3 gives them with their frame, and this game
+// reads both formats and no other.
+TEST(RunRecordingCodec, TheDrawsItemIsFormatThreesAndBothFormatsRead) {
+  auto recording = [](bool withDraws) {
+    replay::RunRecording r;
+    std::string& s = r.stream;
+    s += static_cast<char>(replay::Item::End);
+    if (withDraws) {
+      s += static_cast<char>(replay::Item::Draws);
+      replay::putVarint(s, 1);
+      s += static_cast<char>(replay::Item::Draws);
+      replay::putVarint(s, 2);
+    }
+    s += static_cast<char>(replay::Item::End);
+    r.frameCount = 2;
+    return replay::encode(r);
+  };
+  struct Case {
+    const char* name;
+    bool withDraws;
+    int64_t version;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"format 2 without draws", false, 2, true},   {"format 3 without draws", false, 3, true},
+      {"format 3 with draws", true, 3, true},       {"format 2 with draws is damaged", true, 2, false},
+      {"format 1 is not known", false, 1, false},  {"format 4 is not known", false, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto run = replay::decode(recording(c.withDraws), c.version, why);
+    ASSERT_EQ(run.has_value(), c.reads) << why;
+    if (!run) continue;
+    EXPECT_EQ(run->version, c.version);
+    engine::InputState in;
+    replay::Frame f;
+    f.input = &in;
+    replay::FrameCursor cursor(run->stream, 0, run->version);
+    std::vector<uint64_t> draws;
+    while (cursor.next(f)) draws.push_back(f.draws);
+    EXPECT_EQ(draws, (std::vector<uint64_t>{0, c.withDraws ? 3u : 0u}));
+  }
+}
+
 }  // namespace

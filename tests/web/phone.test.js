@@ -7,46 +7,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Browser, serve } = require('./support/browser');
+const { Browser } = require('./support/browser');
 const { run, readPng, cells, cellDiffers, tempDir } = require('./support/game');
 const { SHAPES, applyShape } = require('./support/shapes');
+const { sleep, openPage, waitForHall, canvasSize, find, tapRect, raceWindow } = require('./support/play');
 
 let browser;
-
-// A page on a server of its own (a new origin, so a save of its own) in a shape.
-async function openPage(t, shape, query = '') {
-  const server = await serve();
-  t.after(() => server.close());
-  const page = await browser.newPage();
-  t.after(() => page.send('Page.close').catch(() => {}));
-  await applyShape(page, shape);
-  page.url = `http://127.0.0.1:${server.address().port}/index.html${query}`;
-  await page.goto(page.url);
-  await page.waitFor("document.body.dataset.scene === 'Scene_UI'", 90000, 'the hall');
-  // The hall fades in over 0.3 s.
-  await new Promise((r) => setTimeout(r, 1500));
-  return page;
-}
-
-async function canvasSize(page) {
-  return page.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]");
-}
-
-// The first object whose path is `pathName` or ends with it; 'A//B' is a B anywhere below A.
-function find(dump, pathName) {
-  const [above, below] = pathName.split('//');
-  if (below) return dump.find((o) => o.name === below && o.path.includes(`${above}/`));
-  return dump.find((o) => o.path === pathName || o.path.endsWith('/' + pathName));
-}
-
-// A tap (or a click, on a desktop) at the centre of a rectangle in drawing pixels.
-async function tapRect(page, shape, rect) {
-  const [w] = await canvasSize(page);
-  const k = shape.width / w;
-  const x = (rect[0] + rect[2] / 2) * k, y = (rect[1] + rect[3] / 2) * k;
-  if (shape.touch) await page.tap(x, y);
-  else await page.click(x, y);
-}
 
 test.before(async () => { browser = await Browser.launch({}); });
 test.after(async () => { if (browser) await browser.close(); });
@@ -56,7 +22,7 @@ test('the picture fills the screen as the native game draws it at the same size'
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   for (const shape of [SHAPES.phone, SHAPES.phone2, SHAPES.tablet, SHAPES.desktop, SHAPES.desktopDense]) {
     await t.test(shape.name, async (tt) => {
-      const page = await openPage(tt, shape, '?seed=3');
+      const page = await openPage(tt, browser, shape, { query: '?seed=3' });
       const [w, h] = await canvasSize(page);
       // The drawing keeps the screen's shape, at the device's pixels up to the budget.
       const want = Math.min(shape.dpr, 1280 / Math.max(shape.width, shape.height), 720 / Math.min(shape.width, shape.height));
@@ -100,7 +66,7 @@ test('a tap on each drawn button of the hall opens that button\'s window', async
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   for (const shape of [SHAPES.phone, SHAPES.tablet, SHAPES.desktopDense]) {
     await t.test(shape.name, async (tt) => {
-      const page = await openPage(tt, shape);
+      const page = await openPage(tt, browser, shape);
       const [w, h] = await canvasSize(page);
       // Where the native game draws the buttons at this pixel count.
       const file = path.join(dir, `${w}x${h}.json`);
@@ -112,15 +78,14 @@ test('a tap on each drawn button of the hall opens that button\'s window', async
         assert.ok(button && button.screenRect, `no ${c.button} in the native hall`);
         const before = find(await page.sceneDump(), c.opens);
         assert.ok(before && !before.activeInHierarchy, `${c.opens} is open before the tap (${c.button})`);
-        await tapRect(page, shape, button.screenRect);
+        await tapRect(page, button.screenRect);
         await page.waitFor(`(() => { const o = JSON.parse(Module.UTF8ToString(Module._highway_scene_dump()))
           .find((o) => o.path === ${JSON.stringify(c.opens)}); return o && o.activeInHierarchy; })()`, 5000,
         `${c.opens} after a tap on ${c.button}`);
         if (c.button === 'PlayBtn') break;
         // Back to the main menu for the next button.
         await page.reload();
-        await page.waitFor("document.body.dataset.scene === 'Scene_UI'", 90000, 'the hall after the reload');
-        await new Promise((res) => setTimeout(res, 1500));
+        await waitForHall(page);
       }
       assert.deepStrictEqual(page.console.filter((m) => m.type === 'error'), []);
     });
@@ -128,23 +93,18 @@ test('a tap on each drawn button of the hall opens that button\'s window', async
 });
 
 test('leaving the page or turning the phone upright pauses the race, and it stays paused', async (t) => {
-  const page = await openPage(t, SHAPES.phone);
+  const page = await openPage(t, browser, SHAPES.phone);
   const [w, h] = await canvasSize(page);
   const file = path.join(tempDir('play'), 'hall.json');
   t.after(() => fs.rmSync(path.dirname(file), { recursive: true, force: true }));
   assert.strictEqual((await run('native', ['--headless', '--size', `${w}x${h}`, '--seconds', '5', '--dump-scene', file])).status, 0);
   const play = find(JSON.parse(fs.readFileSync(file, 'utf8')), 'GameWindow_MainMenu/PlayBtn');
-  await tapRect(page, SHAPES.phone, play.screenRect);
+  await tapRect(page, play.screenRect);
   await page.waitFor("document.body.dataset.scene === 'Scene_Game'", 20000, 'the race scene');
-  const raceState = async () => {
-    const dump = await page.sceneDump();
-    const ctl = find(dump, 'GameController') || {};
-    const gc = (ctl.components || []).find((c) => c.type === 'GameController') || {};
-    return { paused: await page.evaluate('document.body.dataset.paused'), window: find(dump, 'GameWindow_Pause').activeInHierarchy, state: gc.state };
-  };
+  const raceState = async () => ({ paused: await page.evaluate('document.body.dataset.paused'), window: await raceWindow(page) });
   const resume = async () => {
     const button = find(await page.sceneDump(), 'GameWindow_Pause//ResumeBtn');
-    await tapRect(page, SHAPES.phone, button.screenRect);
+    await tapRect(page, button.screenRect);
     await page.waitFor("document.body.dataset.paused === 'no'", 5000, 'the race to run again');
   };
   const cases = [
@@ -159,7 +119,7 @@ test('leaving the page or turning the phone upright pauses the race, and it stay
   ];
   // Past the countdown: the race drives.
   await page.waitFor("document.body.dataset.paused === 'no'", 5000, 'the race to run');
-  await new Promise((r) => setTimeout(r, 5000));
+  await sleep(5000);
   for (const c of cases) {
     await t.test(c.name, async () => {
       assert.strictEqual((await raceState()).paused, 'no');
@@ -173,9 +133,9 @@ test('leaving the page or turning the phone upright pauses the race, and it stay
         await page.evaluate(c.back);
       }
       // Back: still paused, with the pause window open, until the player resumes.
-      await new Promise((r) => setTimeout(r, 1500));
+      await sleep(1500);
       const s = await raceState();
-      assert.deepStrictEqual([s.paused, s.window], ['yes', true], JSON.stringify(s));
+      assert.deepStrictEqual([s.paused, s.window], ['yes', 'pause'], JSON.stringify(s));
       assert.deepStrictEqual(await canvasSize(page), [w, h]);
       await resume();
     });

@@ -11,9 +11,15 @@ const { WebSocket } = require('./websocket');
 
 const ROOT = path.resolve(__dirname, '../../..');
 const WEB_DIR = path.join(ROOT, 'build/web');
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
-// Serves the files of `dir` and nothing outside it.
+// Serves the files of `dir` and nothing outside it, as the README says to: the build's
+// .br or .gz copy where the browser takes it, kept by the browser but checked again on
+// every use. `server.sent` counts the bytes sent; `server.stop()` closes every connection
+// at once (the page is offline).
 function serve(dir = WEB_DIR) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -22,9 +28,23 @@ function serve(dir = WEB_DIR) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    const accepts = String(req.headers['accept-encoding'] || '');
+    const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' };
+    let body = file;
+    for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (new RegExp(`\\b${enc}\\b`).test(accepts) && fs.existsSync(file + ext)) {
+        body = file + ext;
+        headers['Content-Encoding'] = enc;
+        break;
+      }
+    }
+    headers['Content-Length'] = fs.statSync(body).size;
+    server.sent += headers['Content-Length'];
+    res.writeHead(200, headers);
+    fs.createReadStream(body).pipe(res);
   });
+  server.sent = 0;
+  server.stop = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -149,9 +169,10 @@ class Page {
   }
 
   // Reloads and returns once the new document is there (not while the old one still answers).
-  async reload() {
+  // A reload as the player makes it goes through the service worker; ignoreCache does not.
+  async reload({ ignoreCache = true } = {}) {
     await this.evaluate('window.__beforeReload = true');
-    await this.send('Page.reload', { ignoreCache: true });
+    await this.send('Page.reload', { ignoreCache });
     await this.waitFor('!window.__beforeReload', 30000, 'the reloaded page');
   }
 
