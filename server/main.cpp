@@ -16,6 +16,7 @@
 
 #include "server/board/api.h"
 #include "server/board/child_process.h"
+#include "server/board/listen_backlog.h"
 #include "server/board/store.h"
 #include "server/board/verifier_pool.h"
 
@@ -156,11 +157,13 @@ int main(int argc, char** argv) {
     svr.set_write_timeout(5, 0);
     svr.set_keep_alive_timeout(5);
     svr.set_keep_alive_max_count(1000);
+    svr.set_tcp_nodelay(true);
     const int bound = port == 0 ? svr.bind_to_any_port(host) : (svr.bind_to_port(host, port) ? port : -1);
     if (bound < 0) {
       std::cerr << "highway-board: cannot listen on " << host << ":" << port << "\n";
       status = 1;
     } else {
+      if (!board::widenListenBacklog(bound, 1024)) std::cerr << "highway-board: the connection queue stays at the library's 5\n";
       std::cout << "highway-board: listening on http://" << host << ":" << bound << " (" << store->backend() << ", role " << role
                 << (web.empty() ? "" : ", serving " + web) << ")" << std::endl;
       if (!stopping) svr.listen_after_bind();
@@ -171,7 +174,12 @@ int main(int argc, char** argv) {
   // The verifier role waits for its signal; the API role is here after svr.stop().
   if (status != 0) pthread_kill(signalThread.native_handle(), SIGTERM);
   signalThread.join();
-  if (pool) pool->stop();
+  if (pool) {
+    pool->stop();
+    const auto r = metrics.replays();
+    std::cerr << "highway-board: " << r.count << " replays, " << r.cpuSeconds << " CPU s, " << r.playSeconds
+              << " s of play proven, at most " << r.peakRssKb / 1024 << " MB for one\n";
+  }
   std::cerr << "highway-board: stopped\n";
   return status;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -72,6 +73,8 @@ ChildResult runLimited(const std::string& program, const std::vector<std::string
     pid = g_stopped ? -1 : fork();
     if (g_stopped) errno = ECANCELED;
     if (pid == 0) {
+      // A verifier killed outright takes its replay with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);

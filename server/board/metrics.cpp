@@ -1,5 +1,6 @@
 #include "server/board/metrics.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace board {
@@ -14,11 +15,23 @@ void Metrics::request(const std::string& route, int status, double seconds) {
   latencySum_[route] += seconds;
 }
 
-void Metrics::verification(const std::string& outcome, double cpuSeconds, double playSeconds) {
+void Metrics::verification(const std::string& outcome, double cpuSeconds, double playSeconds, int64_t peakRssKb) {
   std::lock_guard lock(m_);
+  verifyPeakRssKb_ = std::max(verifyPeakRssKb_, peakRssKb);
   ++verifications_[outcome];
   verifyCpu_ += cpuSeconds;
   verifyPlay_ += playSeconds;
+}
+
+Metrics::Replays Metrics::replays() const {
+  std::lock_guard lock(m_);
+  Replays r;
+  for (const auto& [outcome, n] : verifications_)
+    if (outcome != "retry") r.count += n;
+  r.cpuSeconds = verifyCpu_;
+  r.playSeconds = verifyPlay_;
+  r.peakRssKb = verifyPeakRssKb_;
+  return r;
 }
 
 std::string Metrics::text() const {
@@ -46,6 +59,8 @@ std::string Metrics::text() const {
     << "board_verify_cpu_seconds_total " << verifyCpu_ << "\n";
   o << "# HELP board_verify_play_seconds_total Run time the replays proved.\n# TYPE board_verify_play_seconds_total counter\n"
     << "board_verify_play_seconds_total " << verifyPlay_ << "\n";
+  o << "# HELP board_verify_peak_rss_bytes The largest resident memory a replay reached.\n# TYPE board_verify_peak_rss_bytes gauge\n"
+    << "board_verify_peak_rss_bytes " << verifyPeakRssKb_ * 1024 << "\n";
   return o.str();
 }
 

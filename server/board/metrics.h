@@ -14,9 +14,16 @@ namespace board {
 class Metrics {
  public:
   void request(const std::string& route, int status, double seconds);
-  void verification(const std::string& outcome, double cpuSeconds, double playSeconds);
+  void verification(const std::string& outcome, double cpuSeconds, double playSeconds, int64_t peakRssKb = 0);
   void setQueue(int64_t pending) { queue_ = pending; }
   std::string text() const;
+  // Replays so far: how many, their CPU seconds, the play seconds they proved, the most memory one took.
+  struct Replays {
+    uint64_t count = 0;
+    double cpuSeconds = 0.0, playSeconds = 0.0;
+    int64_t peakRssKb = 0;
+  };
+  Replays replays() const;
 
   static constexpr std::array<double, 12> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1.0, 5.0};
 
@@ -27,6 +34,7 @@ class Metrics {
   std::map<std::string, double> latencySum_;
   std::map<std::string, uint64_t> verifications_;
   double verifyCpu_ = 0.0, verifyPlay_ = 0.0;
+  int64_t verifyPeakRssKb_ = 0;
   std::atomic<int64_t> queue_{0};
 };
 

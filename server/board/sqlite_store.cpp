@@ -1,9 +1,18 @@
-// The board in one SQLite file: one connection behind a mutex (SQLite writes one at a
-// time anyway), WAL so that readers of other processes (a verifier beside the API) are not
-// blocked, and synchronous=FULL so that a run answered 202 is on the disk.
+// The board in one SQLite file: one writing connection behind a mutex (SQLite writes one
+// at a time anyway), a few reading ones that WAL lets read while a write commits (the
+// boards are read far more often than runs arrive), and synchronous=FULL so that a run
+// answered 202 is on the disk.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <cstdio>
+#include <memory>
 #include <mutex>
+#include <vector>
 #include <optional>
 
 #include "server/board/board_sql.h"
@@ -15,6 +24,7 @@ namespace board {
 namespace {
 
 constexpr int kBusyMs = 5000;  // a lock held by another process: wait this long, then fail
+constexpr int kReaders = 8;
 
 struct Blob {
   std::string_view bytes;
@@ -67,9 +77,10 @@ class Statement {
 
  private:
   int index(int n) const {
-    const std::string name = "$" + std::to_string(n);
-    const int i = sqlite3_bind_parameter_index(st_, name.c_str());
-    if (i == 0) throw StoreError("sqlite: no parameter " + name);
+    char name[16];
+    std::snprintf(name, sizeof name, "$%d", n);
+    const int i = sqlite3_bind_parameter_index(st_, name);
+    if (i == 0) throw StoreError(std::string("sqlite: no parameter ") + name);
     return i;
   }
   void check(int rc) {
@@ -83,70 +94,75 @@ class Statement {
 class SqliteStore : public Store {
  public:
   explicit SqliteStore(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-      std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw StoreError("sqlite: cannot open " + path + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, kBusyMs);
+    db_ = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = FULL");
     exec("PRAGMA foreign_keys = ON");
     migrate();
+    for (int i = 0; i < kReaders; ++i) {
+      auto r = std::make_unique<Reader>();
+      r->db = openConnection(path, SQLITE_OPEN_READONLY);
+      readers_.push_back(std::move(r));
+    }
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    for (auto& r : readers_) sqlite3_close(r->db);
+    sqlite3_close(db_);
+  }
 
   std::string backend() const override { return "sqlite"; }
 
   int64_t createPlayer(const std::string& tokenHash, int64_t now) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kCreatePlayer);
-    s.bind(1, tokenHash).bind(2, now);
-    if (!s.step()) throw StoreError("sqlite: no player id");
-    return s.integer(0);
+    return write([&]() -> int64_t {
+      Statement s(db_, sql::kCreatePlayer);
+      s.bind(1, tokenHash).bind(2, now);
+      if (!s.step()) throw StoreError("sqlite: no player id");
+      return s.integer(0);
+    });
   }
 
   std::optional<int64_t> playerByToken(const std::string& tokenHash) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kPlayerByToken);
+    ReadLock rl(*this);
+    Statement s(rl.db(), sql::kPlayerByToken);
     s.bind(1, tokenHash);
     if (!s.step()) return std::nullopt;
     return s.integer(0);
   }
 
   void setName(int64_t player, const std::string& name) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kSetName);
-    s.bind(1, player).bind(2, name);
-    s.step();
+    write([&] {
+      Statement s(db_, sql::kSetName);
+      s.bind(1, player).bind(2, name);
+      s.step();
+      return 0;
+    });
   }
 
   int64_t addRun(const NewRun& r) override {
-    std::lock_guard lock(m_);
-    Transaction t(*this);
-    {
-      Statement find(db_, sql::kFindRun);
-      find.bind(1, r.player).bind(2, r.board).bind(3, r.digest);
-      if (find.step()) return find.integer(0);
-    }
-    Statement s(db_,
-                "INSERT INTO runs (player, board, version, coins, score, recording, digest, status, reason, message, submitted)"
-                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id");
-    const bool refused = !r.rejectReason.empty();
-    s.bind(1, r.player).bind(2, r.board).bind(3, r.version).bind(4, r.coins).bind(5, r.score).bind(6, Blob{r.recording});
-    s.bind(7, r.digest).bind(8, refused ? "rejected" : "pending").bind(9, r.rejectReason).bind(10, r.rejectMessage);
-    s.bind(11, r.submitted);
-    if (!s.step()) throw StoreError("sqlite: no run id");
-    const int64_t id = s.integer(0);
-    while (s.step()) {
-    }
-    t.commit();
-    return id;
+    return write([&]() -> int64_t {
+      {
+        Statement find(db_, sql::kFindRun);
+        find.bind(1, r.player).bind(2, r.board).bind(3, r.digest);
+        if (find.step()) return find.integer(0);
+      }
+      Statement s(db_,
+                  "INSERT INTO runs (player, board, version, coins, score, recording, digest, status, reason, message, submitted)"
+                  " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id");
+      const bool refused = !r.rejectReason.empty();
+      s.bind(1, r.player).bind(2, r.board).bind(3, r.version).bind(4, r.coins).bind(5, r.score).bind(6, Blob{r.recording});
+      s.bind(7, r.digest).bind(8, refused ? "rejected" : "pending").bind(9, r.rejectReason).bind(10, r.rejectMessage);
+      s.bind(11, r.submitted);
+      if (!s.step()) throw StoreError("sqlite: no run id");
+      const int64_t id = s.integer(0);
+      while (s.step()) {
+      }
+      return id;
+    });
   }
 
   std::optional<RunRow> run(int64_t id) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kRun);
+    ReadLock rl(*this);
+    Statement s(rl.db(), sql::kRun);
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     RunRow r;
@@ -168,16 +184,16 @@ class SqliteStore : public Store {
   }
 
   std::optional<std::string> verifiedRecording(int64_t id) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, "SELECT recording FROM runs WHERE id = $1 AND status = 'verified'");
+    ReadLock rl(*this);
+    Statement s(rl.db(), "SELECT recording FROM runs WHERE id = $1 AND status = 'verified'");
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     return s.text(0);
   }
 
   std::vector<BoardEntry> top(const std::string& board, int limit) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kTop);
+    ReadLock rl(*this);
+    Statement s(rl.db(), sql::kTop);
     s.bind(1, board).bind(2, static_cast<int64_t>(limit));
     std::vector<BoardEntry> out;
     while (s.step()) {
@@ -189,8 +205,8 @@ class SqliteStore : public Store {
   }
 
   std::optional<BoardEntry> best(const std::string& board, int64_t player) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kBest);
+    ReadLock rl(*this);
+    Statement s(rl.db(), sql::kBest);
     s.bind(1, board).bind(2, player);
     if (!s.step()) return std::nullopt;
     BoardEntry e = entry(s);
@@ -199,79 +215,148 @@ class SqliteStore : public Store {
   }
 
   std::optional<Job> claim(const std::string& owner, int64_t now, int64_t leaseMs) override {
-    std::lock_guard lock(m_);
-    Statement s(db_,
-                "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 WHERE id = (SELECT id FROM runs"
-                " WHERE status = 'pending' AND (lease_until IS NULL OR lease_until < $3) ORDER BY id LIMIT 1)"
-                " RETURNING id, board, version, coins, score, recording, attempts");
-    s.bind(1, owner).bind(2, now + leaseMs).bind(3, now);
-    if (!s.step()) return std::nullopt;
-    Job j;
-    j.run = s.integer(0);
-    j.board = s.text(1);
-    j.version = s.text(2);
-    j.coins = s.integer(3);
-    j.score = s.integer(4);
-    j.recording = s.text(5);
-    j.attempts = static_cast<int>(s.integer(6));
-    while (s.step()) {
-    }
-    return j;
+    return write([&]() -> std::optional<Job> {
+      Statement s(db_,
+                  "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 WHERE id = (SELECT id FROM runs"
+                  " WHERE status = 'pending' AND (lease_until IS NULL OR lease_until < $3) ORDER BY id LIMIT 1)"
+                  " RETURNING id, board, version, coins, score, recording, attempts");
+      s.bind(1, owner).bind(2, now + leaseMs).bind(3, now);
+      if (!s.step()) return std::nullopt;
+      Job j;
+      j.run = s.integer(0);
+      j.board = s.text(1);
+      j.version = s.text(2);
+      j.coins = s.integer(3);
+      j.score = s.integer(4);
+      j.recording = s.text(5);
+      j.attempts = static_cast<int>(s.integer(6));
+      while (s.step()) {
+      }
+      return j;
+    });
   }
 
   bool finish(int64_t run, const std::string& owner, const Verdict& v, int64_t now) override {
-    std::lock_guard lock(m_);
-    Transaction t(*this);
-    int64_t player = 0;
-    std::string boardName;
-    {
-      Statement s(db_, sql::kFinish);
-      s.bind(1, run).bind(2, owner).bind(3, v.verified ? "verified" : "rejected").bind(4, v.reason).bind(5, v.message);
-      s.bind(6, v.verified ? std::optional<int64_t>(v.coins) : std::nullopt);
-      s.bind(7, v.verified ? std::optional<int64_t>(v.score) : std::nullopt);
-      s.bind(8, v.car).bind(9, now);
-      if (!s.step()) return false;
-      player = s.integer(0);
-      boardName = s.text(1);
-      while (s.step()) {
+    return write([&]() -> bool {
+      int64_t player = 0;
+      std::string boardName;
+      {
+        Statement s(db_, sql::kFinish);
+        s.bind(1, run).bind(2, owner).bind(3, v.verified ? "verified" : "rejected").bind(4, v.reason).bind(5, v.message);
+        s.bind(6, v.verified ? std::optional<int64_t>(v.coins) : std::nullopt);
+        s.bind(7, v.verified ? std::optional<int64_t>(v.score) : std::nullopt);
+        s.bind(8, v.car).bind(9, now);
+        if (!s.step()) return false;
+        player = s.integer(0);
+        boardName = s.text(1);
+        while (s.step()) {
+        }
       }
-    }
-    if (v.verified) {
-      Statement e(db_, sql::kEnterBoard);
-      e.bind(1, boardName).bind(2, player).bind(3, run).bind(4, v.coins).bind(5, v.score).bind(6, v.car).bind(7, now / 1000);
-      e.step();
-    }
-    t.commit();
-    return true;
+      if (v.verified) {
+        Statement e(db_, sql::kEnterBoard);
+        e.bind(1, boardName).bind(2, player).bind(3, run).bind(4, v.coins).bind(5, v.score).bind(6, v.car).bind(7, now / 1000);
+        e.step();
+      }
+      return true;
+    });
   }
 
   void release(int64_t run, const std::string& owner) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kRelease);
-    s.bind(1, run).bind(2, owner);
-    s.step();
+    write([&] {
+      Statement s(db_, sql::kRelease);
+      s.bind(1, run).bind(2, owner);
+      s.step();
+      return 0;
+    });
   }
 
   void releaseAll(const std::string& owner) override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kReleaseAll);
-    s.bind(1, owner);
-    s.step();
+    write([&] {
+      Statement s(db_, sql::kReleaseAll);
+      s.bind(1, owner);
+      s.step();
+      return 0;
+    });
   }
 
   int64_t pendingCount() override {
-    std::lock_guard lock(m_);
-    Statement s(db_, sql::kPending);
+    ReadLock rl(*this);
+    Statement s(rl.db(), sql::kPending);
     return s.step() ? s.integer(0) : 0;
   }
 
   void ping() override {
-    std::lock_guard lock(m_);
-    Statement s(db_, "SELECT 1");
+    ReadLock rl(*this);
+    Statement s(rl.db(), "SELECT 1");
     s.step();
   }
 
  private:
+  // Concurrent writes share one transaction and so one wait for the disk (group commit):
+  // the first writer to find no batch under way commits every write queued by then, each
+  // in a savepoint of its own so that one failing leaves the others.
+  struct WriteJob {
+    std::function<void()> run;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  template <typename F>
+  auto write(F&& f) -> decltype(f()) {
+    std::optional<decltype(f())> result;
+    WriteJob job;
+    job.run = [&] { result.emplace(f()); };
+    submit(job);
+    if (job.error) std::rethrow_exception(job.error);
+    return std::move(*result);
+  }
+
+  void submit(WriteJob& job) {
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&job);
+    while (!job.done) {
+      if (committing_) {
+        queueCv_.wait(lock);
+        continue;
+      }
+      committing_ = true;
+      std::vector<WriteJob*> batch(queue_.begin(), queue_.end());
+      queue_.clear();
+      lock.unlock();
+      runBatch(batch);
+      lock.lock();
+      committing_ = false;
+      for (WriteJob* j : batch) j->done = true;
+      queueCv_.notify_all();
+    }
+  }
+
+  void runBatch(const std::vector<WriteJob*>& batch) {
+    try {
+      exec("BEGIN IMMEDIATE");
+    } catch (...) {
+      for (WriteJob* j : batch) j->error = std::current_exception();
+      return;
+    }
+    for (WriteJob* j : batch) {
+      try {
+        exec("SAVEPOINT one");
+        j->run();
+        exec("RELEASE one");
+      } catch (...) {
+        j->error = std::current_exception();
+        sqlite3_exec(db_, "ROLLBACK TO one; RELEASE one", nullptr, nullptr, nullptr);
+      }
+    }
+    try {
+      exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      for (WriteJob* j : batch)
+        if (!j->error) j->error = std::current_exception();
+    }
+  }
+
   // BEGIN IMMEDIATE: the write lock from the start, so a reader turned writer never
   // deadlocks against another process.
   class Transaction {
@@ -289,6 +374,42 @@ class SqliteStore : public Store {
     SqliteStore& s_;
     bool done_ = false;
   };
+
+  struct Reader {
+    std::mutex m;
+    sqlite3* db = nullptr;
+  };
+  // A reading connection, the first one free (or, all busy, the next in turn).
+  class ReadLock {
+   public:
+    explicit ReadLock(SqliteStore& s) {
+      const size_t n = s.readers_.size(), first = s.nextReader_++ % n;
+      for (size_t k = 0; k < n && !reader_; ++k) {
+        Reader* r = s.readers_[(first + k) % n].get();
+        if (r->m.try_lock()) reader_ = r;
+      }
+      if (!reader_) {
+        reader_ = s.readers_[first].get();
+        reader_->m.lock();
+      }
+    }
+    ~ReadLock() { reader_->m.unlock(); }
+    sqlite3* db() const { return reader_->db; }
+
+   private:
+    Reader* reader_ = nullptr;
+  };
+
+  static sqlite3* openConnection(const std::string& path, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw StoreError("sqlite: cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, kBusyMs);
+    return db;
+  }
 
   static BoardEntry entry(const Statement& s) {
     BoardEntry e;
@@ -324,8 +445,13 @@ class SqliteStore : public Store {
     }
   }
 
-  std::mutex m_;
-  sqlite3* db_ = nullptr;
+  sqlite3* db_ = nullptr;  // the writing connection: used by the batch being committed only
+  std::mutex queueMutex_;
+  std::condition_variable queueCv_;
+  std::deque<WriteJob*> queue_;
+  bool committing_ = false;
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::atomic<size_t> nextReader_{0};
 };
 
 }  // namespace

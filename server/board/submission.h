@@ -1,7 +1,7 @@
 #pragma once
 // The body of POST /v1/runs, checked before anything is stored:
 //   {"board": "classic", "version": "highway 0.1.0", "coins": N, "score": N,
-//    "recording": "<base64 of the bytes the save's runs table keeps>"}
+//    "recording": "<base64 of the bytes the save keeps for the run>"}
 #include <cstdint>
 #include <string>
 #include <string_view>

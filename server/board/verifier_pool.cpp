@@ -78,7 +78,7 @@ bool VerifierPool::verifyOne(const std::string& owner) {
   if (stopping_) return true;  // handed back, untried, as the worker ends
   Judgement j = judge(*job, child, s_.maxAttempts);
   if (!j.log.empty()) std::cerr << "highway-board: run " << job->run << ": " << j.log << "\n";
-  metrics_.verification(j.outcome, child.cpuSeconds, j.playSeconds);
+  metrics_.verification(j.outcome, child.cpuSeconds, j.playSeconds, child.peakRssKb);
   if (!j.verdict) {
     store_.release(job->run, owner);
     return true;

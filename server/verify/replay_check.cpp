@@ -1,4 +1,5 @@
 #include "server/verify/replay_check.h"
+#include "server/verify/recording_scan.h"
 
 #include <cmath>
 #include <optional>
@@ -69,21 +70,17 @@ const char* outcomeName(Outcome o) {
 
 ReplayResult checkRecording(std::string_view bytes) {
   ReplayResult result;
-  std::string why;
-  auto run = replay::decode(bytes, replay::kVersion, why);
-  if (!run) {
-    result.why = why;
+  Scan scan = scanRecording(bytes);
+  if (!scan.run) {
+    result.outcome = scan.tooLong ? Outcome::TooLong : Outcome::Damaged;
+    result.why = scan.why;
     return result;
   }
+  auto& run = scan.run;
   result.recordedScore = run->score;
   result.seed = run->start.seed;
   result.car = run->car;
   result.seconds = run->seconds;
-  if (!(run->seconds >= 0.0) || run->seconds > kMaxPlaySeconds) {
-    result.outcome = Outcome::TooLong;
-    result.why = "more than three hours of play";
-    return result;
-  }
 
   engine::Random::shared().seed(0);
   engine::DateTimeClock::setSource([] { return kVirtualEpochTicks + static_cast<int64_t>(std::llround(engine::Time::unscaledTime() * 1e7)); });
@@ -106,11 +103,19 @@ ReplayResult checkRecording(std::string_view bytes) {
   RunArchive::current = &watch;
 
   bool prepared = false;
+  // The run's figures as each replayed frame left them: the last frame's are the run's.
+  // (The frame hook runs at the end of a frame, before the replayer counts it and, at the
+  // last one, ends; what the game does after the replay ended is not the run.)
+  int64_t endCoins = 0, endScore = 0;
   const int64_t frameCap = static_cast<int64_t>(run->frameCount) + 100000;
   eng->setDrawOnRequest(true);
   eng->frameEndHook = [&] {
     game::afterFrame();
     auto& replayer = replay::RunReplayer::shared();
+    if (replayer.running()) {
+      endCoins = RaceInterface::goldGetCount;
+      endScore = UIController::score > 0.0f ? static_cast<int64_t>(UIController::score) : 0;
+    }
     if (!prepared && UI_playing::instance) {
       // The saved values are loaded and the hall stands: the session starts from there.
       prepared = true;
@@ -123,10 +128,6 @@ ReplayResult checkRecording(std::string_view bytes) {
   eng->world().loadSceneNow(game::firstScene());
   engine::runUntilQuit(*eng, {});
 
-  // The stored run's last frame is the one before the click that ended it (the history
-  // entry is made in the frame after): its coins and score stand as the run left them.
-  const int64_t endCoins = RaceInterface::goldGetCount;
-  const int64_t endScore = UIController::score > 0.0f ? static_cast<int64_t>(UIController::score) : 0;
   const auto end = replay::RunReplayer::shared().lastEnd();
   if (end == replay::ReplayEnd::Completed) {
     result.outcome = Outcome::Completed;

@@ -28,9 +28,7 @@ struct ReplayResult {
   std::string why;       // for Diverged and Damaged
 };
 
-inline constexpr double kMaxPlaySeconds = 3.0 * 3600.0;
-
-// `bytes` as the save's runs table stores them (format version: the game's own).
+// `bytes` as the save keeps them for a stored run (its format: this game's, newest first).
 ReplayResult checkRecording(std::string_view bytes);
 
 const char* outcomeName(Outcome o);

@@ -1,4 +1,4 @@
-// highway-verify: reads one recording (the bytes the save's runs table keeps) on stdin,
+// highway-verify: reads one recording (the bytes the save keeps for a stored run) on stdin,
 // replays it headless with the game's own code and prints one JSON line with what the
 // game made of it. The board server runs it in a child process under CPU-time, memory and
 // wall-clock limits; it writes nothing anywhere else.
