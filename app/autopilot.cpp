@@ -11,6 +11,7 @@
 #include "game/car/car.h"
 #include "game/game.h"
 #include "game/car/car_controller.h"
+#include "game/data/control_settings.h"
 #include "game/race/game_controller.h"
 #include "game/shared/game_state.h"
 #include "game/shared/lane.h"
@@ -212,7 +213,12 @@ void Autopilot::inRace(engine::Engine& eng, engine::InputState& in) {
   const engine::Vec3 p = car->transform().position();
   targetLane_ = chooseLane(targetLane_, p.x, p.z);
   const float error = Lane::convertToXpos(targetLane_) - p.x;
-  if (std::fabs(error) < kDeadBand) return;
+  if (ControlSettings::steeringMode() == SteeringMode::LaneTaps) {
+    // Lane taps: one press a lane, once the last slide has ended.
+    if (car->laneTween.moving || Lane::inLane(p.x) == targetLane_) return;
+  } else if (std::fabs(error) < kDeadBand) {
+    return;
+  }
   in.setKey(static_cast<int>(error < 0 ? engine::Key::Left : engine::Key::Right), true);
 }
 

@@ -6,11 +6,11 @@
 # verifications per core-second and the replays' speed against real time, the peak memory
 # of the server and of one replay, and whether every honest run was proven, no forged one
 # was and nothing rejected reached the board.
-#   bench/board_load.sh [--db URL] [--clients N] [--runs N] [--verifiers N] [--sessions N]
+#   bench/board_load.sh [--db URL] [--clients N] [--runs N] [--verifiers N] [--sessions N] [--api-only]
 # Rate limits are off for it: 200 clients from one loopback address are no one player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-db= clients=200 runs=5000 verifiers=4 sessions=320
+db= clients=200 runs=5000 verifiers=4 sessions=320 wait=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --db) db=$2; shift 2 ;;
@@ -18,6 +18,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --verifiers) verifiers=$2; shift 2 ;;
     --sessions) sessions=$2; shift 2 ;;
+    --api-only) wait=0; shift ;;
     *) echo "board_load.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -46,11 +47,19 @@ port=$(sed -n 's/.*127.0.0.1:\([0-9]*\).*/\1/p' "$log" | head -1)
 echo "board on port $port ($db), $(find "$recs" -name '*.bin' | wc -l) distinct recordings; then $verifiers verifiers"
 status=0
 : >$work/result.jsonl
-build/release/board_load "$port" "$recs" "$clients" "$runs" 20 >$work/result.jsonl &
+build/release/board_load "$port" "$recs" "$clients" "$runs" 20 $wait >$work/result.jsonl &
 loader=$!
 until [ -s $work/result.jsonl ] || ! kill -0 $loader 2>/dev/null; do sleep 0.1; done
 hwm=$(sed -n 's/^VmHWM:\s*//p' /proc/$server/status)
 head -1 $work/result.jsonl
+if [ $wait = 0 ]; then
+  wait $loader || status=$?
+  kill -TERM $server
+  wait $server || true
+  trap - EXIT
+  echo "peak memory: API server $hwm"
+  exit $status
+fi
 verify_started=$(date +%s.%N)
 build/release/highway-board --role verify --db "$db" --verifiers "$verifiers" >$work/verify.log 2>&1 &
 verifier=$!

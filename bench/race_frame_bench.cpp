@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,13 +24,17 @@
 #include "game/pickups/gold_creater.h"
 #include "game/pickups/pool_controllers.h"
 #include "game/car/car_controller.h"
+#include "game/data/control_settings.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
 #include "game/shared/game_state.h"
 #include "game/shared/race_stats.h"
 #include "game/traffic/ai_controller.h"
 #include "game/ui/race/ui_controller.h"
+#include "same_start.h"
 #include "support/alloc_counter.h"
+
+#include "count_region.h"
 
 namespace {
 
@@ -44,13 +49,16 @@ void keepRoadFull();
 // `beforeFrame`, when given, runs before every frame (the pickups case keeps the road full).
 // `steer` false lets the bot do all but steer: the car holds its lane and runs into the
 // traffic ahead, so crashes, wrecks, repairs and restarts come one after another.
+// `laneTaps` stores lane-tap steering in the save first: the bot taps its way lane by lane.
 void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic = false, void (*beforeFrame)() = nullptr,
-                bool steer = true) {
+                bool steer = true, bool laneTaps = false) {
   fs::path dir = fs::temp_directory_path() / ("highway-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
+  if (laneTaps) engine::SettingsStore::shared().setInt(ControlSettings::kLaneTaps, 1);
   {
+    benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -81,21 +89,26 @@ void raceFrames(benchmark::State& state, bool drawEveryFrame, bool withTraffic =
     const int64_t crashesBefore = RaceStats::crashes;
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
+    HIGHWAY_COUNT_FROM_HERE();
     for (auto _ : state) {
       if (beforeFrame) beforeFrame();
       eng.frame();
       ++frames;
     }
+    HIGHWAY_COUNT_TO_HERE();
     testsupport::trapAllocations(false);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["crashes"] = static_cast<double>(RaceStats::crashes - crashesBefore);
     state.counters["in_play"] = GameState::state == GameState::State::Play ? 1 : 0;
     if (beforeFrame == keepRoadFull) state.counters["coins_out"] = GoldPoolController::instance ? static_cast<double>(GoldPoolController::instance->listCurrent.size()) : 0.0;
     if (auto* traffic = AIController::instance) state.counters["traffic"] = static_cast<double>(traffic->createdAis.size());
+    // Where the run got to: equal in every repetition when each one measured the same frames.
+    if (auto* road = RoadController::instance) state.counters["distance"] = static_cast<double>(road->distance);
     eng.world().destroyAll();
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
+  benchstart::finish();
   fs::remove_all(dir);
 }
 // The road kept full of pickups: a pattern of twelve coins flying to the car under the
@@ -105,9 +118,8 @@ void keepRoadFull() {
   if (GoldPoolController::instance && GoldPoolController::instance->listCurrent.empty() && GoldCreater::instance)
     GoldCreater::instance->createGold(GoldCreater::Type_O_Shape, engine::Vec3(0.0f, 0.0f, 45.0f));
   if (auto* ui = UIController::instance; ui && !ui->magnetCanChange()) ui->showMagnet();
-  static int next = 0;
   if (!RoadEx::currentRoadEx)
-    if (RoadEx* e = RoadController::roadExAt(next++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
+    if (RoadEx* e = RoadController::roadExAt(benchstart::nextStrip++ % 2)) e->show(engine::Vec3(0.0f, 0.0f, 100.0f), 2);
 }
 
 void BM_RaceFrame(benchmark::State& state) { raceFrames(state, false); }
@@ -120,6 +132,7 @@ void keepLives() {
   if (Car* car = CarController::playerCar()) car->blood = std::max(car->blood, 3);
 }
 void BM_RaceFrameWithCrashes(benchmark::State& state) { raceFrames(state, false, true, keepLives, false); }
+void BM_RaceFrameLaneTaps(benchmark::State& state) { raceFrames(state, false, true, keepLives, true, true); }
 // Four minutes of race: two tunnels, their light fades and two gear steps.
 BENCHMARK(BM_RaceFrame)->Iterations(60 * 240);
 BENCHMARK(BM_RaceFrameWithQueue)->Iterations(60 * 240);
@@ -130,5 +143,8 @@ BENCHMARK(BM_RaceFrameWithPickups)->Iterations(60 * 120);
 // Four minutes of the car that never steers: a crash every few seconds, the wreck and the
 // recovery, over and over.
 BENCHMARK(BM_RaceFrameWithCrashes)->Iterations(60 * 240);
+// Four minutes of the bot in full traffic steering by lane taps (with lives to spare: the
+// end of a run writes the history, which is the store's work, not the steering's).
+BENCHMARK(BM_RaceFrameLaneTaps)->Iterations(60 * 240);
 
 }  // namespace

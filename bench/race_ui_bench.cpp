@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -21,11 +22,20 @@
 #include "game/game.h"
 #include "game/shared/game_state.h"
 #include "game/ui/race/ui_controller.h"
+#include "count_region.h"
+#include "same_start.h"
 #include "support/alloc_counter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return sec(u.ru_utime) + sec(u.ru_stime);
+}
 
 void raceUiFrames(benchmark::State& state, bool paused) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -45,6 +55,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
   std::string save = (dir / "prefs.sqlite3").string();
   engine::SettingsStore::shared().open(save);
   {
+    benchstart::startFromTheSameState();
     engine::Engine eng(std::make_unique<engine::HeadlessPlatform>(60, 960, 540));
     eng.setPhysics(std::make_unique<engine::BulletPhysics>());
     eng.setAudio(std::make_unique<engine::Mixer>());
@@ -71,8 +82,10 @@ void raceUiFrames(benchmark::State& state, bool paused) {
     }
     glFinish();
     uint64_t frames = 0;
+    const double cpuBefore = processCpuSeconds();
     testsupport::AllocationScope allocs;
     if (std::getenv("HIGHWAY_TRAP_ALLOCATIONS")) testsupport::trapAllocations(true);
+    HIGHWAY_COUNT_FROM_HERE();
     for (auto _ : state) {
       // A coin every tenth frame keeps the coin readout and its pulse moving too.
       if (frames % 10 == 0) ++UIController::goldGetCount;
@@ -80,7 +93,11 @@ void raceUiFrames(benchmark::State& state, bool paused) {
       glFinish();
       ++frames;
     }
+    HIGHWAY_COUNT_TO_HERE();
     testsupport::trapAllocations(false);
+    // Every thread's CPU, llvmpipe's rasterizers included: steadier than the wall time on
+    // a busy machine, and what a phone's battery pays.
+    state.counters["cpu_ms_per_frame"] = frames ? 1000.0 * (processCpuSeconds() - cpuBefore) / static_cast<double>(frames) : 0.0;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs.count()) / static_cast<double>(frames) : 0.0;
     state.counters["ui_draw_calls"] = uiSystem->drawCallsLastFrame();
     state.counters["ui_vertices"] = static_cast<double>(uiSystem->verticesLastFrame());
@@ -91,6 +108,7 @@ void raceUiFrames(benchmark::State& state, bool paused) {
     game::shutdown();
   }
   engine::SettingsStore::shared().close();
+  benchstart::finish();
   fs::remove_all(dir);
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(win);

@@ -23,7 +23,9 @@ std::string gameKey(uint8_t pick) {
   static const std::string_view fixed[] = {
       GameDate::kEquippedCar, GameDate::kGold,         GameDate::kBestScore,    GameDate::kMusic,      GameDate::kSound,
       GameDate::kVibrate,     GameDate::kControlMode,  GameDate::kCameraMode,   GameDate::kWudengCount, GameDate::kProtectCount,
-      GameDate::kRepairCount, GameDate::kFirstLoading, GameDate::kRateApp,      GameDate::kAdsCount,   GameDate::kScoreHistory};
+      GameDate::kRepairCount, GameDate::kFirstLoading, GameDate::kRateApp,      GameDate::kAdsCount,   GameDate::kScoreHistory,
+      ControlSettings::kTiltSensitivity, ControlSettings::kTiltNeutral, ControlSettings::kLaneTaps,
+      ControlSettings::kLeftHanded, ControlSettings::kResumeCountdown};
   constexpr size_t n = sizeof fixed / sizeof fixed[0];
   if (pick < n) return std::string(fixed[pick]);
   if (pick < n + GameDate::CarCount) return GameDate::lockKey(pick - static_cast<int>(n));
@@ -94,6 +96,9 @@ int storeValues(const uint8_t* data, size_t size) {
   require(GameDate::goldAmounts >= 0 && GameDate::bestScore >= 0 && GameDate::wudengCount >= 0 && GameDate::protectCount >= 0 &&
               GameDate::repairCount >= 0 && GameDate::adsCount >= 0,
           "a negative count was loaded");
+  require(ControlSettings::tiltSensitivity >= 0 && ControlSettings::tiltSensitivity < ControlSettings::kSensitivitySteps &&
+              std::abs(ControlSettings::tiltNeutral) <= ControlSettings::kMaxNeutral,
+          "a control setting out of its range was loaded");
   GameDate::readHistoryScore();
   require(GameDate::scoreHistroy.size() <= static_cast<size_t>(GameDate::HistoryMax), "more than ten history entries");
   for (int i = 0; i < GameDate::CarCount; ++i) GameDate::readWatchAdsCountHasDoneCurrentCar(i);

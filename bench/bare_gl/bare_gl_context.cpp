@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/platform/first_frame_probe.h"
+
 namespace {
 
 const char* kVertex = R"(#version 330 core
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     SDL_GL_SwapWindow(window);
     glFinish();
+    engine::noteFrameShown();
     SDL_Delay(16);  // about 60 frames a second, whatever the driver's vsync does
   }
   std::printf("%d frames\n", frames);

@@ -4,7 +4,7 @@
 // status. Prints the API's latencies (p50, p99, max, by request and overall), then waits
 // for the verifiers to prove every run and checks that every honest run was verified,
 // no forged run was and nothing rejected is on the board.
-//   board_load PORT RECORDINGS_DIR [CLIENTS] [RUNS] [FORGED_EVERY]
+//   board_load PORT RECORDINGS_DIR [CLIENTS] [RUNS] [FORGED_EVERY] [WAIT]   (WAIT 0: the load alone)
 #include <httplib.h>
 
 #include <algorithm>
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   const int clients = argc > 3 ? std::stoi(argv[3]) : 200;
   const int runs = argc > 4 ? std::stoi(argv[4]) : 5000;
   const int forgedEvery = argc > 5 ? std::stoi(argv[5]) : 20;
+  const bool waitForVerdicts = argc > 6 ? std::stoi(argv[6]) != 0 : true;
   std::vector<Recording> recs;
   for (const auto& e : std::filesystem::directory_iterator(argv[2])) {
     if (e.path().extension() != ".bin") continue;
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   out["load_seconds"] = loadSeconds;
   out["requests_per_second"] = static_cast<double>(all.size()) / loadSeconds;
   std::cout << out.dump() << std::endl;
+  if (!waitForVerdicts) return errors == 0 ? 0 : 1;
 
   // Every run answered 202 gets its verdict.
   httplib::Client http("127.0.0.1", port);

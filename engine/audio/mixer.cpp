@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/audio/audio_source.h"
 
@@ -47,6 +48,11 @@ bool Mixer::openDevice() {
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = 1024;
+  // SDL's dummy driver (tests, benchmarks, machines without sound) has no device to wait
+  // on: its thread sleeps twice the buffer's length between callbacks, and closing the
+  // device waits out that sleep, 46 ms at 1024 frames. A short buffer keeps the exit prompt
+  // (a sleep of 4 ms; nothing is heard, so the size changes nothing else).
+  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::string_view(driver) == "dummy") want.samples = 128;
   want.callback = &Mixer::deviceCallback;
   want.userdata = this;
   SDL_AudioSpec have{};

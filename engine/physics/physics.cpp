@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btSimpleBroadphase.h>
 
@@ -22,6 +25,18 @@ constexpr float kContactOffset = 0.01f;
 
 // Capacity of the broad phase; boxes beyond it stay out of the world.
 constexpr int kMaxObjects = 4096;
+
+// Bullet's pools of contact manifolds and pair algorithms, 4096 of each by default (about
+// 4 MB). A race holds a few dozen touching pairs and boxes; a pile-up past this size is
+// served from the heap, as Bullet does when a pool runs out.
+constexpr int kPooledPairs = 512;
+
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+  return info;
+}
 
 int layerIndex(int layer) { return (layer >= 0 && layer < kLayerCount) ? layer : 0; }
 
@@ -123,6 +138,44 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     limitSpin();
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
   }
+  // A kinematic body's velocity comes from its move since the last step. Most stand where
+  // the sync put them, unturned and still at rest: for those Bullet's sums (an axis and an
+  // angle from the two rotations) give back the zeros they already hold, so they are left
+  // as they are; any other is worked out by Bullet.
+  // Every kinematic body is among the non-static ones (Bullet's list, kept as bodies are
+  // added), and each is worked out on its own, so that list is walked, not every box.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (timeStep != 0.0f && restsUnturned(*body)) continue;
+      body->saveKinematicState(timeStep);
+    }
+  }
+  static bool isPlusZero(const btVector3& v) {
+    static const btVector3 kZero(0.0f, 0.0f, 0.0f);
+    return std::memcmp(v.m_floats, kZero.m_floats, 3 * sizeof(btScalar)) == 0;
+  }
+  static bool restsUnturned(const btRigidBody& body) {
+    const btTransform& now = body.getWorldTransform();
+    const btTransform& before = body.getInterpolationWorldTransform();
+    static const btMatrix3x3 kIdentity = btMatrix3x3::getIdentity();
+    return !body.getMotionState() && now.getBasis() == kIdentity && before.getBasis() == kIdentity &&
+           now.getOrigin() == before.getOrigin() && isPlusZero(body.getLinearVelocity()) &&
+           isPlusZero(body.getAngularVelocity()) && isPlusZero(body.getInterpolationLinearVelocity()) &&
+           isPlusZero(body.getInterpolationAngularVelocity());
+  }
+  // Bullet's pass predicts every moving body's pose (a third time a step) only to test it
+  // against a sweep threshold; no body here sweeps, so all that is left of it is the reset.
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+      }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
 
  private:
   void limitSpin() {
@@ -156,6 +209,100 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet's all-pairs broad phase with a table of the pairs it holds, so that it never has
+// to look a pair up in the pair cache: Bullet's own loop asks the cache about every pair of
+// boxes every step (overlapping or not), which cost more than the bounds tests. The pairs
+// are added to and removed from the cache exactly as Bullet does, in the same order, so
+// the cache and all that follows from it stay the same.
+class Broadphase : public btSimpleBroadphase {
+ public:
+  explicit Broadphase(int maxProxies) : btSimpleBroadphase(maxProxies) {
+    fit(kReservedSide);
+    live_.reserve(kReservedSide);
+  }
+
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+    if (m_numHandles < 0 || m_pairCache->hasDeferredRemoval()) {
+      btSimpleBroadphase::calculateOverlappingPairs(dispatcher);
+      return;
+    }
+    fit(m_LastHandleIndex + 1);
+    live_.clear();
+    for (int i = 0; i <= m_LastHandleIndex; ++i)
+      if (m_pHandles[i].m_clientObject) live_.push_back(i);
+    const int count = static_cast<int>(live_.size());
+    for (int a = 0; a < count; ++a) {
+      const int i = live_[static_cast<size_t>(a)];
+      btSimpleBroadphaseProxy* p0 = &m_pHandles[i];
+      for (int b = a + 1; b < count; ++b) {
+        const int j = live_[static_cast<size_t>(b)];
+        btSimpleBroadphaseProxy* p1 = &m_pHandles[j];
+        // Groups that do not meet (two static boxes) are refused by the cache before its
+        // filter is asked, so such a pair is never held.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+          continue;
+        const bool held = isHeld(i, j);
+        if (overlap(*p0, *p1)) {
+          if (!held && m_pairCache->addOverlappingPair(p0, p1)) setHeld(i, j, true);
+        } else if (held) {
+          m_pairCache->removeOverlappingPair(p0, p1, dispatcher);
+          setHeld(i, j, false);
+        }
+      }
+    }
+    m_LastHandleIndex = count > 0 ? live_.back() : -1;
+  }
+
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    // Bullet drops every pair of the box with it.
+    const int index = static_cast<int>(static_cast<btSimpleBroadphaseProxy*>(proxy) - m_pHandles);
+    if (index >= 0 && index < side_)
+      for (int k = 0; k < side_; ++k) {
+        setHeld(index, k, false);
+        setHeld(k, index, false);
+      }
+    btSimpleBroadphase::destroyProxy(proxy, dispatcher);
+  }
+
+ private:
+  static constexpr int kReservedSide = 256;  // boxes before the table grows (8 KB)
+
+  // Bullet's bounds test (touching counts), here where the compiler can inline it.
+  static bool overlap(const btSimpleBroadphaseProxy& a, const btSimpleBroadphaseProxy& b) {
+    return a.m_aabbMin[0] <= b.m_aabbMax[0] && b.m_aabbMin[0] <= a.m_aabbMax[0] && a.m_aabbMin[1] <= b.m_aabbMax[1] &&
+           b.m_aabbMin[1] <= a.m_aabbMax[1] && a.m_aabbMin[2] <= b.m_aabbMax[2] && b.m_aabbMin[2] <= a.m_aabbMax[2];
+  }
+
+  bool isHeld(int i, int j) const {
+    const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side_) + static_cast<size_t>(j);
+    return (held_[bit >> 6] >> (bit & 63)) & 1u;
+  }
+  void setHeld(int i, int j, bool on) {
+    const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side_) + static_cast<size_t>(j);
+    if (on) held_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    else held_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+  }
+  // Room for handles 0..n-1; the pairs held so far keep their places.
+  void fit(int n) {
+    if (n <= side_) return;
+    int side = std::max(side_, 64);
+    while (side < n) side *= 2;
+    std::vector<uint64_t> grown(static_cast<size_t>(side) * static_cast<size_t>(side) / 64 + 1, 0);
+    for (int i = 0; i < side_; ++i)
+      for (int j = 0; j < side_; ++j)
+        if (isHeld(i, j)) {
+          const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(side) + static_cast<size_t>(j);
+          grown[bit >> 6] |= uint64_t{1} << (bit & 63);
+        }
+    held_.swap(grown);
+    side_ = side;
+  }
+
+  std::vector<uint64_t> held_;  // bit i * side_ + j: the pair of handles i < j is in the cache
+  int side_ = 0;
+  std::vector<int> live_;  // handles in use this step, in Bullet's order
+};
+
 }  // namespace physics_detail
 
 BoxCollider* BulletPhysics::colliderAt(const Body& b, int index) {
@@ -168,11 +315,11 @@ BoxCollider* BulletPhysics::colliderAt(const Body& b, int index) {
 // ---------------------------------------------------------------- construction
 
 BulletPhysics::BulletPhysics()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), this)),
       // A few dozen boxes, nearly all moving every step (the world scrolls): testing every
       // pair beats keeping a tree up to date at this size (measured in bench/).
-      broadphase_(std::make_unique<btSimpleBroadphase>(kMaxObjects)),
+      broadphase_(std::make_unique<Broadphase>(kMaxObjects)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
@@ -190,6 +337,10 @@ BulletPhysics::BulletPhysics()
   events_.reserve(kReservedPairs);
   begins_.reserve(kReservedPairs);
   scratchShapes_.reserve(8);
+  // Likewise the registers: traffic joining the road in its first minute grew them.
+  colliders_.reserve(kReservedPairs);
+  rigidbodies_.reserve(kReservedPairs);
+  bodies_.reserve(kReservedPairs);
   current_ = this;
   adoptExisting();
 }
@@ -322,7 +473,7 @@ void BulletPhysics::moveBody(Rigidbody* rb, const Vec3* p, const Quat* q) {
   if (!b.inWorld || !rb->kinematic_) return;  // a dynamic body is teleported at the next sync
   // Only the target pose: the step derives the kinematic body's velocity from the move.
   b.body.setWorldTransform(bodyPose(b, t.position(), t.rotation()));
-  world_->updateSingleAabb(&b.body);
+  b.boundsStale = true;
   b.chainVersion = chainVersion(b.object);
 }
 
@@ -335,13 +486,15 @@ void BulletPhysics::dropDestroyed() {
 
 // ---------------------------------------------------------------- structure
 
-// A single box around the object's origin is handed to Bullet as it is: the compound
-// costs a tree walk per pair and step. Offsets and several boxes need the compound.
+// A single box is handed to Bullet as it is: the compound costs a tree walk per pair and
+// step. A body turns about the middle of its boxes, so a body of one box has its origin in
+// that box's centre whatever the box's offset; a standalone box keeps its object's origin,
+// so an offset one needs the compound, as do several boxes.
 btCollisionShape* BulletPhysics::desiredShape(Body& b) {
   if (b.collider) return b.collider->center_ == Vec3(0.0f) ? static_cast<btCollisionShape*>(&b.collider->data_->box) : &b.compound;
   if (!b.rigidbody || b.rigidbody->shapes_.empty()) return &b.empty;
   const auto& shapes = b.rigidbody->shapes_;
-  if (shapes.size() == 1 && shapes[0]->center_ == Vec3(0.0f)) return &shapes[0]->data_->box;
+  if (shapes.size() == 1) return &shapes[0]->data_->box;
   return &b.compound;
 }
 
@@ -480,9 +633,7 @@ void BulletPhysics::extract(Body& b) {
   b.inWorld = false;
 }
 
-bool BulletPhysics::updateShapes(Body& b) {
-  const Transform& t = b.object->transform();
-  Vec3 scale = t.lossyScale();
+bool BulletPhysics::updateShapes(Body& b, const Vec3& scale) {
   Vec3 absScale = glm::abs(scale);
   const bool useCompound = b.body.getCollisionShape() == &b.compound;
   auto apply = [&](BoxCollider* c) {
@@ -513,7 +664,9 @@ bool BulletPhysics::updateShapes(Body& b) {
   for (auto* c : shapes) changed = apply(c) || changed;
   // The boxes' middle by volume; a box with no volume still counts a little.
   btVector3 com(0, 0, 0);
-  if (useCompound) {
+  if (shapes.size() == 1) {
+    com = shapes[0]->data_->appliedOffset;
+  } else if (useCompound) {
     btScalar total = 0;
     for (auto* c : shapes) {
       const btVector3& he = c->data_->appliedHalf;
@@ -530,9 +683,17 @@ bool BulletPhysics::updateShapes(Body& b) {
   return true;
 }
 
-void BulletPhysics::updatePose(Body& b) {
-  bool shapesChanged = updateShapes(b);
+void BulletPhysics::updatePose(Body& b) { updatePose(b, chainVersion(b.object)); }
+
+void BulletPhysics::updatePose(Body& b, uint64_t version) {
   const Transform& t = b.object->transform();
+  // The boxes' sizes follow the object's scale; most moves change only the place.
+  const Vec3 scale = t.lossyScale();
+  bool shapesChanged = false;
+  if (b.chainVersion == ~0ull || scale != b.shapeScale) {
+    shapesChanged = updateShapes(b, scale);
+    b.shapeScale = scale;
+  }
   btTransform x = bodyPose(b, t.position(), t.rotation());
   b.body.setWorldTransform(x);
   b.body.setInterpolationWorldTransform(x);
@@ -540,8 +701,8 @@ void BulletPhysics::updatePose(Body& b) {
     if (shapesChanged) applyBodySettings(b.rigidbody);
     b.body.activate(true);
   }
-  if (b.inWorld) world_->updateSingleAabb(&b.body);
-  b.chainVersion = chainVersion(b.object);
+  if (b.inWorld) b.boundsStale = true;
+  b.chainVersion = version;
 }
 
 void BulletPhysics::writeBack() {
@@ -600,7 +761,7 @@ void BulletPhysics::syncTransforms() {
   if (structureDirty_) rebuildStructure();
   if (!forceSync_ && Transform::globalVersion_ == syncedGlobalVersion_) return;
   for (auto* b : bodies_)
-    if (chainVersion(b->object) != b->chainVersion) updatePose(*b);
+    if (const uint64_t v = chainVersion(b->object); v != b->chainVersion) updatePose(*b, v);
   forceSync_ = false;
   syncedGlobalVersion_ = Transform::globalVersion_;
 }
@@ -612,6 +773,7 @@ void BulletPhysics::step(float dt) {
   for (auto* b : bodies_) {
     b->preLinear = b->body.getLinearVelocity();
     b->preAngular = b->body.getAngularVelocity();
+    b->boundsStale = false;  // the step's collision pass recomputes every box's bounds
   }
   world_->stepSimulation(dt, 0);
   writeBack();
@@ -859,6 +1021,11 @@ bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, RaycastHi
   if (!(len > 1e-8f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
   syncTransforms();
+  for (auto* b : bodies_)
+    if (b->boundsStale) {
+      world_->updateSingleAabb(&b->body);
+      b->boundsStale = false;
+    }
   // An endless ray is cut where no scene of this game reaches.
   float reach = std::isfinite(maxDistance) ? maxDistance : 1.0e5f;
   btVector3 from = bt(origin);

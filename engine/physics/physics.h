@@ -134,7 +134,8 @@ class BulletPhysics final : public PhysicsService {
   void insert(physics_detail::Body& b, int group);
   void extract(physics_detail::Body& b);
   void updatePose(physics_detail::Body& b);
-  bool updateShapes(physics_detail::Body& b);
+  void updatePose(physics_detail::Body& b, uint64_t chainVersion);
+  bool updateShapes(physics_detail::Body& b, const Vec3& scale);
   void writeBack();
   void dropDestroyed();
   Rigidbody* registeredBody(const GameObject& o) const;

@@ -35,9 +35,14 @@ struct Body {
   // Bullet turns a body about its own origin, so that origin sits here and the boxes
   // hang around it; a standalone box keeps it at 0.
   btVector3 centerOfMass{0, 0, 0};
-  uint64_t chainVersion = ~0ull;
+  uint64_t chainVersion = ~0ull;  // ~0: the shapes are to be made again at the next sync
+  Vec3 shapeScale{0.0f};          // the object's scale the boxes were last sized for
   int group = 0;
   bool inWorld = false;
+  // Moved since the broad phase last saw it: every step recomputes all boxes' bounds
+  // anyway, so a move only marks them, and a ray cast between steps brings the marked up
+  // to date.
+  bool boundsStale = false;
   Body() { body.setUserPointer(this); }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/platform/first_frame_probe.h"
 #include "engine/platform/gl_context.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/gl_util.h"
@@ -13,7 +14,6 @@
 namespace engine {
 
 namespace {
-constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 constexpr float kStickDeadZone = 0.12f;
 
 float stick(int16_t raw) {
@@ -38,10 +38,9 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   // not have), and the page stops.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 #endif
-  if (SDL_InitSubSystem(kSubsystems) != 0) {
-    // Some machines have no controller support at all; a window without it still plays.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
-  }
+  // Controllers and sensors start after the first frame is shown (startPads): looking for
+  // them costs the window's first frame several milliseconds on some machines.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
   std::unique_ptr<DesktopPlatform> p(new DesktopPlatform());
 #ifdef __EMSCRIPTEN__
   // The page's canvas: SDL sizes it at one pixel per CSS pixel, and web::fitCanvas sets
@@ -54,7 +53,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::string why;
   if (!detail::createGlWindow(o.title.c_str(), std::max(1, o.width), std::max(1, o.height), flags, &p->window_, &p->context_, &why)) {
-    SDL_QuitSubSystem(kSubsystems);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return fail(why);
   }
   p->fullscreen_ = o.fullscreen;
@@ -75,13 +74,20 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const DesktopOptions& o
   else p->pacer_.configure(FramePacer::Mode::None, 0.0, false);
 #endif
   p->refreshSize();
-  for (int i = 0; i < SDL_NumJoysticks(); ++i)
-    if (SDL_IsGameController(i)) { p->openController(i); break; }
-  SDL_InitSubSystem(SDL_INIT_SENSOR);
-  for (int i = 0; i < SDL_NumSensors(); ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) { p->accel_ = SDL_SensorOpen(i); break; }
   p->lastCounter_ = SDL_GetPerformanceCounter();
   return p;
+}
+
+void DesktopPlatform::startPads() {
+  padsStarted_ = true;
+  // Some machines have no controller support at all; a window without it still plays.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i)) { openController(i); break; }
+  }
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) { accel_ = SDL_SensorOpen(i); break; }
 }
 
 DesktopPlatform::~DesktopPlatform() {
@@ -89,13 +95,16 @@ DesktopPlatform::~DesktopPlatform() {
   if (keepScreenOn_) setKeepScreenOn(false);
   closeController();
   if (accel_) SDL_SensorClose(accel_);
-  SDL_QuitSubSystem(SDL_INIT_SENSOR);
+  if (padsStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   if (context_) {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(kSubsystems);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 double DesktopPlatform::displayRefreshRate() const {
@@ -318,10 +327,12 @@ void DesktopPlatform::present() {
   // software renderer, an offscreen window) otherwise accepts frames far faster than it
   // draws them, and input, sound and the picture drift seconds apart.
   glFinish();
+  noteFrameShown();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double sleep = pacer_.afterPresent(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 #endif
+  if (!padsStarted_) startPads();
 }
 
 }  // namespace engine

@@ -62,6 +62,7 @@ class DesktopPlatform : public Platform {
   double displayRefreshRate() const;  // 0 when the display does not say
   Vec2 toPixels(float windowX, float windowY) const;
   int fingerSlot(int64_t fingerId, bool create);
+  void startPads();
   void openController(int deviceIndex);
   void closeController();
 
@@ -72,6 +73,7 @@ class DesktopPlatform : public Platform {
   _SDL_Sensor* accel_ = nullptr;
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
   bool fullscreen_ = false;
+  bool padsStarted_ = false;  // controllers and sensors: after the first frame
   bool mouseDown_ = false;
   bool backHeld_ = false;  // the web page's back gesture holds Escape for a frame
   int awaySeen_ = 0;       // the web page's count of the player's leavings, as last read

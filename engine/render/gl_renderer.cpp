@@ -119,6 +119,7 @@ struct GlProgram {
 
 struct GlRenderer::Impl {
   GlProgram programs[2];  // plain colour, textured
+  bool programsTried = false, programsOk = true;
   const GlProgram* current = nullptr;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;  // bytes
@@ -296,8 +297,6 @@ bool GlRenderer::init(std::string* error) {
 #endif
   impl_ = std::make_unique<Impl>();
   Impl& d = *impl_;
-  for (int i = 0; i < 2; ++i)
-    if (!d.programs[i].build(i == 1, error)) return false;
   d.generation = gpu::beginGeneration();
   d.context = SDL_GL_GetCurrentContext();
 
@@ -322,7 +321,8 @@ GlRenderer::~GlRenderer() {
   // Names are deleted only in their own context; a context already gone took them along.
   if (d.context && SDL_GL_GetCurrentContext() == d.context) {
     d.collectGarbage();
-    for (auto& p : d.programs) glDeleteProgram(p.id);
+    for (auto& p : d.programs)
+      if (p.id) glDeleteProgram(p.id);
     glDeleteBuffers(1, &d.instanceBuffer);
     glDeleteBuffers(1, &d.streamVbo);
     glDeleteBuffers(1, &d.streamIbo);
@@ -368,6 +368,18 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (barred) glDisable(GL_SCISSOR_TEST);
+  // The shaders are built for the first frame with a camera: the loading screen before it
+  // draws only the interface, and the window shows it sooner.
+  if (!d.programsTried) {
+    d.programsTried = true;
+    std::string why;
+    for (int i = 0; i < 2 && d.programsOk; ++i) d.programsOk = d.programs[i].build(i == 1, &why);
+    if (!d.programsOk) Log::info("the scene is not drawn: %s", why.c_str());
+  }
+  if (!d.programsOk) {
+    queue_.clear();
+    return;
+  }
   queue_.build(world, *cam, area.w, area.h);
 
   glEnable(GL_DEPTH_TEST);

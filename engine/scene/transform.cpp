@@ -11,25 +11,31 @@ void Transform::markStale() {
 }
 
 void Transform::recompute() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
   if (const GameObject* p = owner_->parent()) {
     const WorldPose& pw = p->transform().world();
-    world_.matrix = pw.matrix * m;
     world_.rotation = pw.rotation * localRot_;
     world_.scale = pw.scale * localScale_;
   } else {
-    world_.matrix = m;
     world_.rotation = localRot_;
     world_.scale = localScale_;
   }
+  world_.matrixValid = false;
   world_.inverseValid = false;
   stale_ = false;
 }
 
+// Called on an up-to-date pose only (worldMatrix), whose parent is up to date too.
+void Transform::makeMatrix() const {
+  Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
+  if (const GameObject* p = owner_->parent()) world_.matrix = p->transform().worldMatrix() * m;
+  else world_.matrix = m;
+  world_.matrixValid = true;
+}
+
 const Mat4& Transform::worldToLocal() const {
-  const WorldPose& w = world();
-  if (!w.inverseValid) {
-    world_.inverse = glm::inverse(w.matrix);
+  const Mat4& m = worldMatrix();
+  if (!world_.inverseValid) {
+    world_.inverse = glm::inverse(m);
     world_.inverseValid = true;
   }
   return world_.inverse;

@@ -34,14 +34,14 @@ class Transform {
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
   void setEulerAngles(const Vec3& deg) { setRotation(eulerDegrees(deg)); }
-  const Mat4& localToWorld() const { return world().matrix; }
+  const Mat4& localToWorld() const { return worldMatrix(); }
   const Mat4& worldToLocal() const;
 
   void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
-  Vec3 transformPoint(const Vec3& local) const { return Vec3(world().matrix * Vec4(local, 1.0f)); }
+  Vec3 transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
   Vec3 inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * Vec4(world, 1.0f)); }
 
   // Bumped on every write here or in an ancestor's re-parenting; physics and drawing
@@ -54,9 +54,11 @@ class Transform {
     Mat4 matrix{1.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
-    // The inverse is asked for far less often than the matrix (moving a child in world
-    // space), so it is computed on the first ask after a change.
+    // Most reads after a move want the rotation or the scale (physics, steering), so the
+    // matrix is made on the first ask after a change, and the inverse (moving a child in
+    // world space) on the first ask for it.
     Mat4 inverse{1.0f};
+    bool matrixValid = false;
     bool inverseValid = false;
   };
   void touch() {
@@ -70,6 +72,12 @@ class Transform {
     return world_;
   }
   void recompute() const;
+  const Mat4& worldMatrix() const {
+    const WorldPose& w = world();
+    if (!w.matrixValid) makeMatrix();
+    return w.matrix;
+  }
+  void makeMatrix() const;
 
   GameObject* owner_;
   Vec3 localPos_{0.0f};

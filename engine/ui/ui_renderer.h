@@ -23,23 +23,24 @@ static_assert(sizeof(UiVertex) == 24);
 
 enum : uint8_t { kKindSprite = 0, kKindGlyph = 1, kKindSolid = 2 };
 
-// A run of vertices drawn with one page bound (-1: needs none).
+// A run of vertices of one kind, drawn with one shader and one page bound (-1: none).
 struct UiBatch {
   int page = -1;
   uint32_t first = 0;
   uint32_t count = 0;
+  uint8_t kind = kKindSolid;
 };
 
-// Collects triangles; starts a new batch only when a different atlas page is needed.
+// Collects triangles; starts a new batch when the kind changes or a sprite needs another
+// atlas page. Each kind has a shader of its own, so a fill reads no texture and no pixel
+// chooses between kinds.
 class UiDrawList {
  public:
   void clear() { verts.clear(); batches.clear(); }
-  void use(int page) {
-    if (batches.empty() || (page >= 0 && batches.back().page >= 0 && batches.back().page != page)) {
-      batches.push_back(UiBatch{page, static_cast<uint32_t>(verts.size()), 0});
-    } else if (page >= 0 && batches.back().page < 0) {
-      batches.back().page = page;
-    }
+  void use(int page, uint8_t kind) {
+    if (kind != kKindSprite) page = -1;
+    if (batches.empty() || batches.back().kind != kind || batches.back().page != page)
+      batches.push_back(UiBatch{page, static_cast<uint32_t>(verts.size()), 0, kind});
   }
   void vertex(Vec2 p, Vec2 uv, const uint8_t* rgba, uint8_t kind) {
     UiVertex v{p.x, p.y, uv.x, uv.y, {rgba[0], rgba[1], rgba[2], rgba[3]}, kind, {0, 0, 0}};
@@ -71,9 +72,15 @@ class UiRenderer {
   void abandon();
 
  private:
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, fontTex_ = 0;
-  int screenLoc_ = -1;
+  unsigned programs_[3] = {0, 0, 0};  // by kind: sprite, glyph, solid
+  int screenLocs_[3] = {-1, -1, -1};
+  unsigned program_ = 0;  // the sprite one: all three or none
+  unsigned vao_ = 0, vbo_ = 0, fontTex_ = 0;
+  void uploadPage(int i);
   std::vector<unsigned> pages_;
+  std::vector<uint8_t> pageStale_;  // by page: its pixels are still to go to the GPU
+  std::vector<uint8_t> band_;       // rows on their way to a page
+  const SpriteAtlas* atlas_ = nullptr;  // the atlas last synced (it outlives the renderer)
   uint64_t atlasVersion_ = ~uint64_t(0);
   size_t vboBytes_ = 0;
   uint32_t drawCalls_ = 0;

@@ -48,7 +48,7 @@ class Builder {
   }
 
   void quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const uint8_t* rgba, uint8_t kind, int page) {
-    list_.use(kind == kKindSprite ? page : -1);
+    list_.use(page, kind);
     Vec2 p0 = apply(m, lo), p1 = apply(m, Vec2(hi.x, lo.y)), p2 = apply(m, hi), p3 = apply(m, Vec2(lo.x, hi.y));
     Vec2 t0 = uvLo, t1(uvHi.x, uvLo.y), t2 = uvHi, t3(uvLo.x, uvHi.y);
     list_.vertex(p0, t0, rgba, kind); list_.vertex(p1, t1, rgba, kind); list_.vertex(p2, t2, rgba, kind);
@@ -118,7 +118,7 @@ class Builder {
     Vec2 pts[kMaxFillPoints];
     int n = fillTriangles(s.fillMethod, s.fillOrigin, s.fillClockwise, s.fillAmount, pts);
     if (n == 0) return;
-    list_.use(kind == kKindSprite ? page : -1);
+    list_.use(page, kind);
     for (int i = 0; i < n; ++i) {
       Vec2 p = lo + pts[i] * (hi - lo);
       Vec2 uv = uvBL + pts[i] * (uvTR - uvBL);

@@ -52,7 +52,7 @@ class Canvas : public UiElement {
 
   Vec2 referenceSize{1280.0f, 720.0f};
   int sortOrder = 0;
-  static constexpr float kSafeMargin = 48.0f;
+  static constexpr float kSafeMargin = 72.0f;
 
   const char* typeName() const override { return "Canvas"; }
   void describe(JsonWriter& out) const override;

@@ -169,12 +169,21 @@ void iconPause(SpriteBitmap& b) {
   paint::roundedRect(b, {72, 22}, {98, 106}, 8, kWhite);
 }
 
+// The framing button: an eye, for "how the road is viewed" (a photo camera read as
+// "take a picture").
 void iconCamera(SpriteBitmap& b) {
-  paint::roundedRect(b, {10, 38}, {118, 108}, 16, kWhite);
-  paint::roundedRect(b, {40, 24}, {86, 46}, 8, kWhite);
-  paint::circle(b, {64, 72}, 26, rgb(40, 60, 140));
-  paint::circle(b, {64, 72}, 17, kWhite);
-  paint::circle(b, {100, 52}, 6, rgb(40, 60, 140));
+  constexpr int kSteps = 24;
+  Vec2 eye[2 * kSteps];
+  for (int i = 0; i < kSteps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(kSteps - 1);
+    const float x = 8.0f + 112.0f * t, h = 36.0f * std::sin(kPi * t);
+    eye[i] = Vec2(x, 64.0f - h);
+    eye[2 * kSteps - 1 - i] = Vec2(x, 64.0f + h);
+  }
+  paint::polygon(b, eye, 2 * kSteps, kWhite);
+  paint::circle(b, {64, 64}, 27, rgb(40, 60, 140));
+  paint::circle(b, {64, 64}, 13, rgb(10, 15, 40));
+  paint::circle(b, {74, 54}, 6, kWhite);
 }
 
 void iconRestart(SpriteBitmap& b) {

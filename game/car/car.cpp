@@ -110,6 +110,7 @@ void Car::reset() {
   for (int& g : gravityQueue) g = 0;
   gravityQueueIndex = 0;
   preAllOfGravities = 0;
+  laneTween.reset();
   if (_animation) _animation->stop();
 }
 
@@ -362,6 +363,24 @@ void Car::steeringBtnClick(bool isLeft, bool isRight, bool isNoControll) {
     turnBody(engine::eulerDegrees(carBrake, steeringAngle * 7.0f, steeringAngle * 5.0f), dt, false);
     moveSideways(dt);
   }
+  updateWheels();
+}
+
+void Car::laneTaps(int taps) {
+  const float x = transform().position().x;
+  for (int i = 0; i < std::abs(taps); ++i) laneTween.tap(taps < 0 ? -1 : 1, x);
+}
+
+void Car::steeringLanes() {
+  const float dt = Time::deltaTime();
+  updateXmoveFac();
+  const Vec3 p = transform().position();
+  float share = 0.0f;
+  const float x = laneTween.step(dt, p.x, share);
+  // The body leans into the slide as button steering leans it, and is straight at rest.
+  steeringAngle = share;
+  turnBody(engine::eulerDegrees(carBrake, steeringAngle * 7.0f, steeringAngle * 5.0f), dt, false);
+  transform().setPosition(Vec3(x, 0.2f, p.z));
   updateWheels();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "game/car/lane_tween.h"
 #include "game/shared/math_util.h"
 
 namespace engine {
@@ -117,6 +118,11 @@ class Car : public engine::Component {
   void steeringBtnClick(bool isLeft, bool isRight, bool isNoControll);
   // The tilt target the ring gives now: the mean of the last four samples, in 1/80 steps.
   float tiltTarget() const;
+  // Lane-tap steering: `taps` lanes over (negative: to the left), each a tap of its own.
+  void laneTaps(int taps);
+  // Lane-tap steering's frame: the slide goes on, the body leans with it, the wheels turn.
+  void steeringLanes();
+  LaneTween laneTween;  // emptied on every reset and recovery, as the tilt ring is
 
   // --- read by the trace and the speed gauge ---
   int gear() const { return gearIndex; }

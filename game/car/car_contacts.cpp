@@ -162,6 +162,7 @@ void Car::putBack(bool repair) {
   for (int& g : gravityQueue) g = 0;
   gravityQueueIndex = 0;
   preAllOfGravities = 0;
+  laneTween.reset();
   if (AudioController::instance) AudioController::instance->playClip(AudioName::speedUp);
 }
 

@@ -10,6 +10,7 @@
 #include "game/car/car.h"
 #include "game/car/danqi_controller.h"
 #include "game/car/player_pool_controller.h"
+#include "game/data/control_settings.h"
 #include "game/data/game_date.h"
 #include "game/shared/danqi.h"
 #include "game/shared/game_state.h"
@@ -93,25 +94,55 @@ float CarController::readSteerInput(const InputState& in) {
   return 0.0f;
 }
 
+int CarController::readLaneTaps(const InputState& in, int& stickWas) {
+  int taps = 0;
+  if (in.keyDown(Key::Left)) --taps;
+  if (in.keyDown(Key::A)) --taps;
+  if (in.buttonDown(PadButton::DpadLeft)) --taps;
+  if (in.keyDown(Key::Right)) ++taps;
+  if (in.keyDown(Key::D)) ++taps;
+  if (in.buttonDown(PadButton::DpadRight)) ++taps;
+  int stick = 0;
+  if (in.padConnected) {
+    const float x = in.axis(PadAxis::LeftX);
+    stick = x <= -kStickButtonTravel ? -1 : (x >= kStickButtonTravel ? 1 : 0);
+  }
+  if (stick != 0 && stick != stickWas) taps += stick;
+  stickWas = stick;
+  return taps;
+}
+
 void CarController::steer() {
   if (!currentCar) return;
   engine::Engine* eng = engine::Engine::current();
   const InputState* in = eng ? &eng->input() : nullptr;
-  if (GameDate::isAccMode) {
-    engine::Vec3 g = in ? in->acceleration : engine::Vec3(0.0f, 0.0f, -1.0f);
-    // Without a tilting device, keys and the stick stand in for the sideways tilt.
-    if (in) {
-      const bool any = in->key(Key::Left) || in->key(Key::A) || in->key(Key::Right) || in->key(Key::D) ||
-                       in->button(PadButton::DpadLeft) || in->button(PadButton::DpadRight) ||
-                       (in->padConnected && std::fabs(in->axis(PadAxis::LeftX)) > kStickDeadZone);
-      if (any) g.x = readSteerInput(*in);
+  switch (ControlSettings::steeringMode()) {
+    case SteeringMode::Tilt: {
+      engine::Vec3 g = in ? ControlSettings::adjustDeviceTilt(in->acceleration) : engine::Vec3(0.0f, 0.0f, -1.0f);
+      // Without a tilting device, keys and the stick stand in for the sideways tilt.
+      if (in) {
+        const bool any = in->key(Key::Left) || in->key(Key::A) || in->key(Key::Right) || in->key(Key::D) ||
+                         in->button(PadButton::DpadLeft) || in->button(PadButton::DpadRight) ||
+                         (in->padConnected && std::fabs(in->axis(PadAxis::LeftX)) > kStickDeadZone);
+        if (any) g.x = ControlSettings::adjustStandInTilt(readSteerInput(*in));
+      }
+      currentCar->steering(g);
+      break;
     }
-    currentCar->steering(g);
-  } else if (steerFromKeys) {
-    const float axis = in ? readSteerInput(*in) : 0.0f;
-    const bool left = axis <= -kStickButtonTravel;
-    const bool right = axis >= kStickButtonTravel;
-    currentCar->steeringBtnClick(left, right, !left && !right);
+    case SteeringMode::Buttons:
+      if (steerFromKeys) {
+        const float axis = in ? readSteerInput(*in) : 0.0f;
+        const bool left = axis <= -kStickButtonTravel;
+        const bool right = axis >= kStickButtonTravel;
+        currentCar->steeringBtnClick(left, right, !left && !right);
+      }
+      break;
+    case SteeringMode::LaneTaps:
+      if (steerFromKeys) {
+        currentCar->laneTaps(in ? readLaneTaps(*in, laneStickWas_) : 0);
+        currentCar->steeringLanes();
+      }
+      break;
   }
 }
 

@@ -46,6 +46,10 @@ class CarController : public engine::Component, public engine::Singleton<CarCont
   // The steering direction asked for by keys, d-pad or stick: -1 left, +1 right, 0 none
   // (neither, or both at once). Analog for the stick.
   static float readSteerInput(const engine::InputState& in);
+  // Lane taps asked for this frame by key presses, d-pad presses and the stick pushed past
+  // half its travel: each one a lane, negative to the left. `stickWas` holds the stick's
+  // last side (-1, 0, 1) from frame to frame, so that holding it counts once.
+  static int readLaneTaps(const engine::InputState& in, int& stickWas);
 
   // --- read by the trace ---
   static Car* playerCar() { return instance ? instance->currentCar : nullptr; }
@@ -58,4 +62,5 @@ class CarController : public engine::Component, public engine::Singleton<CarCont
  private:
   engine::Routine WaitToDaoJiShi();
   void steer();
+  int laneStickWas_ = 0;
 };

@@ -77,6 +77,7 @@ void GameDate::resetProcessState() {
   g_negativeNotes.clear();
   g_negativeTold.clear();
   clearPendingVideoFlags();
+  ControlSettings::resetProcessState();
 }
 
 void GameDate::init() {
@@ -116,6 +117,7 @@ void GameDate::init() {
   // A rate reward whose wait was cut short by the end of the last process is paid now.
   readRateRewardOwed();
   payRateReward();
+  ControlSettings::load();
   g_collectNotes = false;
   flushNegativeNotes();
   loaded = true;
@@ -318,6 +320,7 @@ GameDate::Snapshot GameDate::snapshot() {
   s.whetherReAlive = whetherReAlive;
   s.pendingVideoCar = pendingVideoCar;
   s.rateRewardOwed = rateRewardOwed;
+  s.controls = ControlSettings::values();
   return s;
 }
 
@@ -344,6 +347,7 @@ void GameDate::restore(const Snapshot& s) {
   whetherReAlive = s.whetherReAlive;
   pendingVideoCar = s.pendingVideoCar;
   rateRewardOwed = s.rateRewardOwed;
+  ControlSettings::restore(s.controls);
 }
 
 void GameDate::restoreAndStore(const Snapshot& s) {
@@ -364,6 +368,7 @@ void GameDate::restoreAndStore(const Snapshot& s) {
   saveadsCount(adsCount);
   saveRateRewardOwed(rateRewardOwed);
   store().setString(kScoreHistory, historyText(scoreHistroy));
+  ControlSettings::restoreAndStore(s.controls);
 }
 
 // --- native host ---

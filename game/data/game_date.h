@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/data/control_settings.h"
+
 // One score-history entry.
 struct Paiming {
   int Score = 0;
@@ -233,6 +235,7 @@ class GameDate {
     bool whetherShowDialogeIfLoadFailed = false, whetherAddFreeUnlockCount = false, whetherReAlive = false;
     int pendingVideoCar = -1;
     bool rateRewardOwed = false;
+    ControlSettings::Values controls;
     bool operator==(const Snapshot&) const = default;
   };
   static Snapshot snapshot();

@@ -157,14 +157,14 @@ void backdrop(GameObject* parent, const char* name, Vec4 color) {
 }
 
 // Dialog layout: paddings around the text and the OK button, in canvas units. The panel
-// fits the narrowest canvas (960 x 720) with its margins; the smallest type is still 16
-// pixels on a 540-pixel-high window.
+// fits the narrowest canvas (960 x 720) with its margins; the smallest type is 24 units
+// (14 points on a phone).
 constexpr float kDialogWidth = 760.0f;
 constexpr float kDialogTextWidth = 672.0f;
 constexpr float kDialogTop = 40.0f, kDialogGap = 30.0f, kDialogButton = 96.0f, kDialogBottom = 34.0f;
 constexpr float kDialogMinHeight = 320.0f;
 constexpr float kDialogMaxText = 460.0f;
-constexpr float kDialogFonts[] = {44.0f, 38.0f, 32.0f, 28.0f, 25.0f, 22.0f};
+constexpr float kDialogFonts[] = {44.0f, 38.0f, 32.0f, 28.0f, 26.0f, 24.0f};
 constexpr float kLineHeight = 1.06f;  // lines of a Label advance by about its font size
 
 constexpr float kNoticeWidth = 640.0f;
@@ -207,8 +207,8 @@ void HostOverlay::build() {
   w->place({0.5f, 0.5f}, {0.0f, 20.0f}, {kAdPicture, kAdPicture});
   sprite(picture, host_sprites::kAdScene);
   GameObject* tagline = node(picture, "AdTagline", &w);
-  w->place({0.5f, 1.0f}, {0.0f, -40.0f}, {kAdPicture - 20.0f, 40.0f});
-  l = label(tagline, "Dodge the traffic. Grab the coins!", 22.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+  w->place({0.5f, 1.0f}, {0.0f, -52.0f}, {kAdPicture - 20.0f, 64.0f});
+  l = label(tagline, "Dodge the traffic.\nGrab the coins!", 26.0f, {1.0f, 1.0f, 1.0f, 1.0f});
   l->shadow = true;
   sprite(node(picture, "AdCoin", &adCoin_), host_sprites::kAdCoin);
   adCoin_->place({0.5f, 0.0f}, {0.0f, kAdHorizon}, {80.0f * kAdScale, 80.0f * kAdScale}, {0.5f, 0.0f});
@@ -234,7 +234,8 @@ void HostOverlay::build() {
 
   // Last, so that it lies above the backdrop.
   GameObject* close = node(video_, "VideoCloseBtn", &w);
-  w->place({1.0f, 1.0f}, {-kSafe, -24.0f}, {80.0f, 80.0f}, {1.0f, 1.0f});
+  // A touch target of a phone's guidance (48 points: 84 units, with some more to spare).
+  w->place({1.0f, 1.0f}, {-kSafe, -24.0f}, {96.0f, 96.0f}, {1.0f, 1.0f});
   sprite(close, host_sprites::kClose);
   close->addComponent<engine::Button>()->onClick.push_back([this] { host_.closeVideo(); });
 

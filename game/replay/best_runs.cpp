@@ -9,6 +9,7 @@
 #include "game/race/run_start_listener.h"
 #include "game/replay/run_recorder.h"
 #include "game/replay/run_replayer.h"
+#include "game/ui/hall/car_table.h"
 #include "game/ui/hall/run_library.h"
 
 namespace replay {
@@ -44,9 +45,8 @@ std::optional<RunRecording> check(const engine::SettingsStore::StoredRun& row, s
 }
 
 // Whether the row can be offered, from its header alone (the whole recording is read only
-// when the header does not fit the first bytes).
-bool listable(const engine::SettingsStore::StoredRun& row, std::string& why) {
-  RunRecording head;
+// when the header does not fit the first bytes); the header read goes to `head`.
+bool listable(const engine::SettingsStore::StoredRun& row, std::string& why, RunRecording& head) {
   HeaderRead h = readHeader(row.data, row.size, row.version, head, why);
   if (h == HeaderRead::NeedMore) {
     auto whole = engine::SettingsStore::shared().storedRun(row.place);
@@ -59,6 +59,7 @@ bool listable(const engine::SettingsStore::StoredRun& row, std::string& why) {
 class Library : public RunLibrary {
  public:
   std::vector<bool> playableRows() override { return replay::playableRows(); }
+  std::vector<std::string> rowCars() override { return replay::rowCars(); }
   bool prepareWatching(int place) override {
     std::string why;
     auto run = loadBestRun(place, why);
@@ -83,10 +84,26 @@ std::vector<bool> playableRows() {
   for (const auto& row : engine::SettingsStore::shared().storedRuns(kHeadBytes)) {
     if (row.place < 0 || row.place >= static_cast<int>(rows.size())) continue;
     std::string why;
-    if (listable(row, why)) rows[row.place] = true;
+    RunRecording head;
+    if (listable(row, why, head)) rows[row.place] = true;
     else tellOnce(row.place, why);
   }
   return rows;
+}
+
+std::vector<std::string> rowCars() {
+  std::vector<std::string> cars(GameDate::scoreHistroy.size());
+  for (const auto& row : engine::SettingsStore::shared().storedRuns(kHeadBytes)) {
+    if (row.place < 0 || row.place >= static_cast<int>(cars.size())) continue;
+    std::string why;
+    RunRecording head;
+    // A run with no car name on record was driven before the garage showed a car in its
+    // session: with the car the session began with. A row not offered is told by
+    // playableRows.
+    if (listable(row, why, head))
+      cars[row.place] = head.car.empty() ? std::string(car_table::name(head.start.saved.EquippedCar)) : head.car;
+  }
+  return cars;
 }
 
 std::optional<RunRecording> loadBestRun(int place, std::string& why) {

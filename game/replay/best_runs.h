@@ -15,6 +15,8 @@ namespace replay {
 
 // One flag per history row: true when its recording can be played.
 std::vector<bool> playableRows();
+// One name per history row: the car its playable recording was driven with, or empty.
+std::vector<std::string> rowCars();
 // History row `place` (0 = the best) as a recording; null with the reason when it cannot be
 // (the caller says it).
 std::optional<RunRecording> loadBestRun(int place, std::string& why);

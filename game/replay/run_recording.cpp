@@ -102,7 +102,8 @@ std::string encode(const RunRecording& run) {
   putVarint(out, run.runFrame);
   putVarint(out, run.frameCount);
   putDouble(out, run.seconds);
-  putText(out, "");  // room for later fields
+  // Room for later fields: the control settings when any differs from its default.
+  putText(out, ControlSettings::encode(s.saved.controls));
   putVarint(out, run.stream.size());
   out.append(run.stream);
   return out;
@@ -152,7 +153,7 @@ HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version,
   run.frameCount = static_cast<uint32_t>(std::min<uint64_t>(frameCount, UINT32_MAX));
   run.seconds = r.f64();
   if (!within(run.seconds, 0.0, kMaxClockSeconds)) r.fail();
-  r.text();
+  const bool controlsOk = ControlSettings::decode(r.text(), s.saved.controls);
   const uint64_t n = r.varint();
   const size_t at = r.position();
   if ((!r.ok() || !savedOk) && cut) {
@@ -160,7 +161,8 @@ HeaderRead readHeader(std::string_view bytes, size_t wholeSize, int64_t version,
     why = "the recording is damaged or cut short";
     return HeaderRead::NeedMore;
   }
-  if (!r.ok() || !savedOk || frameCount > UINT32_MAX || runFrame >= frameCount || wholeSize < 4 + at || n != wholeSize - 4 - at) {
+  if (!r.ok() || !savedOk || !controlsOk || frameCount > UINT32_MAX || runFrame >= frameCount || wholeSize < 4 + at ||
+      n != wholeSize - 4 - at) {
     why = "the recording is damaged or cut short";
     return HeaderRead::Damaged;
   }
@@ -331,6 +333,9 @@ bool FrameCursor::next(Frame& f) {
       case Item::Draws:
         if (version_ < 3) { bad_ = true; return false; }
         f.draws += r_.varint();
+        // The replayer winds the generator by them before the frame: far more than a frame
+        // of the bot ever takes would hold the replay there.
+        if (f.draws > kMaxFrameDraws) { bad_ = true; return false; }
         break;
       case Item::End:
         f.seconds = seconds_;

@@ -34,13 +34,19 @@ namespace replay {
 
 // Format 3 added the Draws item (the bot's draws from the shared generator). A recording
 // without one is stored as format 2, which every reader of 2 plays as it always did.
-inline constexpr int kVersion = 3;
-inline constexpr int kFirstVersion = 2;
+// Format 4: the same items, from the simulation in which cruising traffic is kinematic
+// until its first contact; a run recorded by an earlier simulation would not replay to the
+// same checksums here, nor a run of this one there, so 2 and 3 are refused and both kinds
+// of run are stored as 4.
+inline constexpr int kVersion = 4;
+inline constexpr int kFirstVersion = 4;
 // A checksum of the race state every this many seconds of run time.
 inline constexpr double kChecksumSeconds = 1.0;
 // No frame stream passes more frames than this between two checksums (a second of the
 // fastest loop the game runs, twice over): frames that take no time cannot hold one off.
 inline constexpr uint64_t kMaxFramesPerCheck = 200000;
+// No frame draws more from the shared generator for the player's side than this.
+inline constexpr uint64_t kMaxFrameDraws = uint64_t{1} << 16;
 // The longest frame time a recording can hold (what whole tenths of a millisecond can say).
 inline constexpr double kMaxFrameSeconds = INT32_MAX / 10000.0;
 // The largest recording this game reads: its recorder's stream room and far more than any

@@ -8,6 +8,7 @@
 #include "game/art/ui_sprites.h"
 #include "game/scenes/loading_panel.h"
 #include "game/shared/scene_fade_in.h"
+#include "game/ui/hall/control_settings_panel.h"
 
 namespace scenes {
 
@@ -25,6 +26,12 @@ engine::GameObject* buildSplash(engine::World& world) {
   bg->addComponent<engine::Widget>()->stretch();
   bg->addComponent<engine::Sprite>()->spriteName = std::string(ui_sprites::kLoadingBg);
   buildLoadingPanel(world, canvas);
+  // Lane-tap steering has its own tip, known once the save is read.
+  if (engine::GameObject* tip = canvas->findDeep("Tip")) {
+    auto* fit = canvas->addComponent<SteeringTipOnceLoaded>();
+    fit->tip = tip->getComponent<engine::Label>();
+    fit->plainTip = kLoadingTip;
+  }
   return canvas;
 }
 

@@ -17,7 +17,9 @@
 #include "game/art/ui_sprites.h"
 #include "game/scenes/canvas_builder.h"
 #include "game/scenes/dialog_panels.h"
+#include "game/scenes/left_handed_layout.h"
 #include "game/scenes/loading_panel.h"
+#include "game/data/control_settings.h"
 #include "game/data/game_date.h"
 #include "game/shared/coin_total.h"
 #include "game/ui/race/animation_start.h"
@@ -244,29 +246,31 @@ constexpr float kTopInset = 14.0f;  // from the top edge
 constexpr float kBottomInset = 24.0f;
 
 void buildTopBar(Builder& b, GameObject* root) {
-  const Vec2 size(250, 290);
+  const Vec2 size(250, 300);
   GameObject* top = b.corner(root, "TopBar", kTopLeft, Vec2(kSafeMargin + size.x * 0.5f, -kTopInset - size.y * 0.5f), size);
 
   // Coins of the run, with the pulsing coin.
-  GameObject* coins = b.node(top, "CoinsChip", Vec2(118, 256), Vec2(236, 66));
+  GameObject* coins = b.node(top, "CoinsChip", Vec2(125, 267), Vec2(250, 66));
   b.sprite(coins, sp::kChip, true);
   GameObject* coin = b.image(coins, "goldAnimation", sp::kIconCoin, Vec2(36, 34), Vec2(54));
   auto* pulse = coin->addComponent<engine::Animation>();
   pulse->addClip(coinPulseClip());
   pulse->setDefaultClip("goldAdd");
-  b.label(coins, "currentCoins", "0", Vec2(142, 35), Vec2(150, 58), 40, kGold, engine::HAlign::Right);
+  b.label(coins, "currentCoins", "0", Vec2(152, 35), Vec2(172, 58), 40, kGold, engine::HAlign::Right);
 
-  // Distance, under the coins.
-  GameObject* dist = b.node(top, "DistanceChip", Vec2(118, 186), Vec2(236, 60));
+  // Distance, under the coins: the number ends where the unit begins. Narrower than the
+  // coins, as the road ahead widens towards the bottom of the picture.
+  GameObject* dist = b.node(top, "DistanceChip", Vec2(112, 196), Vec2(224, 60));
   b.sprite(dist, sp::kChip, true);
-  b.image(dist, "Icon", rs::kIconRoad, Vec2(32, 30), Vec2(40));
-  b.label(dist, "currentKm", "0.0", Vec2(118, 31), Vec2(110, 52), 36, kInk, engine::HAlign::Right);
-  b.label(dist, "Unit", "KM", Vec2(196, 28), Vec2(60, 36), 24, kCaptionInk);
+  b.image(dist, "Icon", rs::kIconRoad, Vec2(28, 30), Vec2(36));
+  b.label(dist, "currentKm", "0.0", Vec2(104, 31), Vec2(124, 52), 34, kInk, engine::HAlign::Right);
+  b.label(dist, "Unit", "KM", Vec2(194, 29), Vec2(54, 40), 30, kCaptionInk);
 
-  // Score, then lives.
-  b.label(top, "ScoreCaption", "SCORE", Vec2(52, 126), Vec2(96, 30), 24, kCaptionInk, engine::HAlign::Left);
-  b.label(top, "curretnScore", "0", Vec2(160, 126), Vec2(150, 56), 48, kInk, engine::HAlign::Right);
-  GameObject* blood = b.node(top, "UI_Blood", Vec2(85, 60), Vec2(170, 52));
+  // Score: its caption over it, both from the left, so that a long score grows away from
+  // the caption. Then lives.
+  b.label(top, "ScoreCaption", "SCORE", Vec2(60, 146), Vec2(112, 34), 30, kCaptionInk, engine::HAlign::Left);
+  b.label(top, "curretnScore", "0", Vec2(128, 104), Vec2(248, 50), 44, kInk, engine::HAlign::Left);
+  GameObject* blood = b.node(top, "UI_Blood", Vec2(85, 44), Vec2(170, 52));
   for (int i = 0; i < 3; ++i)
     b.image(blood, "blood" + std::to_string(i + 1), rs::kLifeFull, Vec2(28.0f + 57.0f * i, 26.0f), Vec2(50));
   blood->addComponent<UI_Blood>();
@@ -281,7 +285,7 @@ void buildSpeedometer(Builder& b, GameObject* root) {
   GameObject* km = b.corner(root, "UI_KM_H", kBottomMid, Vec2(0.0f, 4.0f + size.y * 0.5f), size);
   b.image(km, "speed", "InGame_speed_1", size * 0.5f, size);
   b.label(km, "curretnSpeed", "0", Vec2(115, 102), Vec2(180, 70), 62, kInk);
-  b.label(km, "Unit", "KM/H", Vec2(115, 52), Vec2(110, 30), 24, kCaptionInk);
+  b.label(km, "Unit", "KM/H", Vec2(115, 50), Vec2(110, 34), 30, kCaptionInk);
   km->addComponent<UI_KM_H>();
 }
 
@@ -329,13 +333,14 @@ void buildControls(Builder& b, GameObject* root) {
   itemContainer(b, panel, "ProtectContainer", "Protect", sp::kBtnGreen, sp::kIconShield, kBottomRight,
                 Vec2(-itemX, itemY), true);
 
-  // Left of the pause button.
-  b.corner(panel, "ChangeCameraModeBtn", kTopRight, Vec2(-kSafeMargin - 104.0f - 16.0f - 46.0f, -kTopInset - 52.0f),
-           Vec2(92, 92));
+  // Under the pause button, at the edge: beside it, it would reach over the road ahead on
+  // a 4:3 screen with the car in an outer lane.
+  b.corner(panel, "ChangeCameraModeBtn", kTopRight, Vec2(-kSafeMargin - 52.0f, -kTopInset - 104.0f - 16.0f - 48.0f),
+           Vec2(96, 96));
   GameObject* cam = panel->child("ChangeCameraModeBtn");
   b.sprite(cam, sp::kBtnPurple, true);
   cam->addComponent<engine::Button>();
-  b.image(cam, "Icon", rs::kIconCamera, Vec2(46, 48), Vec2(56));
+  b.image(cam, "Icon", rs::kIconCamera, Vec2(48, 50), Vec2(60));
 }
 
 // Height of the side column (shield ring, road-block warning) above the bottom controls.
@@ -354,7 +359,7 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
   fuhuo->setActive(false);
 
   // Magnet gauge on the left, under the top-left group.
-  GameObject* magnet = b.corner(root, "UI_Magnet", kTopLeft, Vec2(kSafeMargin + 118.0f, -kTopInset - 290.0f - 36.0f),
+  GameObject* magnet = b.corner(root, "UI_Magnet", kTopLeft, Vec2(kSafeMargin + 118.0f, -kTopInset - 300.0f - 34.0f),
                                 Vec2(236, 56));
   b.sprite(magnet, sp::kChip, true);
   b.image(magnet, "Icon", rs::kIconMagnet, Vec2(30, 28), Vec2(40));
@@ -369,21 +374,24 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
   const Vec2 warnSize(340, 150);
   GameObject* warn = b.corner(root, "LuzhangCenter", kBottomLeft, Vec2(kSafeMargin + warnSize.x * 0.5f, kSideY), warnSize);
   b.image(warn, "Sign", rs::kWarning, Vec2(170, 100), Vec2(86));
-  b.label(warn, "Text", "ROAD BLOCK AHEAD", Vec2(170, 28), Vec2(340, 44), 27, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
+  b.label(warn, "Text", "ROAD BLOCK AHEAD", Vec2(170, 26), Vec2(340, 44), 30, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
   warn->setActive(false);
 
-  // Speed-up banner just under the road ahead, the new-best marker at the right.
-  GameObject* speedUp = b.corner(root, "SpeedUpContainer", kMiddle, Vec2(0, 140), Vec2(360, 96));
+  // The banners at the right edge, between the shield ring and the camera button: over
+  // the side of the road beside the car, clear of the road ahead in every framing.
+  const Vec2 bannerSize(280, 56);
+  const float bannerX = -kSafeMargin - bannerSize.x * 0.5f, bannerY = kSideY + 75.0f + 8.0f + bannerSize.y * 0.5f;
+  GameObject* speedUp = b.corner(root, "SpeedUpContainer", kBottomRight, Vec2(bannerX, bannerY), bannerSize);
   b.sprite(speedUp, rs::kRibbon, true);
-  b.label(speedUp, "Text", "SPEED UP!", Vec2(180, 52), Vec2(360, 86), 56, kInk);
+  b.label(speedUp, "Text", "SPEED UP!", Vec2(140, 30), Vec2(280, 52), 44, kInk);
   auto* su = speedUp->addComponent<engine::Animation>();
   su->addClip(bannerClip("N_SpeedUp", 1.0f));
   su->setDefaultClip("N_SpeedUp");
   speedUp->setActive(false);
 
-  GameObject* best = b.corner(root, "newBestContainer", kTopRight, Vec2(-kSafeMargin - 160.0f, -308.0f), Vec2(320, 70));
+  GameObject* best = b.corner(root, "newBestContainer", kBottomRight, Vec2(bannerX, bannerY + bannerSize.y + 8.0f), bannerSize);
   b.sprite(best, rs::kRibbon, true, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
-  b.label(best, "Text", "NEW BEST!", Vec2(160, 38), Vec2(320, 64), 46, kGold);
+  b.label(best, "Text", "NEW BEST!", Vec2(140, 30), Vec2(280, 52), 44, kGold);
   best->getComponent<engine::Widget>()->alpha = 0.0f;
   auto* nb = best->addComponent<engine::Animation>();
   nb->addClip(bannerClip("newBestWarnint", 1.3f));
@@ -391,11 +399,13 @@ void buildItemsAndWarnings(Builder& b, GameObject* root) {
 }
 
 void buildStartOverlay(Builder& b, GameObject* root) {
-  const Vec2 size(480, 360);
-  GameObject* start = b.corner(root, "AnimationStartContainer", kMiddle, Vec2(0, 40), size);
+  // As wide as the lamps (the words overflow it): beside the top-left group on a 4:3
+  // screen, the words under it.
+  const Vec2 size(316, 360);
+  GameObject* start = b.corner(root, "AnimationStartContainer", kMiddle, Vec2(0, 20), size);
   // The lamps are the counted parts: each sits in its own socket, which dims with it; at
   // "GO!" they give way to a strip of four lit lamps that comes with the word.
-  GameObject* plate = b.node(start, "Lamps", Vec2(240, 306), Vec2(316, 84));
+  GameObject* plate = b.node(start, "Lamps", Vec2(158, 306), Vec2(316, 84));
   const Vec4 lampColors[4] = {{1.0f, 0.25f, 0.2f, 1.0f}, {1.0f, 0.55f, 0.15f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f},
                               {0.4f, 1.0f, 0.35f, 1.0f}};
   const char* lampNames[4] = {"01", "02", "03", "04"};
@@ -404,10 +414,10 @@ void buildStartOverlay(Builder& b, GameObject* root) {
     b.image(socket, "Bulb", rs::kLamp, Vec2(38, 38), Vec2(60), color);
   };
   for (int i = 0; i < 4; ++i) lamp(plate, lampNames[i], 40.0f + 78.0f * i, lampColors[i]);
-  engine::Label* digit = b.label(start, "timeToDaoJiShi", "READY", Vec2(240, 140), Vec2(480, 180), 160, kGold);
+  engine::Label* digit = b.label(start, "timeToDaoJiShi", "READY", Vec2(158, 140), Vec2(480, 180), 160, kGold);
   digit->outlineWidth = 7.0f;
   digit->shadowOffset = Vec2(5.0f, -8.0f);
-  engine::Label* go = b.label(start, "Go", "GO!", Vec2(240, 140), Vec2(480, 200), 190, kGreenText);
+  engine::Label* go = b.label(start, "Go", "GO!", Vec2(158, 140), Vec2(480, 200), 190, kGreenText);
   go->outlineWidth = 8.0f;
   go->shadowOffset = Vec2(5.0f, -8.0f);
   // The lit strip, where the lamps were (the word's rectangle starts 40 units up).
@@ -443,35 +453,40 @@ void buildPause(Builder& b, GameObject* root) {
 
 // The run's result on the left, what to do next on the right.
 void buildGameOver(Builder& b, GameObject* root) {
-  GameObject* panel = b.window(root, "GameWindow_GameOver", Vec2(860, 600));
-  b.label(panel, "Title", "GAME OVER", Vec2(430, 520), Vec2(600, 96), 76, kGold);
-  GameObject* record = b.node(panel, "newRecord", Vec2(226, 432), Vec2(340, 64));
+  // No wider than the 4:3 canvas less its edge margins.
+  GameObject* panel = b.window(root, "GameWindow_GameOver", Vec2(840, 600));
+  b.label(panel, "Title", "GAME OVER", Vec2(420, 524), Vec2(600, 96), 76, kGold);
+  GameObject* record = b.node(panel, "newRecord", Vec2(220, 440), Vec2(340, 60));
   b.sprite(record, rs::kRibbon, true);
-  b.label(record, "Text", "NEW RECORD!", Vec2(170, 35), Vec2(340, 56), 40, kInk);
+  b.label(record, "Text", "NEW RECORD!", Vec2(170, 32), Vec2(340, 56), 40, kInk);
   record->setActive(false);
 
-  GameObject* coins = b.node(panel, "CoinsRow", Vec2(226, 332), Vec2(360, 100));
+  // The run's results: coins, then distance and score (records rank by score).
+  GameObject* coins = b.node(panel, "CoinsRow", Vec2(220, 354), Vec2(340, 88));
   b.sprite(coins, sp::kChip, true);
-  b.image(coins, "Coin", sp::kIconCoin, Vec2(62, 50), Vec2(68));
-  b.label(coins, "winCoinsCount", "0", Vec2(212, 52), Vec2(240, 90), 66, kGold);
-  b.label(panel, "DistanceCaption", "DISTANCE", Vec2(226, 240), Vec2(340, 36), 28, kCaptionInk);
-  b.label(panel, "driveDistance", "0.0KM", Vec2(226, 190), Vec2(360, 64), 54, kInk);
+  b.image(coins, "Coin", sp::kIconCoin, Vec2(52, 44), Vec2(60));
+  b.label(coins, "winCoinsCount", "0", Vec2(204, 46), Vec2(232, 80), 58, kGold);
+  b.label(panel, "DistanceCaption", "DISTANCE", Vec2(220, 282), Vec2(340, 34), 28, kCaptionInk);
+  b.label(panel, "driveDistance", "0.0KM", Vec2(220, 242), Vec2(340, 52), 46, kInk);
+  b.label(panel, "ScoreCaption", "SCORE", Vec2(220, 186), Vec2(340, 34), 28, kCaptionInk);
+  b.label(panel, "overScore", "0", Vec2(220, 146), Vec2(340, 52), 46, kGold);
 
-  GameObject* repair = b.button(panel, "RepaireBtn", sp::kBtnPurple, Vec2(634, 372), Vec2(380, 112), sp::kIconWrench,
+  GameObject* repair = b.button(panel, "RepaireBtn", sp::kBtnPurple, Vec2(620, 372), Vec2(380, 112), sp::kIconWrench,
                                 "CONTINUE", 44);
-  GameObject* chip = b.node(repair, "CountChip", Vec2(352, 96), Vec2(64, 48));
+  // Over the button's top edge, clear of its caption.
+  GameObject* chip = b.node(repair, "CountChip", Vec2(346, 108), Vec2(64, 48));
   b.sprite(chip, sp::kChip, true);
   b.label(chip, "RepaireDaoJuCount", "0", Vec2(32, 25), Vec2(64, 44), 30, kGold);
-  GameObject* video = b.node(repair, "VideoMark", Vec2(352, 96), Vec2(64, 48));
+  GameObject* video = b.node(repair, "VideoMark", Vec2(346, 108), Vec2(64, 48));
   b.sprite(video, sp::kChip, true);
   b.image(video, "Icon", sp::kIconVideo, Vec2(32, 24), Vec2(40), kGold);
   video->setActive(false);
   repair->addComponent<RepairLook>();
-  b.label(panel, "RepairHint", "Repair the car and drive on", Vec2(634, 292), Vec2(380, 34), 24, Vec4(0.8f, 0.85f, 1.0f, 1.0f));
+  b.label(panel, "RepairHint", "Repair the car and drive on", Vec2(620, 292), Vec2(380, 34), 24, Vec4(0.8f, 0.85f, 1.0f, 1.0f));
 
-  b.button(panel, "RestartBtn", sp::kBtnGreen, Vec2(634, 200), Vec2(380, 100), rs::kIconRestart, "RESTART", 44);
-  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(536, 82), Vec2(184, 88), rs::kIconHome);
-  b.button(panel, "ShopBtn", sp::kBtnOrange, Vec2(732, 82), Vec2(184, 88), sp::kIconCar);
+  b.button(panel, "RestartBtn", sp::kBtnGreen, Vec2(620, 200), Vec2(380, 100), rs::kIconRestart, "RESTART", 44);
+  b.button(panel, "MenuBtn", sp::kBtnBlue, Vec2(521, 82), Vec2(184, 88), rs::kIconHome);
+  b.button(panel, "ShopBtn", sp::kBtnOrange, Vec2(719, 82), Vec2(184, 88), sp::kIconCar);
 }
 
 void buildRateDialoge(Builder& b, GameObject* root) {
@@ -531,6 +546,7 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   buildRateDialoge(b, root);
   buildAdNotice(b, root);
   buildLoading(b, root);
+  if (ControlSettings::leftHanded) applyLeftHandedLayout(*root);
 
   auto* ui = root->addComponent<UIController>();
   ui->ui_km_h = root->findDeep("UI_KM_H")->getComponent<UI_KM_H>();
@@ -546,6 +562,11 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   };
   bindArrow("leftArrowBtn", &UIController::LeftArrowBtnClick, &UIController::LeftArrowBtnRelease);
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
+  // In lane-tap steering a press is one lane over; the design's flags above still follow it.
+  for (const auto& arrow : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}}) {
+    const int dir = arrow.second;  // a plain copy: clang 14 (the web build) cannot capture a structured binding
+    ui->gameObject().findDeep(arrow.first)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+  }
   return root;
 }
 

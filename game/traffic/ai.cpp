@@ -72,6 +72,9 @@ void AI::reset() {
     // A pooled car comes back at rest, whatever threw it last time.
     _rig->setVelocity(Vec3(0.0f));
     _rig->setAngularVelocity(Vec3(0.0f));
+    // A cruising car is placed by its own driving every frame: until something touches it
+    // it needs no simulation, only its contacts (see wakeBody).
+    _rig->setKinematic(true);
   }
   if (_animation) _animation->stop();
   needSteering = true;
@@ -488,6 +491,10 @@ void AI::CalCatchUpTime(float distance, float speed1, float speed2) {
 
 // ------------------------------------------------------------------ contacts
 
+void AI::wakeBody() {
+  if (_rig && _rig->isKinematic()) _rig->setKinematic(false);
+}
+
 void AI::pushAlong(const Vec3& dir, float impulse) {
   if (_rig) _rig->addForce(dir * impulse, engine::ForceMode::Impulse);
 }
@@ -499,6 +506,7 @@ void AI::showHitEffect(engine::GameObject& other) {
 }
 
 void AI::onCollisionEnter(const engine::Collision& c) {
+  wakeBody();
   if (!c.gameObject) return;
   engine::GameObject& other = *c.gameObject;
   const Vec3 forward = transform().forward();
@@ -544,6 +552,7 @@ void AI::onCollisionEnter(const engine::Collision& c) {
 }
 
 void AI::onTriggerEnter(engine::GameObject& other) {
+  wakeBody();
   if (!isAlive) return;
   showHitEffect(other);
   if (_animation) _animation->stop();

@@ -142,6 +142,8 @@ class AI : public engine::Component, public CrashPartner {
   void horn();
   bool clipPlaying() const;
   static int levelIndex();
+  // From the first contact on, the car is a simulated body: it is pushed and pushes back.
+  void wakeBody();
   void pushAlong(const engine::Vec3& dir, float impulse);
 
   engine::Animation* _animation = nullptr;

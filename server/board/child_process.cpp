@@ -35,7 +35,7 @@ void closeQuietly(int& fd) {
 void killRunningChildren() {
   std::lock_guard lock(g_childrenMutex);
   g_stopped = true;
-  for (pid_t p : g_children) ::kill(p, SIGKILL);
+  for (pid_t p : g_children) ::kill(-p, SIGKILL);
 }
 
 ChildResult runLimited(const std::string& program, const std::vector<std::string>& args, const std::string& input,
@@ -73,8 +73,10 @@ ChildResult runLimited(const std::string& program, const std::vector<std::string
     pid = g_stopped ? -1 : fork();
     if (g_stopped) errno = ECANCELED;
     if (pid == 0) {
-      // A verifier killed outright takes its replay with it.
+      // A verifier killed outright takes its replay with it; a group of its own, so that
+      // a kill reaches whatever the replay started too.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::setpgid(0, 0);
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
@@ -86,7 +88,10 @@ ChildResult runLimited(const std::string& program, const std::vector<std::string
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
-    if (pid > 0) g_children.insert(pid);
+    if (pid > 0) {
+      ::setpgid(pid, pid);  // as the child does: whichever runs first
+      g_children.insert(pid);
+    }
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -108,7 +113,7 @@ ChildResult runLimited(const std::string& program, const std::vector<std::string
     const double left = limits.wallSeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (left <= 0.0) {
       r.timedOut = true;
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       break;
     }
     pollfd fds[3];

@@ -4,9 +4,18 @@ namespace board {
 
 std::unique_ptr<Store> openStore(const std::string& url) {
   if (url.rfind("sqlite:", 0) == 0) {
-    const std::string path = url.substr(7);
+    std::string path = url.substr(7);
+    // sqlite:PATH?sync=normal: commits wait for the operating system, not for the disk (a
+    // killed server loses nothing; a machine that loses power may lose the last runs).
+    bool full = true;
+    if (const size_t q = path.find('?'); q != std::string::npos) {
+      const std::string option = path.substr(q + 1);
+      path.resize(q);
+      if (option == "sync=normal") full = false;
+      else if (option != "sync=full") throw StoreError("sqlite: the one option is ?sync=full (the default) or ?sync=normal");
+    }
     if (path.empty()) throw StoreError("sqlite: needs a file path (sqlite:board.sqlite3)");
-    return openSqliteStore(path);
+    return openSqliteStore(path, full);
   }
   if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return openPostgresStore(url);
   throw StoreError("--db takes sqlite:PATH or postgresql://...");

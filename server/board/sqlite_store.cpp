@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 #include <optional>
 
@@ -26,6 +27,14 @@ namespace {
 constexpr int kBusyMs = 5000;  // a lock held by another process: wait this long, then fail
 constexpr int kReaders = 8;
 
+constexpr const char* kInsertRun =
+    "INSERT INTO runs (player, board, version, coins, score, recording, digest, status, reason, message, submitted)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id";
+constexpr const char* kClaim =
+    "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 WHERE id = (SELECT id FROM runs"
+    " WHERE status = 'pending' AND (lease_until IS NULL OR lease_until < $3) ORDER BY id LIMIT 1)"
+    " RETURNING id, board, version, coins, score, recording, attempts";
+
 struct Blob {
   std::string_view bytes;
 };
@@ -35,7 +44,16 @@ class Statement {
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) fail("prepare");
   }
-  ~Statement() { sqlite3_finalize(st_); }
+  // One the connection keeps prepared (the writer's): reset for the next use, not finalized.
+  Statement(sqlite3* db, sqlite3_stmt* kept) : db_(db), st_(kept), kept_(true) {}
+  ~Statement() {
+    if (!kept_) {
+      sqlite3_finalize(st_);
+      return;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -89,14 +107,15 @@ class Statement {
   [[noreturn]] void fail(const char* what) const { throw StoreError(std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_)); }
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
+  bool kept_ = false;
 };
 
 class SqliteStore : public Store {
  public:
-  explicit SqliteStore(const std::string& path) {
+  SqliteStore(const std::string& path, bool fullSync) {
     db_ = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = FULL");
+    exec(fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     exec("PRAGMA foreign_keys = ON");
     migrate();
     for (int i = 0; i < kReaders; ++i) {
@@ -106,6 +125,7 @@ class SqliteStore : public Store {
     }
   }
   ~SqliteStore() override {
+    for (auto& [sqlText, st] : kept_) sqlite3_finalize(st);
     for (auto& r : readers_) sqlite3_close(r->db);
     sqlite3_close(db_);
   }
@@ -114,7 +134,7 @@ class SqliteStore : public Store {
 
   int64_t createPlayer(const std::string& tokenHash, int64_t now) override {
     return write([&]() -> int64_t {
-      Statement s(db_, sql::kCreatePlayer);
+      Statement s(db_, kept(sql::kCreatePlayer));
       s.bind(1, tokenHash).bind(2, now);
       if (!s.step()) throw StoreError("sqlite: no player id");
       return s.integer(0);
@@ -131,7 +151,7 @@ class SqliteStore : public Store {
 
   void setName(int64_t player, const std::string& name) override {
     write([&] {
-      Statement s(db_, sql::kSetName);
+      Statement s(db_, kept(sql::kSetName));
       s.bind(1, player).bind(2, name);
       s.step();
       return 0;
@@ -141,13 +161,11 @@ class SqliteStore : public Store {
   int64_t addRun(const NewRun& r) override {
     return write([&]() -> int64_t {
       {
-        Statement find(db_, sql::kFindRun);
+        Statement find(db_, kept(sql::kFindRun));
         find.bind(1, r.player).bind(2, r.board).bind(3, r.digest);
         if (find.step()) return find.integer(0);
       }
-      Statement s(db_,
-                  "INSERT INTO runs (player, board, version, coins, score, recording, digest, status, reason, message, submitted)"
-                  " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id");
+      Statement s(db_, kept(kInsertRun));
       const bool refused = !r.rejectReason.empty();
       s.bind(1, r.player).bind(2, r.board).bind(3, r.version).bind(4, r.coins).bind(5, r.score).bind(6, Blob{r.recording});
       s.bind(7, r.digest).bind(8, refused ? "rejected" : "pending").bind(9, r.rejectReason).bind(10, r.rejectMessage);
@@ -216,10 +234,7 @@ class SqliteStore : public Store {
 
   std::optional<Job> claim(const std::string& owner, int64_t now, int64_t leaseMs) override {
     return write([&]() -> std::optional<Job> {
-      Statement s(db_,
-                  "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 WHERE id = (SELECT id FROM runs"
-                  " WHERE status = 'pending' AND (lease_until IS NULL OR lease_until < $3) ORDER BY id LIMIT 1)"
-                  " RETURNING id, board, version, coins, score, recording, attempts");
+      Statement s(db_, kept(kClaim));
       s.bind(1, owner).bind(2, now + leaseMs).bind(3, now);
       if (!s.step()) return std::nullopt;
       Job j;
@@ -241,7 +256,7 @@ class SqliteStore : public Store {
       int64_t player = 0;
       std::string boardName;
       {
-        Statement s(db_, sql::kFinish);
+        Statement s(db_, kept(sql::kFinish));
         s.bind(1, run).bind(2, owner).bind(3, v.verified ? "verified" : "rejected").bind(4, v.reason).bind(5, v.message);
         s.bind(6, v.verified ? std::optional<int64_t>(v.coins) : std::nullopt);
         s.bind(7, v.verified ? std::optional<int64_t>(v.score) : std::nullopt);
@@ -253,7 +268,7 @@ class SqliteStore : public Store {
         }
       }
       if (v.verified) {
-        Statement e(db_, sql::kEnterBoard);
+        Statement e(db_, kept(sql::kEnterBoard));
         e.bind(1, boardName).bind(2, player).bind(3, run).bind(4, v.coins).bind(5, v.score).bind(6, v.car).bind(7, now / 1000);
         e.step();
       }
@@ -263,7 +278,7 @@ class SqliteStore : public Store {
 
   void release(int64_t run, const std::string& owner) override {
     write([&] {
-      Statement s(db_, sql::kRelease);
+      Statement s(db_, kept(sql::kRelease));
       s.bind(1, run).bind(2, owner);
       s.step();
       return 0;
@@ -272,7 +287,7 @@ class SqliteStore : public Store {
 
   void releaseAll(const std::string& owner) override {
     write([&] {
-      Statement s(db_, sql::kReleaseAll);
+      Statement s(db_, kept(sql::kReleaseAll));
       s.bind(1, owner);
       s.step();
       return 0;
@@ -331,25 +346,46 @@ class SqliteStore : public Store {
     }
   }
 
+  // The writer's statements, prepared once: a batch of a hundred uploads spends its time
+  // on the disk, not on parsing the same SQL a hundred times.
+  sqlite3_stmt* kept(const char* sqlText) {
+    auto it = kept_.find(sqlText);
+    if (it != kept_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sqlText, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    kept_.emplace(sqlText, st);
+    return st;
+  }
+  void runKept(const char* sqlText) {
+    Statement s(db_, kept(sqlText));
+    while (s.step()) {
+    }
+  }
+  static constexpr const char* kBegin = "BEGIN IMMEDIATE";
+  static constexpr const char* kSavepoint = "SAVEPOINT one";
+  static constexpr const char* kReleaseSavepoint = "RELEASE one";
+  static constexpr const char* kCommit = "COMMIT";
+
   void runBatch(const std::vector<WriteJob*>& batch) {
     try {
-      exec("BEGIN IMMEDIATE");
+      runKept(kBegin);
     } catch (...) {
       for (WriteJob* j : batch) j->error = std::current_exception();
       return;
     }
     for (WriteJob* j : batch) {
       try {
-        exec("SAVEPOINT one");
+        runKept(kSavepoint);
         j->run();
-        exec("RELEASE one");
+        runKept(kReleaseSavepoint);
       } catch (...) {
         j->error = std::current_exception();
         sqlite3_exec(db_, "ROLLBACK TO one; RELEASE one", nullptr, nullptr, nullptr);
       }
     }
     try {
-      exec("COMMIT");
+      runKept(kCommit);
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       for (WriteJob* j : batch)
@@ -450,12 +486,13 @@ class SqliteStore : public Store {
   std::condition_variable queueCv_;
   std::deque<WriteJob*> queue_;
   bool committing_ = false;
+  std::unordered_map<const char*, sqlite3_stmt*> kept_;  // by the SQL text's address: the texts are constants
   std::vector<std::unique_ptr<Reader>> readers_;
   std::atomic<size_t> nextReader_{0};
 };
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> openSqliteStore(const std::string& path, bool fullSync) { return std::make_unique<SqliteStore>(path, fullSync); }
 
 }  // namespace board

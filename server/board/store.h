@@ -95,12 +95,14 @@ class Store {
   virtual void ping() = 0;
 };
 
-// "sqlite:PATH" or "postgresql://..." (also "postgres://..."); runs the migrations.
+// "sqlite:PATH" (or "sqlite:PATH?sync=normal") or "postgresql://..." (also "postgres://...");
+// runs the migrations.
 std::unique_ptr<Store> openStore(const std::string& url);
 // The URL with any password replaced, for logs.
 std::string redactedUrl(const std::string& url);
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path);
+// `fullSync`: each commit waits for the disk.
+std::unique_ptr<Store> openSqliteStore(const std::string& path, bool fullSync = true);
 std::unique_ptr<Store> openPostgresStore(const std::string& url);
 
 }  // namespace board

@@ -15,6 +15,7 @@
 
 #include "support/run_binary.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/widgets.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(CommandLine, SizeSetsTheScreenTheDumpMeasuresIn) {
   ASSERT_NE(rect, std::string::npos);
   float x = 0, y = 0, w = 0, h = 0;
   ASSERT_EQ(std::sscanf(d.c_str() + rect, "\"screenRect\":[%f,%f,%f,%f]", &x, &y, &w, &h), 4) << d.substr(rect, 60);
-  EXPECT_NEAR(x + w, 1260.0f - 48 * 0.75f, 1.0f);
+  EXPECT_NEAR(x + w, 1260.0f - engine::Canvas::kSafeMargin * 0.75f, 1.0f);
   EXPECT_NEAR(y, 14 * 0.75f, 1.0f);
   EXPECT_NEAR(w, 104 * 0.75f, 1.0f);
   const size_t aspect = d.find("\"aspect\":");

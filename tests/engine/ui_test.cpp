@@ -825,7 +825,9 @@ TEST_F(UiGlFixture, SpritesDrawUprightWithFillsAndUnknownNamesShowTheChecker) {
   EXPECT_EQ(sample(gauge, 0.25f, 0.75f)[1], 0);
   EXPECT_EQ(sample(gauge, 0.75f, 0.25f)[1], 0);
   EXPECT_EQ(sample(gauge, 0.25f, 0.25f)[1], 0);
-  EXPECT_LE(ui->drawCallsLastFrame(), 1u);
+  // One call per run of one kind: the two sprites share their page's call, the plain
+  // fill has a shader of its own.
+  EXPECT_EQ(ui->drawCallsLastFrame(), 2u);
 }
 
 TEST_F(UiGlFixture, OverlaysDrawOverEveryCanvasInOrder) {

@@ -22,19 +22,21 @@ class FakeArchive : public RunArchive {
  public:
   std::string takeFinishedRun(int score, std::string_view car) override {
     if (!nextRecorded) return {};
-    return recordingFor(score, car);
+    return recordingFor(score, car, sessionCar);
   }
   int formatVersion() const override { return replay::kVersion; }
   // A real, decodable recording of a one-frame session with that entry.
-  static std::string recordingFor(int score, std::string_view car) {
+  static std::string recordingFor(int score, std::string_view car, int sessionCar = 0) {
     replay::RunRecording r;
     r.score = score;
     r.car = std::string(car);
+    r.start.saved.EquippedCar = sessionCar;
     r.frameCount = 1;
     r.stream.push_back(static_cast<char>(replay::Item::End));
     return replay::encode(r);
   }
   bool nextRecorded = true;
+  int sessionCar = 0;  // the car the recorded session began with
 };
 
 class ArchiveScope {
@@ -179,6 +181,39 @@ TEST_F(RecordsWindowRuns, ADamagedOrUnknownRecordingKeepsItsRowWithoutAPlayButto
   EXPECT_TRUE(replay::loadBestRun(0, why)) << why;
 }
 
+// A run with no car name on record (driven before the garage showed a car) is named by
+// its recording, which knows the car the session began with; without one the row shows
+// no name, never a bare dash.
+TEST_F(RecordsWindowRuns, ARowWithoutACarNameShowsTheCarItsRecordingWasDrivenWith) {
+  FakeArchive archive;
+  ArchiveScope scope(&archive);
+  struct Case {
+    int score;
+    const char* stored;
+    bool recorded;
+    int sessionCar;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {900, "", true, 3, "Meteor"},
+      {800, "Nebula", true, 3, "Nebula"},
+      {700, "", false, 3, ""},
+      {600, "", true, 0, "Dreamer"},
+  };
+  for (const Case& c : cases) {
+    archive.nextRecorded = c.recorded;
+    archive.sessionCar = c.sessionCar;
+    GameDate::saveHistoryScore(c.score, c.stored);
+  }
+  openHall();
+  click("RecordsBtn");
+  engine::GameObject* win = find("GameWindow_Records");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    engine::GameObject* car = win->findDeep("Record" + std::to_string(i))->findDeep("CarName");
+    EXPECT_EQ(car->getComponent<engine::Label>()->text, cases[i].shown) << "row " << i;
+  }
+}
+
 TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
   replay::RunRecording r;
   r.score = 1234;
@@ -234,7 +269,7 @@ TEST(RunRecordingCodec, EveryDamagedByteIsRefusedOrReadWithoutHarm) {
 // The bot's draws from the shared generator are format 3's one addition: a recording of
 // format 2 cannot hold them, one of format 3 gives them with their frame, and this game
 // reads both formats and no other.
-TEST(RunRecordingCodec, TheDrawsItemIsFormatThreesAndBothFormatsRead) {
+TEST(RunRecordingCodec, TheCurrentFormatReadsWithAndWithoutDrawsAndEarlierSimulationsAreRefused) {
   auto recording = [](bool withDraws) {
     replay::RunRecording r;
     std::string& s = r.stream;
@@ -255,10 +290,12 @@ TEST(RunRecordingCodec, TheDrawsItemIsFormatThreesAndBothFormatsRead) {
     int64_t version;
     bool reads;
   };
+  // Formats 2 and 3 are runs of an earlier simulation (traffic simulated while cruising):
+  // they would not meet their checksums here.
   const Case cases[] = {
-      {"format 2 without draws", false, 2, true},   {"format 3 without draws", false, 3, true},
-      {"format 3 with draws", true, 3, true},       {"format 2 with draws is damaged", true, 2, false},
-      {"format 1 is not known", false, 1, false},  {"format 4 is not known", false, 4, false},
+      {"format 4 without draws", false, 4, true},         {"format 4 with draws", true, 4, true},
+      {"format 3 is an earlier simulation", true, 3, false}, {"format 2 is an earlier simulation", false, 2, false},
+      {"format 1 is not known", false, 1, false},         {"format 5 is not known", false, 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

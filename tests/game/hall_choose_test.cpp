@@ -333,7 +333,8 @@ TEST_F(HallChooseTest, RecordsWindowListsTheStoredRunsAndTheBest) {
   EXPECT_EQ(cell(0, "CarName"), "Meteor");
   EXPECT_EQ(cell(1, "CarName"), "Dreamer");
   EXPECT_EQ(cell(2, "Score"), "300");
-  EXPECT_EQ(cell(2, "CarName"), "-");
+  // No name on record and no recording to tell the car: no name, not a bare dash.
+  EXPECT_EQ(cell(2, "CarName"), "");
   // Only the stored runs have rows.
   EXPECT_FALSE(win->findDeep("Record3")->activeSelf());
   EXPECT_FALSE(win->findDeep("Record9")->activeSelf());

@@ -449,7 +449,8 @@ TEST_F(HostOverlayDrawTest, EachPanelDrawsOverTheGame) {
   ASSERT_TRUE(ui_->fontLoaded());
   engine::Vec4 corner = at(20, 360);
   EXPECT_LT(corner.r + corner.g + corner.b, 0.3f);  // the dark backdrop hides the game
-  engine::Vec4 cross = at(1280 - 48 - 40, 720 - 24 - 40);
+  // The middle of the close button, a margin in from the top right.
+  engine::Vec4 cross = at(1280 - static_cast<int>(engine::Canvas::kSafeMargin) - 48, 720 - 24 - 48);
   EXPECT_GT(cross.r + cross.g + cross.b, 2.4f);     // the white cross of the close button
   engine::Vec4 filled = at(640 - 200, 360 - 198), empty = at(640 + 200, 360 - 198);
   EXPECT_GT(filled.g, 0.5f);                        // the bar is green where it has filled...

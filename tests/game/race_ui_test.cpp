@@ -192,6 +192,41 @@ TEST_F(RaceUi, SpeedometerAndLivesFollowTheCar) {
   }
 }
 
+// A run starts with as many hearts as the car has lives, all full, from the first place:
+// the ones it can never have are not shown as lost. The design's looks stay per heart.
+TEST_F(RaceUi, OnlyTheCarsOwnLivesShowAsHearts) {
+  build();
+  toPlay();
+  struct Case {
+    int lives;
+    const char* shown;  // which of blood1..3 show
+  };
+  const Case cases[] = {{1, "--3"}, {2, "-23"}, {3, "123"}, {5, "123"}};
+  const float first = obj("blood1")->getComponent<engine::Widget>()->rect.anchoredPosition.x;
+  const float step = obj("blood2")->getComponent<engine::Widget>()->rect.anchoredPosition.x - first;
+  for (const Case& c : cases) {
+    car()->originBlood = c.lives;
+    car()->blood = std::min(c.lives, 3);
+    ui->UpdateLife();
+    std::string shown;
+    int place = 0;
+    for (const char* n : {"blood1", "blood2", "blood3"}) {
+      GameObject* h = obj(n);
+      shown += h->activeSelf() ? n[5] : '-';
+      if (!h->activeSelf()) continue;
+      EXPECT_EQ(h->getComponent<engine::Sprite>()->spriteName, UI_Blood::kFull) << c.lives << " " << n;
+      EXPECT_FLOAT_EQ(h->getComponent<engine::Widget>()->rect.anchoredPosition.x, first + step * place++) << n;
+    }
+    EXPECT_EQ(shown, c.shown) << c.lives;
+  }
+  // A crash empties the last heart in its place.
+  car()->originBlood = 1;
+  car()->blood = 0;
+  ui->UpdateLife();
+  EXPECT_TRUE(obj("blood3")->activeSelf());
+  EXPECT_EQ(obj("blood3")->getComponent<engine::Sprite>()->spriteName, UI_Blood::kEmpty);
+}
+
 TEST_F(RaceUi, ScoreFollowsDistanceAndShownSpeedBand) {
   build();
   EXPECT_EQ(ui->showBaseSpeedList[14], 250);
@@ -422,6 +457,28 @@ TEST_F(RaceUi, PauseDuringTheCountdownAndDuringACrashResumesThere) {
   ASSERT_EQ(GameState::state, S::Pause);
   ui->onBackKey();  // and resumes from the window
   EXPECT_EQ(GameState::state, S::Crash);
+}
+
+// Resuming brings the engine hum back only where the car drives: the looping hum would
+// otherwise run on over a wreck until its put-back.
+TEST_F(RaceUi, ResumingPlaysTheEngineHumOnlyWhereTheCarDrives) {
+  struct Case {
+    S state;
+    bool hum;
+  };
+  const Case cases[] = {{S::Play, true}, {S::Recover, true}, {S::Crash, false}, {S::Tutorial, false}};
+  build();
+  toPlay();
+  for (const Case& c : cases) {
+    GameState::state = c.state;
+    ui->Pause_PauseBtnClick();
+    frames(7);
+    ASSERT_EQ(GameState::state, S::Pause) << static_cast<int>(c.state);
+    const int before = plays(AudioName::speedUp);
+    clickIn(ui->GameWindow_Pause, "ResumeBtn");
+    EXPECT_EQ(GameState::state, c.state);
+    EXPECT_EQ(plays(AudioName::speedUp) - before, c.hum ? 1 : 0) << static_cast<int>(c.state);
+  }
 }
 
 // Leaving the game (the app or tab in the background, the window's focus lost, the phone

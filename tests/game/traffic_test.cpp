@@ -11,6 +11,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/audio/synth.h"
 #include "engine/core/random.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/art/traffic_cars.h"
 #include "game/car/player_car_head_lights.h"
@@ -384,6 +385,34 @@ TEST_F(TrafficFixture, ACarThatHitsTheRoadBlockStopsAndRidesWithTheRoad) {
   EXPECT_NEAR(car->transform().localPosition().z, z - 15.0f, 1.0f);
   LaneLimit::set(7);  // no such lane: every lane is open
   EXPECT_EQ(AiCreator::limitLane, -1);
+}
+
+// A cruising car needs no simulation: it is placed by its own driving. Its first contact
+// makes it a simulated body (the rock's push moves it back), and the pool's reset makes
+// the next car a cruising one again.
+TEST_F(TrafficFixture, ACruisingCarIsMovedOnlyByItsDrivingUntilItsFirstContact) {
+  buildTrafficOnly();
+  auto* rock = world().create("zuo");
+  rock->tag = "Rock";
+  rock->layer = scenes::kObstacleLayer;
+  rock->transform().setPosition(engine::Vec3(3.9f, 0.0f, 30.0f));
+  rock->addComponent<engine::BoxCollider>()->setSize(engine::Vec3(3.6f, 2.0f, 1.2f));
+  AI* car = place(5, 2, 20.0f, 17.0f);
+  car->laneType = 3;
+  car->transform().setLocalPosition(engine::Vec3(3.9f, 0.1f, 24.0f));
+  auto* body = car->gameObject().getComponent<engine::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  frames(5);
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_FALSE(car->flagHasCrashRock);
+  for (int i = 0; i < 600 && !car->flagHasCrashRock; ++i) frames(1);
+  ASSERT_TRUE(car->flagHasCrashRock);
+  EXPECT_FALSE(body->isKinematic());
+  frames(1);
+  EXPECT_LT(body->velocity().z, 0.0f);
+  car->reset();
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_EQ(body->velocity(), engine::Vec3(0.0f));
 }
 
 // ------------------------------------------------------------------ horn and siren

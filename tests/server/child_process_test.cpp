@@ -2,6 +2,7 @@
 // kernel's limits and the wall clock end a replay that would not end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -33,12 +34,16 @@ TEST(BoardChildProcess, InputOutputAndEveryLimit) {
       {"echoes a large input", {"-c", "cat"}, big, quick, false, false, 0},
       {"burns CPU", {"-c", "while :; do :; done"}, "", quick, false, true, -1},
       {"sleeps past the wall clock", {"-c", "sleep 30"}, "", shortWall, true, false, -1},
+      // The shell's own child holds the output open: the kill must reach it too.
+      {"its child sleeps past the wall clock", {"-c", "sleep 30; true"}, "", shortWall, true, false, -1},
       {"asks for more memory than it may", {"-c", "exec python3 -c 'b = bytearray(512 << 20)'"}, "", smallMemory, false, false, 1},
       {"fails", {"-c", "exit 3"}, "", quick, false, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
     ChildResult r = runLimited("/bin/sh", c.args, c.input, c.limits);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), c.limits.wallSeconds + 5.0);
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(r.timedOut, c.timedOut);
     EXPECT_EQ(r.cpuLimit, c.cpuLimit);

@@ -403,6 +403,7 @@ void UI_playing::fillRecords() {
   if (!win) return;
   const auto& list = GameDate::scoreHistroy;
   const std::vector<bool> playable = RunLibrary::current ? RunLibrary::current->playableRows() : std::vector<bool>{};
+  const std::vector<std::string> cars = RunLibrary::current ? RunLibrary::current->rowCars() : std::vector<std::string>{};
   for (int i = 0; i < GameDate::HistoryMax; ++i) {
     engine::GameObject* row = win->findDeep("Record" + std::to_string(i));
     if (!row) continue;
@@ -413,8 +414,12 @@ void UI_playing::fillRecords() {
     auto* scoreLabel = score ? score->getComponent<engine::Label>() : nullptr;
     auto* carLabel = car ? car->getComponent<engine::Label>() : nullptr;
     if (scoreLabel) scoreLabel->text = has ? std::to_string(list[i].Score) : "-";
-    // A run driven before any car was shown in the garage has no name on record.
-    if (carLabel) carLabel->text = has ? (list[i].CarName.empty() ? std::string("-") : list[i].CarName) : "";
+    // A run driven before any car was shown in the garage has no name on record: its
+    // recording may still tell the car; else the row shows no name rather than a dash.
+    if (carLabel) {
+      const std::string known = i < static_cast<int>(cars.size()) ? cars[i] : std::string();
+      carLabel->text = has ? (list[i].CarName.empty() ? known : list[i].CarName) : "";
+    }
     if (engine::GameObject* watch = row->findDeep("WatchBtn")) watch->setActive(has && i < static_cast<int>(playable.size()) && playable[i]);
   }
   if (engine::GameObject* best = win->findDeep("BestCount"))

@@ -61,6 +61,29 @@ void AnimationStart::Event04() {
   startRoutine(HideGo(), kHideGoRoutine);
 }
 
+void AnimationStart::ShowResumeCount(int n) {
+  bind();
+  setShown(go, false);
+  // As at the start: the first lamp is lit from the first digit on, one more at each step.
+  engine::GameObject* lamps[4] = {part_01, part_02, part_03, part_04};
+  for (int i = 0; i < 4; ++i) {
+    if (!lamps[i]) continue;
+    lamps[i]->setActive(true);
+    if (auto* w = lamps[i]->getComponent<engine::Widget>()) w->alpha = i <= 4 - n ? 1.0f : 0.25f;
+  }
+  if (timeLabel) {
+    hud_text::assign(timeLabel->text, n >= 3 ? "3" : (n == 2 ? "2" : "1"));
+    timeLabel->gameObject().setActive(true);
+  }
+  play(n >= 3 ? AudioName::daojishi3 : (n == 2 ? AudioName::daojishi2 : AudioName::daojishi1));
+}
+
+void AnimationStart::EndResumeCount() {
+  for (auto* p : {part_01, part_02, part_03, part_04}) setShown(p, false);
+  if (timeLabel) timeLabel->gameObject().setActive(false);
+  setShown(go, false);
+}
+
 engine::Routine AnimationStart::HideGo() {
   co_await engine::wait_seconds(kGoSeconds);
   setShown(go, false);

@@ -27,6 +27,12 @@ class AnimationStart : public engine::Component {
   void Event03();
   void Event04();
 
+  // The countdown after a pause, drawn as the start's: "3", "2", "1" with the lamps
+  // lighting one by one and the start's beeps; the clip itself is not played.
+  void ShowResumeCount(int n);
+  // Its end: the pieces and the digit go (the next start's clip brings them back).
+  void EndResumeCount();
+
   void bind();
   void start() override { bind(); }
   const char* typeName() const override { return "AnimationStart"; }

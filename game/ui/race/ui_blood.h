@@ -16,10 +16,19 @@ class UI_Blood : public engine::Component {
   static constexpr const char* kEmpty = "InGame_life1";
   static constexpr const char* kFull = "InGame_life2";
 
-  // Lives 0..3 set the hearts; any other value leaves them as they are.
+  // Lives 0..3 set the hearts; any other value leaves them as they are. Only as many
+  // hearts show as the car starts with (its last ones, from the left): a heart it can
+  // never have would read as a life already lost.
   void updateBlood(const Car* car);
 
   void bind();
+
+ private:
+  void showSlots(int lives);
+  float slotX_[3] = {0.0f, 0.0f, 0.0f};
+  bool slotsKnown_ = false;
+
+ public:
   void start() override { bind(); }
   const char* typeName() const override { return "UI_Blood"; }
 };

@@ -205,6 +205,8 @@ void UIController::reset() {
   for (const char* r : {kRoutineProtect, kRoutineBlinker, kRoutinePause, kRoutineGameOver, kRoutineAd, kRoutineRate,
                         kRoutineLoad, kRoutineControls})
     stopRoutine(r);
+  stopResumeCountdown();
+  laneTapsPending_ = 0;
   if (rewardPending) GameDate::payRateReward();
 
   HideControllBtn();

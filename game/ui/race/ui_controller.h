@@ -35,6 +35,7 @@ class Label;
 class Sprite;
 class Widget;
 struct AsyncLoad;
+struct InputState;
 }  // namespace engine
 
 class UIController : public engine::Component, public engine::Singleton<UIController>, public RaceInterface {
@@ -203,6 +204,8 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   void LeftArrowBtnRelease() { isLeftPress = false; }
   void RightArrowBtnClick() { isRightPress = true; isLeftPress = false; }
   void RightArrowBtnRelease() { isRightPress = false; }
+  // Lane-tap steering: a press of an arrow is one lane that way (dir -1 left, +1 right).
+  void LaneArrowPress(int dir);
   void ShowControllBtn();
   void HideControllBtn();
   void ChangeCameraModeBtnClick();
@@ -213,7 +216,10 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   // --- pause ---
   void Pause_PauseBtnClick();
   void Pause_ResumeBtnClick() { HidePause(); }
+  // Closes the pause window and resumes; with the countdown setting on, after 3-2-1.
   void HidePause();
+  // The pause window's resume count is running (the window is closed, the race still).
+  bool resumeCounting() const { return resumeCounting_; }
   void Pause_RestartOnClick();
   void Pause_MenuBtnClick();
   void Pause_MusicBtnClick();
@@ -273,6 +279,8 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   void stepNewBest();
   void stepProtectCold();
   void stepButtonSteering();
+  void stepTouchLaneTaps(const engine::InputState& in);
+  void stepLaneSteering();
   void stepGoldRoll();
   void stepLoading();
   void playNewBest(bool withSound);
@@ -286,6 +294,12 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   engine::Routine ProtectTimer();
   engine::Routine Blinker();
   engine::Routine PauseAfterDelay();
+  engine::Routine ResumeCountdown();
+  bool wantsResumeCountdown() const;
+  void startResumeCountdown();
+  void cancelResumeCountdown();
+  void stopResumeCountdown();
+  void resumeNow(bool withFade);
   engine::Routine GameOverAfterDelay();
   engine::Routine AdNotice();
   engine::Routine RateReward();
@@ -296,4 +310,8 @@ class UIController : public engine::Component, public engine::Singleton<UIContro
   int nextSubscriber_ = 1;
   // The press flags were last set by a finger on a screen half (not by an arrow button).
   bool touchSteering_ = false;
+  // Lane taps gathered since the last steering step (arrow presses, fingers on a half).
+  int laneTapsPending_ = 0;
+  int laneStickWas_ = 0;
+  bool resumeCounting_ = false;
 };

@@ -60,6 +60,9 @@ void UIController::ShowGameOverAfterJudge() {
   // Only the coins not credited yet: a repaired run was credited at its earlier end.
   saveGoldGet();
   if (GameOver_DriveDistance && currentKm) GameOver_DriveDistance->text = currentKm->text + "KM";
+  // The window covers the HUD's score, by which the records rank the run: it shows it too.
+  if (auto* overScore = componentBelow<engine::Label>(GameWindow_GameOver, "overScore"))
+    overScore->text = currentScore ? currentScore->text : "0";
   show(GameWindow_GameOver);
   playClip(AudioName::gameOver);
 }

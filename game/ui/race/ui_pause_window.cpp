@@ -58,7 +58,14 @@ void UIController::notify(std::vector<std::pair<int, std::function<void()>>>& li
     if (e.second) e.second();
 }
 
-void UIController::Pause_PauseBtnClick() { startRoutine(PauseAfterDelay(), kRoutinePause); }
+void UIController::Pause_PauseBtnClick() {
+  // During the resume count the button stops it and the pause window comes back.
+  if (resumeCounting_) {
+    cancelResumeCountdown();
+    return;
+  }
+  startRoutine(PauseAfterDelay(), kRoutinePause);
+}
 
 void UIController::pausePairs() {
   auto pair = [](engine::Button* on, engine::Button* off, bool isOn) {
@@ -95,7 +102,16 @@ engine::Routine UIController::PauseAfterDelay() {
 }
 
 void UIController::HidePause() {
-  fade();
+  if (resumeCounting_) return;
+  if (wantsResumeCountdown()) {
+    startResumeCountdown();
+    return;
+  }
+  resumeNow(true);
+}
+
+void UIController::resumeNow(bool withFade) {
+  if (withFade) fade();
   GameState::resume();
   if (carControllPanel) carControllPanel->alpha = 1.0f;
   ShowControllBtn();
@@ -104,7 +120,9 @@ void UIController::HidePause() {
     else a->musicStop();
     if (GameDate::isSounding) {
       a->muteClipFalse();
-      playClip(AudioName::speedUp);
+      // The engine hum loops until something stops it: it comes back only where the car
+      // drives, never over a wreck waiting for its put-back.
+      if (GameState::state == S::Play || GameState::state == S::Recover) playClip(AudioName::speedUp);
     } else {
       a->stopAllClip();
     }
@@ -192,6 +210,10 @@ void UIController::onFocusLost() {
 
 void UIController::onBackKey() {
   if (sceneToload) return;
+  if (resumeCounting_) {
+    cancelResumeCountdown();
+    return;
+  }
   if (shown(GameWindow_Pause)) {
     HidePause();
     return;

@@ -1,6 +1,7 @@
 // The race interface's steering input: the controls that fade in after the countdown, the
 // on-screen arrows and screen halves, keys and gamepad merged into the one steering request
-// the car gets per frame in button mode, and the camera framing button.
+// the car gets per frame in button mode (or into the lane taps of lane-tap steering), and
+// the camera framing button.
 #include "game/ui/race/ui_controller.h"
 
 #include "engine/anim/animation.h"
@@ -13,6 +14,7 @@
 #include "game/camera/camera_mode.h"
 #include "game/car/car.h"
 #include "game/car/car_controller.h"
+#include "game/data/control_settings.h"
 #include "game/data/game_date.h"
 #include "game/shared/game_state.h"
 #include "game/ui/race/ui_controller_parts.h"
@@ -34,6 +36,10 @@ void UIController::stepTouchSteering() {
   auto* eng = engine::Engine::current();
   if (!eng) return;
   const engine::InputState& in = eng->input();
+  if (ControlSettings::steeringMode() == SteeringMode::LaneTaps) {
+    stepTouchLaneTaps(in);
+    return;
+  }
   int first = -1;
   for (int i = 0; i < in.touchCount; ++i)
     if (in.touches[i].phase != engine::TouchPhase::Ended && in.touches[i].phase != engine::TouchPhase::Canceled) {
@@ -55,6 +61,35 @@ void UIController::stepTouchSteering() {
   touchSteering_ = true;
 }
 
+void UIController::stepTouchLaneTaps(const engine::InputState& in) {
+  // Each finger that comes down on a screen half, off the controls, is one lane that way;
+  // keeping it there, or sliding it, asks for nothing more.
+  for (int i = 0; i < in.touchCount; ++i) {
+    const engine::Touch& t = in.touches[i];
+    if (t.phase != engine::TouchPhase::Began) continue;
+    if (engine::hitTest(gameObject().world(), t.position, in.screenWidth, in.screenHeight).object) continue;
+    laneTapsPending_ += static_cast<int>(t.position.x) <= in.screenWidth / 2 ? -1 : 1;
+  }
+}
+
+void UIController::LaneArrowPress(int dir) {
+  if (ControlSettings::steeringMode() == SteeringMode::LaneTaps) laneTapsPending_ += dir < 0 ? -1 : 1;
+}
+
+void UIController::stepLaneSteering() {
+  int taps = laneTapsPending_;
+  laneTapsPending_ = 0;
+  // Read every frame, so that a stick already pushed when steering begins counts once.
+  if (auto* eng = engine::Engine::current()) taps += CarController::readLaneTaps(eng->input(), laneStickWas_);
+  // Taps while the car is not driven (the countdown, a wreck) are dropped, not saved up.
+  if (GameState::state != S::Play && GameState::state != S::Teaching) return;
+  if (startObjAnimation && startObjAnimation->isPlaying()) return;
+  Car* car = carCtrl ? carCtrl->currentCar : nullptr;
+  if (!car) return;
+  car->laneTaps(taps);
+  car->steeringLanes();
+}
+
 void UIController::stepControlsFade() {
   if (!flag_ChangeControllPanelAlpha || !carControllPanel) return;
   if (carControllPanel->alpha < 1.0f) {
@@ -67,6 +102,10 @@ void UIController::stepControlsFade() {
 
 void UIController::stepButtonSteering() {
   if (GameDate::isAccMode) return;
+  if (ControlSettings::steeringMode() == SteeringMode::LaneTaps) {
+    stepLaneSteering();
+    return;
+  }
   if (GameState::state != S::Play && GameState::state != S::Teaching) return;
   if (startObjAnimation && startObjAnimation->isPlaying()) return;
   Car* car = carCtrl ? carCtrl->currentCar : nullptr;
