@@ -32,6 +32,7 @@ int runRecording(const uint8_t* data, size_t size) {
   uint32_t frames = 0;
   while (cursor.next(f)) {
     require(std::isfinite(f.seconds) && f.seconds >= 0.0 && f.seconds <= replay::kMaxFrameSeconds, "a frame time out of range");
+    require(f.draws <= replay::kMaxFrameDraws, "a frame winds the generator too far");
     ++frames;
   }
   require(cursor.ok() && frames == run->frameCount, "an accepted stream does not read to its frame count");

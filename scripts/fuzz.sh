@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script score_history host_callbacks command_line store_values run_recording)
+[ ${#targets[@]} -gt 0 ] || targets=(script score_history host_callbacks command_line store_values run_recording board_run)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14}
 # libFuzzer's runtime comes with clang's runtime libraries, a package of its own.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing; extra package
-# names given as arguments are installed the same way (the fuzz build asks for clang).
+# names given as arguments are installed the same way (the fuzz build asks for clang). The
+# board server needs cpp-httplib, nlohmann-json and libpqxx; its tests a PostgreSQL server.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev libbullet-dev
           libsqlite3-dev libstb-dev fonts-dejavu-core fonts-wqy-microhei libcli11-dev googletest libgtest-dev
-          libbenchmark-dev python3 "$@")
+          libbenchmark-dev python3 libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql "$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -21,7 +21,7 @@ done
 
 CACHE=${HIGHWAY_WEB_CACHE:-${HOME:-/root}/.cache/highway/web}
 # Raise when a library's build recipe below changes: the cache is rebuilt from its sources.
-RECIPE=1
+RECIPE=2
 PREFIX=$CACHE/prefix-$RECIPE
 JOBS=${HIGHWAY_WEB_JOBS:-4}
 mkdir -p "$CACHE"
@@ -39,7 +39,7 @@ step() { echo "== web: $* ($(date +%T))"; }
 
 # --- packages and sources ------------------------------------------------------------------
 step "packages"
-EXTRA=(emscripten tcl dpkg-dev ccache)
+EXTRA=(emscripten tcl dpkg-dev ccache python3-fonttools)
 [ $RUN_TESTS -eq 1 ] && EXTRA+=(chromium)
 scripts/setup.sh "${EXTRA[@]}"
 
@@ -75,13 +75,15 @@ for d in "$SDL_SRC" "$BULLET_SRC" "$SQLITE_SRC"; do
 done
 
 # --- libraries (each once, marked done by a stamp) -------------------------------------------
+# Built for size: the first visit downloads them, and the game's frame is the browser's
+# drawing far more than its code (floats come out the same at any optimisation level).
 mkdir -p "$PREFIX/include" "$PREFIX/lib"
 WORK=$CACHE/work-$RECIPE
 
 if [ ! -f "$PREFIX/sdl2.done" ]; then
   step "SDL2 from $(basename "$SDL_SRC") (its configure takes minutes)"
   # No threads: the page has none, and SDL's audio then runs from the browser's callback.
-  emcmake cmake -S "$SDL_SRC" -B "$WORK/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+  emcmake cmake -S "$SDL_SRC" -B "$WORK/sdl2" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_TEST=OFF >"$WORK-sdl2.log" 2>&1 ||
     { tail -30 "$WORK-sdl2.log"; exit 1; }
   cmake --build "$WORK/sdl2" -j"$JOBS" >>"$WORK-sdl2.log" 2>&1 || { tail -30 "$WORK-sdl2.log"; exit 1; }
@@ -92,7 +94,7 @@ fi
 if [ ! -f "$PREFIX/bullet.done" ]; then
   step "Bullet from $(basename "$BULLET_SRC")"
   # Only the three libraries the engine links, in float as on the desktop.
-  emcmake cmake -S "$BULLET_SRC" -B "$WORK/bullet" -DCMAKE_BUILD_TYPE=Release -DUSE_DOUBLE_PRECISION=OFF \
+  emcmake cmake -S "$BULLET_SRC" -B "$WORK/bullet" -DCMAKE_BUILD_TYPE=MinSizeRel -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
     -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=OFF >"$WORK-bullet.log" 2>&1 ||
     { tail -30 "$WORK-bullet.log"; exit 1; }
@@ -112,7 +114,9 @@ if [ ! -f "$PREFIX/sqlite3.done" ]; then
   mkdir -p "$WORK/sqlite3"
   (cd "$WORK/sqlite3" && "$SQLITE_SRC/configure" --disable-tcl >"$WORK-sqlite3.log" 2>&1 &&
      make -j"$JOBS" sqlite3.c >>"$WORK-sqlite3.log" 2>&1) || { tail -30 "$WORK-sqlite3.log"; exit 1; }
-  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_WAL_SYNCHRONOUS=2 \
+  emcc -Os -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_WAL_SYNCHRONOUS=2 \
+    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION \
+    -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_MAX_EXPR_DEPTH=0 \
     -c "$WORK/sqlite3/sqlite3.c" -o "$WORK/sqlite3/sqlite3.o" >>"$WORK-sqlite3.log" 2>&1
   emar rcs "$PREFIX/lib/libsqlite3.a" "$WORK/sqlite3/sqlite3.o"
   cp "$WORK/sqlite3/sqlite3.h" "$PREFIX/include/"
@@ -133,7 +137,9 @@ mkdir -p build
 # Warnings are errors under CI, as in the native build.
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DHIGHWAY_WEB_PREFIX="$PREFIX" -DHIGHWAY_WERROR="$werror" \
+# For size, as the libraries (a race frame's simulation is microseconds either way).
+emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
+  -DHIGHWAY_WEB_PREFIX="$PREFIX" -DHIGHWAY_WERROR="$werror" \
   -DHIGHWAY_TESTS=OFF -DHIGHWAY_BENCH=OFF >build/web-configure.log 2>&1 || { tail -30 build/web-configure.log; exit 1; }
 cmake --build build/web-obj -j"$JOBS" --target highway >build/web-build.log 2>&1 ||
   { grep -E "error|warning: unused" build/web-build.log | head -40; tail -5 build/web-build.log; exit 1; }

@@ -26,33 +26,132 @@ var Module = (function () {
   }
 
   // --- the save folder: IndexedDB, read before the game starts, written on every commit --
-  var syncing = false, syncAgain = false, mounted = false;
-  function writeSaves() {
-    if (!mounted) return;
+  // Only the tab that owns the save (below) writes it, so the files one tab has in memory
+  // never overwrite what another tab committed.
+  var syncing = false, syncAgain = false, mounted = false, owner = false, afterSync = [];
+  function writeSaves(then) {
+    if (typeof then === 'function') afterSync.push(then);
+    if (!mounted || !owner) { runAfterSync(); return; }
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     Module.FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn('Highway: the save could not be written to the browser storage', err);
-      if (syncAgain) { syncAgain = false; writeSaves(); }
+      if (syncAgain) { syncAgain = false; writeSaves(); return; }
+      runAfterSync();
     });
   }
-  function mountSaves() {
+  function runAfterSync() {
+    var list = afterSync;
+    afterSync = [];
+    list.forEach(function (f) { f(); });
+  }
+  function mountSaves(done) {
     var FS = Module.FS;
     try { FS.mkdir(SAVE_DIR); } catch (e) { /* there already */ }
     try {
       FS.mount(FS.filesystems.IDBFS, {}, SAVE_DIR);
     } catch (e) {
       console.warn('Highway: no browser storage, progress lasts this visit only', e);
+      done();
       return;
     }
-    Module.addRunDependency('highway-saves');
     FS.syncfs(true, function (err) {
       if (err) console.warn('Highway: the stored save could not be read', err);
       mounted = true;
-      Module.removeRunDependency('highway-saves');
+      done();
     });
   }
+
+  // --- one tab owns the save -----------------------------------------------------------------
+  // A Web Lock held for as long as the tab plays. A second tab does not start the game: it
+  // says the game is open elsewhere and offers to take over. Taking over asks the owner
+  // (BroadcastChannel) to write its save out, stop and let go; the new owner then reads the
+  // save as the old one left it. An owner that does not answer (a frozen tab, which wrote
+  // its save when it was hidden) has the lock taken from it after a few seconds.
+  var LOCK = 'highway-save', TAKEOVER_FLAG = 'highway-take-over';
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('highway') : null;
+  var letGo = null;
+  function showElsewhere() {
+    body.classList.add('elsewhere');
+    body.dataset.save = 'elsewhere';
+  }
+  function stopPlaying() {
+    owner = false;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.suspend) ctx.suspend().catch(function () {});
+    showElsewhere();
+  }
+  function holdLock(start) {
+    return function (lock) {
+      if (!lock) return undefined;
+      owner = true;
+      body.classList.remove('elsewhere');
+      body.dataset.save = 'owner';
+      start();
+      return new Promise(function (resolve) { letGo = resolve; });
+    };
+  }
+  function lockLost(e) {
+    // The lock was taken (or never to be had): this tab writes nothing from now on.
+    if (owner) stopPlaying();
+    if (e && e.name !== 'AbortError') console.warn('Highway: the save lock failed', e);
+  }
+  function takeOver(start) {
+    if (channel) channel.postMessage({ type: 'take-over' });
+    var granted = false;
+    var begin = function () { if (!granted) { granted = true; start(); } };
+    navigator.locks.request(LOCK, holdLock(begin)).catch(lockLost);
+    setTimeout(function () {
+      if (!granted) navigator.locks.request(LOCK, { steal: true }, holdLock(begin)).catch(lockLost);
+    }, 4000);
+  }
+  if (channel) {
+    channel.onmessage = function (e) {
+      if (!e.data || e.data.type !== 'take-over' || !owner || !letGo) return;
+      // Everything committed goes to IndexedDB first; then the other tab may read it.
+      writeSaves(function () {
+        var release = letGo;
+        letGo = null;
+        stopPlaying();
+        release();
+      });
+    };
+  }
+  // Before the game starts: own the save (or wait to be given it), then read it.
+  function claimSave() {
+    Module.addRunDependency('highway-saves');
+    var start = function () { mountSaves(function () { Module.removeRunDependency('highway-saves'); }); };
+    if (!navigator.locks) { owner = true; start(); return; }
+    var wanted = false;
+    try { wanted = sessionStorage.getItem(TAKEOVER_FLAG) === '1'; sessionStorage.removeItem(TAKEOVER_FLAG); } catch (e) { /* no storage */ }
+    // A reload's old page may hold the lock for a moment after the new one starts: asked
+    // again a few times before the game counts as open elsewhere.
+    var tries = 0;
+    var ask = function () {
+      navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+        if (lock) return holdLock(start)(lock);
+        if (wanted) takeOver(start);
+        else if (++tries < 8) setTimeout(ask, 250);
+        else showElsewhere();
+        return undefined;
+      }).catch(lockLost);
+    };
+    ask();
+    document.getElementById('playHere').addEventListener('click', function () {
+      // A tab that played before has an old copy of the save in memory: it starts afresh.
+      if (mounted) {
+        try { sessionStorage.setItem(TAKEOVER_FLAG, '1'); } catch (e) { /* no storage */ }
+        location.reload();
+        return;
+      }
+      body.classList.remove('elsewhere');
+      body.dataset.save = 'taking-over';
+      takeOver(start);
+    });
+  }
+
   // --- away: the player left (tab hidden, focus lost, page put away, phone turned) --------
   // The game reads these at its next frame: out of focus, a running race pauses as its
   // pause button pauses it. A hidden tab runs no frames, so the count tells the game about a
@@ -172,7 +271,7 @@ var Module = (function () {
   return {
     arguments: args,
     canvas: document.getElementById('canvas'),
-    preRun: [mountSaves],
+    preRun: [claimSave],
     onRuntimeInitialized: function () { body.classList.add('running'); },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
@@ -196,6 +295,8 @@ var Module = (function () {
     highwayScene: function (name) {
       // The first frame's time since the page began to load: the start-up figure.
       if (!body.dataset.firstFrameMs) body.dataset.firstFrameMs = String(Math.round(performance.now()));
+      // And the hall's first frame: what a player waits for.
+      if (name === 'Scene_UI' && !body.dataset.hallMs) body.dataset.hallMs = String(Math.round(performance.now()));
       body.dataset.scene = name;
     },
     // The game has ended (the back key from the main menu): the tab goes back where it came from.

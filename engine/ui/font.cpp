@@ -38,6 +38,13 @@ FallbackState& fallback() {
   return s;
 }
 
+// The code point of a built-in glyph slot (Font::builtinSlot the other way round).
+int builtinCodepoint(int slot) {
+  if (slot < kAsciiCount) return 32 + slot;
+  if (slot < kAsciiCount + kLatinCount) return 160 + slot - kAsciiCount;
+  return kExtras[slot - kAsciiCount - kLatinCount];
+}
+
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -202,6 +209,10 @@ bool Font::load(const std::string& path) {
         gl.uv1 = Vec2(q.s1, q.t1);
         gl.advance = x;
       }
+      // A built-in character the file lacks (a font cut down to the game's texts) shows
+      // as '?', as any other missing character does, rather than the font's empty box.
+      for (int g = 0; g < kGlyphCount; ++g)
+        if (stbtt_FindGlyphIndex(&info, builtinCodepoint(g)) == 0) sz.glyphs[size_t(g)] = sz.glyphs['?' - 32];
     }
     for (int cp : extra2) fallbackCps_.push_back(static_cast<uint32_t>(cp));
     loaded_ = true;

@@ -77,6 +77,8 @@ class Font {
 
   // Decodes one UTF-8 code point at s[i] and advances i; malformed bytes give U+FFFD.
   static uint32_t nextCodepoint(std::string_view s, size_t& i);
+  // Whether the code point is in the font's own ranges (the others come from the fallback).
+  static bool builtIn(uint32_t cp) { return builtinSlot(cp) >= 0; }
 
  private:
   struct Size {

@@ -9,7 +9,9 @@ class Label;
 
 float labelTextWidth(const Font& font, const Label& label);
 // The same with the interface's own font, read once on first use; 0 when the font file
-// cannot be read (nothing is drawn then either).
+// cannot be read (nothing is drawn then either). A character beyond the font's own ranges
+// (drawn from the fallback font where a build has one, else as '?') counts one line
+// height wide, at least what either draws: so the width is the same in every build.
 float labelTextWidth(const Label& label);
 
 }  // namespace engine

@@ -333,6 +333,9 @@ bool FrameCursor::next(Frame& f) {
       case Item::Draws:
         if (version_ < 3) { bad_ = true; return false; }
         f.draws += r_.varint();
+        // The replayer winds the generator by them before the frame: far more than a frame
+        // of the bot ever takes would hold the replay there.
+        if (f.draws > kMaxFrameDraws) { bad_ = true; return false; }
         break;
       case Item::End:
         f.seconds = seconds_;

@@ -45,6 +45,8 @@ inline constexpr double kChecksumSeconds = 1.0;
 // No frame stream passes more frames than this between two checksums (a second of the
 // fastest loop the game runs, twice over): frames that take no time cannot hold one off.
 inline constexpr uint64_t kMaxFramesPerCheck = 200000;
+// No frame draws more from the shared generator for the player's side than this.
+inline constexpr uint64_t kMaxFrameDraws = uint64_t{1} << 16;
 // The longest frame time a recording can hold (what whole tenths of a millisecond can say).
 inline constexpr double kMaxFrameSeconds = INT32_MAX / 10000.0;
 // The largest recording this game reads: its recorder's stream room and far more than any

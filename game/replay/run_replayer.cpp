@@ -18,7 +18,6 @@
 #include "game/pools/all_spawn_pool_root.h"
 #include "game/replay/replay_bar.h"
 #include "game/replay/run_recorder.h"
-#include "game/shared/game_state.h"
 #include "game/shared/race_stats.h"
 #include "game/ui/hall/ui_playing.h"
 #include "game/ui/race/ui_controller.h"
@@ -50,7 +49,7 @@ RunReplayer& RunReplayer::shared() {
   return r;
 }
 
-bool RunReplayer::prepare(std::string_view bytes, int version, bool backToHall, std::string& why, CurrentSceneName window) {
+bool RunReplayer::prepare(std::string_view bytes, int64_t version, bool backToHall, std::string& why, CurrentSceneName window) {
   auto run = decode(bytes, version, why);
   if (!run) return false;
   if (!prepare(std::move(*run), backToHall, window)) {
@@ -202,7 +201,14 @@ int RunReplayer::skipSpeed() const {
 
 int RunReplayer::framesToRun(const engine::InputState& live) {
   if (state_ != State::Running) return 0;
-  if (fastForwarding()) return static_cast<int>(std::min(kFastForwardFrames, run_.runFrame - played_));
+  if (fastForwarding()) {
+    // Nothing is shown yet, but the back key leaves already.
+    if (backToHall_ && backKey(live)) {
+      finish(ReplayEnd::Left, {});
+      return 0;
+    }
+    return static_cast<int>(std::min(kFastForwardFrames, run_.runFrame - played_));
+  }
   if (backToHall_ && !hud_) {
     auto& world = engine::Engine::current()->world();
     hud_ = ReplayBar::build(world, {[this] { togglePause(); }, [this] { nextSpeed(); }, [this] { leave(); }});
@@ -240,6 +246,11 @@ void RunReplayer::nextSpeed() { speed_ = speed_ >= 4 ? 1 : speed_ * 2; }
 
 void RunReplayer::leave() { leaveAsked_ = true; }
 
+bool RunReplayer::backKey(const engine::InputState& live) {
+  // However it comes: Escape, the phone's or the browser's back, a pad's Back.
+  return live.keyDown(engine::Key::Escape) || live.keyDown(engine::Key::Backspace) || live.buttonDown(engine::PadButton::Back);
+}
+
 void RunReplayer::controlsFromLive(const engine::InputState& live) {
   using engine::Key;
   if (live.keyDown(Key::Space) || live.keyDown(Key::P)) togglePause();
@@ -247,8 +258,7 @@ void RunReplayer::controlsFromLive(const engine::InputState& live) {
   if (live.keysPressed.test(31)) speed_ = 2;  // "2"
   if (live.keysPressed.test(33)) speed_ = 4;  // "4"
   if (live.keyDown(Key::F)) nextSpeed();
-  // The back key, however it comes (Escape, the phone's or the browser's back, a pad's Back).
-  if (live.keyDown(Key::Escape) || live.keyDown(Key::Backspace) || live.buttonDown(engine::PadButton::Back)) leave();
+  if (backKey(live)) leave();
   auto* eng = engine::Engine::current();
   if (!hud_ || !eng) return;
   hud_->setActive(true);

@@ -55,7 +55,7 @@ class RunReplayer : public engine::FrameDriver {
   bool prepare(RunRecording run, bool backToHall, CurrentSceneName window = CurrentSceneName::Records);
   // The same from a recording's stored bytes and format version (a run from the save, or
   // downloaded): false with the reason when they are not a recording this game plays.
-  bool prepare(std::string_view bytes, int version, bool backToHall, std::string& why,
+  bool prepare(std::string_view bytes, int64_t version, bool backToHall, std::string& why,
                CurrentSceneName window = CurrentSceneName::Records);
   // A replay is prepared or running.
   bool active() const { return state_ != State::Idle; }
@@ -104,6 +104,7 @@ class RunReplayer : public engine::FrameDriver {
   void giveBack(engine::Engine* eng);
   void refreshHud();
   void controlsFromLive(const engine::InputState& live);
+  static bool backKey(const engine::InputState& live);
 
   State state_ = State::Idle;
   RunRecording run_;

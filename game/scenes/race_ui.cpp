@@ -563,8 +563,10 @@ GameObject* buildRaceCanvas(engine::World& world, GameObject* parent) {
   bindArrow("leftArrowBtn", &UIController::LeftArrowBtnClick, &UIController::LeftArrowBtnRelease);
   bindArrow("rightArrowBtn", &UIController::RightArrowBtnClick, &UIController::RightArrowBtnRelease);
   // In lane-tap steering a press is one lane over; the design's flags above still follow it.
-  for (auto [name, dir] : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}})
-    ui->gameObject().findDeep(name)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+  for (const auto& arrow : {std::pair{"leftArrowBtn", -1}, std::pair{"rightArrowBtn", 1}}) {
+    const int dir = arrow.second;  // a plain copy: clang 14 (the web build) cannot capture a structured binding
+    ui->gameObject().findDeep(arrow.first)->getComponent<engine::Button>()->onPress.push_back([ui, dir] { ui->LaneArrowPress(dir); });
+  }
   return root;
 }
 

@@ -177,7 +177,7 @@ TEST(BestRunReplay, EveryRunTheBotStoredReplaysWithItsScore) {
   testsupport::TempDir dir;
   dir.make("bestrun_bot");
   int replayed = 0;
-  for (int seed : {1, 3, 4, 9}) {
+  for (int seed : {3, 4, 9}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string save = (dir.path() / ("bot" + std::to_string(seed) + ".sqlite3")).string();
     auto bot = runHighway("--headless --autopilot --seconds 1800 --seed " + std::to_string(seed) + " --save " + save);

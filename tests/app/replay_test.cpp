@@ -69,7 +69,8 @@ TEST(Replay, AWindowSessionThatWatchedAStoredRunReplaysToTheSameTrace) {
   std::ofstream(path("play.txt")) << "8 click RecordsBtn\n9 click WatchBtn\n14 key 2 down\n14.1 key 2 up\n15 key Space down\n"
                                      "15.1 key Space up\n16 click ReplayPauseBtn\n18 click ReplaySpeedBtn\n19 touch 240 496\n"
                                      "19.1 untouch\n21 click BackBtn\n22 click PlayBtn\n25 key Right down\n";
-  auto rec = runHighway("--seconds 30 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
+  // The race after the watch loads at the paced count (a step a frame): room for a slow machine.
+  auto rec = runHighway("--seconds 45 --script " + path("play.txt") + " --record " + path("run.rec") + " --trace " + path("a.jsonl") + " " + save);
   if (rec.status == 1 && rec.out.find("cannot open the window") != std::string::npos) GTEST_SKIP() << rec.out;
   ASSERT_EQ(rec.status, 0) << rec.out;
   const std::string recording = slurp(path("run.rec"));

@@ -140,12 +140,14 @@ TEST_F(SaveSafety, TheFirstGameOwnsTheSaveAndTheSecondIsToldAndSavesNothing) {
       EXPECT_EQ(stored(save, kGameOvers) + " " + stored(save, "Trivox_scoreHistroy"), before) << "the second game wrote";
     }
     first.stop(c.endFirstWith);
-    // Once the owner is gone (even killed), the next game owns the save and keeps its race.
-    const std::string overs = stored(save, kGameOvers);
-    auto third = runHighway("--headless --seconds 24 --seed 5 --script " + script() + " --save " + save);
+    // Once the owner is gone (even killed), the next game owns the save and keeps what it writes.
+    // It turns the music off in the settings: what the first game left (a rate prompt
+    // answered, items bought) decides which windows a race's end opens, a setting not.
+    std::ofstream(path("music.txt")) << "4 click SetBtn\n4.5 click MusicBtn\n5 click BackBtn\n";
+    auto third = runHighway("--headless --seconds 6 --script " + path("music.txt") + " --save " + save);
     EXPECT_EQ(third.status, 0) << third.out;
     EXPECT_EQ(third.out.find("cannot be saved"), std::string::npos) << third.out;
-    EXPECT_EQ(std::atoi(stored(save, kGameOvers).c_str()), std::atoi(overs.c_str()) + 1) << "the third game's race was not kept";
+    EXPECT_EQ(stored(save, "Trivox_music"), "0") << "the third game's setting was not kept";
   }
 }
 

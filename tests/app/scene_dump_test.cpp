@@ -106,4 +106,17 @@ TEST_F(SceneDump, ALabelTellsItsAlignmentAndWhereItsDrawnTextLies) {
   EXPECT_LT(numbers(dump, "Overflow", "textRect").at(0), numbers(dump, "Overflow", "screenRect").at(0));
 }
 
+// Characters beyond the font's own ranges are drawn from a fallback font where the build
+// has one: the dump counts each one line height wide, so every build dumps the same.
+TEST_F(SceneDump, ACharacterFromTheFallbackCountsOneLineHeightWide) {
+  GameObject* canvas = world().create("Canvas");
+  canvas->addComponent<engine::Canvas>();
+  GameObject* o = world().create("Chinese", canvas);
+  o->addComponent<engine::Widget>()->place(Vec2(0.0f), Vec2(400.0f, 300.0f), Vec2(200.0f, 50.0f));
+  auto* l = o->addComponent<engine::Label>();
+  l->text = "\xe9\x87\x91\xe5\xb8\x81";  // two characters of the rate dialog's Chinese text
+  l->fontSize = 40.0f;
+  EXPECT_NEAR(numbers(app::dumpScene(world(), 1280, 720), "Chinese", "textWidth").at(0), 80.0f, 0.01f);
+}
+
 }  // namespace

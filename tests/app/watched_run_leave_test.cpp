@@ -139,4 +139,51 @@ TEST(WatchedRunLeave, EveryWayAtEveryMomentGivesTheNextRaceBack) {
   dir.remove();
 }
 
+// A run begun with Restart is shown once the runs before it in its session have been
+// simulated unseen, 2000 frames a shown frame; the back key leaves during that too.
+TEST(WatchedRunLeave, TheBackKeyLeavesWhileTheEarlierRunsAreSimulated) {
+  testsupport::TempDir dir;
+  dir.make("watch_leave_ahead");
+  auto path = [&](const std::string& name) { return (dir.path() / name).string(); };
+  // A first run of about 2900 frames (a 35 s pause in it) and a low score, then the best
+  // run, begun with Restart and ended with Restart from the pause window.
+  std::ofstream(path("play.txt")) << "4 click PlayBtn\n10 key Escape down\n10.05 key Escape up\n45 key Escape down\n"
+                                     "45.05 key Escape up\n46 key Left down\n54 click CancelBtn\n55 click RestartBtn\n"
+                                     "55.1 key Left up\n80 click PauseBtn\n81 click RestartBtn\n";
+  auto played = runHighway("--headless --seconds 83 --seed 7 --script " + path("play.txt") + " --save " + path("stored.sqlite3"));
+  ASSERT_EQ(played.status, 0) << played.out;
+  struct Case {
+    const char* name;
+    const char* escape;     // the race is up at 6.7 s, its first shown frame at 6.7167
+    bool someSimulated;     // frames of the first run were simulated before it was left
+  };
+  const Case cases[] = {{"before_its_first_frame", "6.71", false}, {"amid_the_earlier_run", "6.72", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(path("stored.sqlite3"), path("s.sqlite3"), std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(path("watch.txt")) << "4 click RecordsBtn\n5 click WatchBtn\n" << c.escape
+                                     << " key Escape down\n6.8 key Escape up\n9 click BackBtn\n10 click PlayBtn\n";
+    auto r = runHighway("--headless --seed 2 --seconds 24 --script " + path("watch.txt") + " --save " + path("s.sqlite3") +
+                        " --trace " + path("t.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto lines = readTrace(slurp(path("t.jsonl")));
+    bool simulated = false, left = false, drove = false;
+    double lastWatched = 0.0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      if (l.scene == "Scene_UI" && lines[i - 1].scene == "Scene_Game") left = true;
+      if (!left && l.scene == "Scene_Game" && !l.state.empty()) {
+        simulated = true;
+        lastWatched = l.t;
+      }
+      if (left && l.scene == "Scene_Game" && l.state == "Play" && l.speed > 5.0) drove = true;
+    }
+    EXPECT_TRUE(left) << "the records window never came back";
+    EXPECT_EQ(simulated, c.someSimulated);
+    EXPECT_LT(lastWatched, 55.0) << "the first run was still being simulated when it was left";
+    EXPECT_TRUE(drove) << "the next race never drove";
+  }
+  dir.remove();
+}
+
 }  // namespace

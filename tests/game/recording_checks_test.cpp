@@ -179,6 +179,28 @@ TEST(RecordingFrames, FrameTimesAndChecksumsMustBeTheRecorders) {
   }
 }
 
+// The draws the bot took in a frame are wound on before it plays: a count no frame takes
+// (or one that wraps) is damage, never a replay held for hours.
+TEST(RecordingFrames, DrawsPerFrameStayWithinAFramesWorth) {
+  struct Case { std::vector<uint64_t> draws; bool read; };
+  const Case cases[] = {{{3}, true},
+                        {{replay::kMaxFrameDraws}, true},
+                        {{replay::kMaxFrameDraws, 1}, false},
+                        {{uint64_t{1} << 63}, false},
+                        {{UINT64_MAX, 2}, false}};
+  for (const Case& c : cases) {
+    replay::RunRecording r = oneFrame();
+    r.stream.clear();
+    for (uint64_t n : c.draws) {
+      r.stream.push_back(static_cast<char>(replay::Item::Draws));
+      replay::putVarint(r.stream, n);
+    }
+    r.stream.push_back(static_cast<char>(replay::Item::End));
+    std::string why;
+    EXPECT_EQ(replay::decode(replay::encode(r), replay::kVersion, why).has_value(), c.read) << c.draws[0] << ": " << why;
+  }
+}
+
 // A date-time reading past the range a date can have (or one that wraps) is damage.
 TEST(RecordingFrames, ClockReadingsStayWithinTheDateRange) {
   struct Case { int64_t start; std::vector<int64_t> steps; bool read; };

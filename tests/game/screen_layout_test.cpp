@@ -27,6 +27,7 @@
 #include "game/replay/replay_bar.h"
 #include "game/road/road_controller.h"
 #include "game/camera/camera_mode.h"
+#include "game/data/control_settings.h"
 #include "game/shared/lane.h"
 #include "game/scenes/race_rig.h"
 #include "game/scenes/race_ui.h"
@@ -402,6 +403,15 @@ class RaceScreens : public racetest::RaceUi {
     toPlay();
     frames(120);  // the controls have faded in, "GO!" has gone
   }
+  // Nothing drawn covers the road ahead: in each framing, with the car in each lane.
+  void roadAheadFree();
+  // The HUD as it drives, then with the widest read-outs and every passing one up at once:
+  // all of it is read while driving.
+  void hudFits();
+  void TearDown() override {
+    ControlSettings::leftHanded = false;
+    RaceUi::TearDown();
+  }
   RaceRig rig{};
   LayoutRules rules;
 };
@@ -419,11 +429,7 @@ void showLongRunReadouts(GameObject* root) {
     root->findDeep(name)->getComponent<engine::Label>()->text = text;
 }
 
-TEST_F(RaceScreens, TheHudLeavesTheRoadAheadFree) {
-  driving();
-  showPassingReadouts(&ui->gameObject());
-  // The replay's bar too, as over a watched run.
-  replay::ReplayBar::build(world(), {});
+void RaceScreens::roadAheadFree() {
   auto* cam = rig.camera->getComponent<engine::Camera>();
   auto* mode = rig.camera->getComponent<CameraMode>();
   struct Case {
@@ -475,15 +481,36 @@ TEST_F(RaceScreens, TheHudLeavesTheRoadAheadFree) {
   }
 }
 
-TEST_F(RaceScreens, EveryWindowFitsEveryScreen) {
-  driving();
+void RaceScreens::hudFits() {
   GameObject* root = &ui->gameObject();
-  // The HUD as it drives, then with the widest read-outs and every passing one up at once:
-  // all of it is read while driving.
   for (const Screen& s : kScreens) rules.check(*root, s, kMinDrivingText);
   showLongRunReadouts(root);
   showPassingReadouts(root);
   for (const Screen& s : kScreens) rules.check(*root, s, kMinDrivingText);
+}
+
+TEST_F(RaceScreens, TheLeftHandedHudFitsAndLeavesTheRoadAheadFree) {
+  ControlSettings::leftHanded = true;
+  driving();
+  // The shield has come under the left thumb.
+  const ScreenRect shield = engine::screenBounds(*ui->gameObject().findDeep("ProtectBtn"), 960, 540);
+  ASSERT_LT(shield.x + shield.w, 480.0f);
+  hudFits();
+  roadAheadFree();
+}
+
+TEST_F(RaceScreens, TheHudLeavesTheRoadAheadFree) {
+  driving();
+  showPassingReadouts(&ui->gameObject());
+  // The replay's bar too, as over a watched run.
+  replay::ReplayBar::build(world(), {});
+  roadAheadFree();
+}
+
+TEST_F(RaceScreens, EveryWindowFitsEveryScreen) {
+  driving();
+  GameObject* root = &ui->gameObject();
+  hudFits();
   for (const char* n : {"GameWindow_Pause", "GameWindow_GameOver", "GameWindow_RateDialoge", "GameWindow_Ad",
                         "GameWindow_Loading"}) {
     GameObject* w = root->findDeep(n);

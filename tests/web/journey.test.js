@@ -7,12 +7,12 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Browser } = require('./support/browser');
-const { SHAPES } = require('./support/shapes');
+const { SHAPES, applyShape } = require('./support/shapes');
 const {
   sleep, shot, openPage, waitForHall, find, tapObject, holdObject, raceWindow, waitForWindow, storedSave, storedValues,
 } = require('./support/play');
 
-const KEYS = ['Trivox_gold', 'Trivox_bestScore', 'Trivox_scoreHistroy', 'Trivox_isMusicing', 'Trivox_WhetherHasRateApp'];
+const KEYS = ['Trivox_gold', 'Trivox_bestScore', 'Trivox_scoreHistroy', 'Trivox_music', 'Trivox_rateAppAddGold'];
 
 let browser;
 test.before(async () => { browser = await Browser.launch({}); });
@@ -80,4 +80,62 @@ test('a phone session by touch: a crash, game over, restart, a watched run, then
   assert.ok(afterRun.Trivox_gold !== undefined);
   assert.deepStrictEqual(page.errors, []);
   assert.deepStrictEqual(page.console.filter((m) => m.type === 'error'), []);
+});
+
+test('two tabs: one owns the save, the other takes over, and no committed coin is lost', async (t) => {
+  const a = await openPage(t, browser, SHAPES.phone);
+  assert.strictEqual(await a.evaluate('document.body.dataset.save'), 'owner');
+  // Tab B, opened on the same game while A plays: it says so and waits.
+  const b = await browser.newPage();
+  t.after(() => b.send('Page.close').catch(() => {}));
+  await applyShape(b, SHAPES.phone);
+  b.shape = SHAPES.phone;
+  await b.goto(a.url);
+  await b.waitFor("document.body.dataset.save === 'elsewhere'", 30000, 'tab B to see the game open elsewhere');
+  assert.notStrictEqual(await b.evaluate('document.body.dataset.scene || ""'), 'Scene_UI');
+  assert.strictEqual(await b.evaluate("getComputedStyle(document.getElementById('elsewhere')).display"), 'flex');
+
+  // A rates the game: 10,000 coins, committed.
+  await a.send('Page.bringToFront');
+  await tapObject(a, 'GameWindow_MainMenu/RateBtn');
+  await sleep(800);
+  await tapObject(a, 'GameWindow_RateDialoge//ConfirmBtn');
+  const end = Date.now() + 20000;
+  while ((await saved(a)).Trivox_gold !== 10000) {
+    assert.ok(Date.now() < end, 'the rating\'s coins were not stored');
+    await sleep(250);
+  }
+
+  // B takes over: A stops and says so, B reads A's save and turns the music off.
+  const playHere = async (page) => {
+    const r = await page.evaluate("(() => { const r = document.getElementById('playHere').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    await page.tap(r[0], r[1]);
+  };
+  await b.send('Page.bringToFront');
+  await playHere(b);
+  await waitForHall(b);
+  await a.waitFor("document.body.dataset.save === 'elsewhere'", 10000, 'tab A to let go');
+  assert.strictEqual((await saved(b)).Trivox_gold, 10000);
+  await tapObject(b, 'GameWindow_MainMenu/SetBtn');
+  await sleep(800);
+  await tapObject(b, 'GameWindow_Set//MusicBtn');
+  const end2 = Date.now() + 10000;
+  while ((await saved(b)).Trivox_music !== 0) {
+    assert.ok(Date.now() < end2, 'the music setting was not stored');
+    await sleep(250);
+  }
+  const both = await saved(b);
+  assert.strictEqual(both.Trivox_gold, 10000);
+
+  // A, stopped, writes nothing; taking over again starts it afresh from B's save.
+  await sleep(1000);
+  assert.deepStrictEqual(await saved(a), both);
+  await a.send('Page.bringToFront');
+  await playHere(a);
+  await a.waitFor("document.body.dataset.save === 'owner' && document.body.dataset.scene === 'Scene_UI'", 90000, 'tab A back');
+  await b.waitFor("document.body.dataset.save === 'elsewhere'", 10000, 'tab B to let go');
+  await sleep(1500);
+  assert.deepStrictEqual(await saved(a), both);
+  assert.deepStrictEqual(a.errors, []);
+  assert.deepStrictEqual(b.errors, []);
 });

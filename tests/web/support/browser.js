@@ -60,7 +60,12 @@ class Browser {
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
       // No GPU here: WebGL 2 on the software rasterizer.
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      `--window-size=${width || 540},${height || 960}`, ...extraArgs, 'about:blank',
+      `--window-size=${width || 540},${height || 960}`,
+      // A screen larger than every emulated device: headless Chromium's own is 800x600, and
+      // the page's fullscreen on the first tap shrinks the real window to it, while the
+      // emulated tablet stays larger; touches past 800x600 then arrive uncancelable.
+      '--screen-info={2560x1600}',
+      ...extraArgs, 'about:blank',
     ];
     const proc = spawn(process.env.HIGHWAY_CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe'] });
     const url = await new Promise((resolve, reject) => {
