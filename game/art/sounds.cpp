@@ -139,10 +139,17 @@ const GameSounds& gameSounds() {
   return set;
 }
 
+namespace {
+bool isMusic(const GameSounds& g, const AudioClipPtr& c) {
+  return std::find(g.menuBgClips.begin(), g.menuBgClips.end(), c) != g.menuBgClips.end();
+}
+}  // namespace
+
 void makeGameSounds() {
+  const GameSounds& g = gameSounds();
   std::vector<AudioClipPtr> todo;
-  for (const AudioClipPtr& c : gameSounds().all())
-    if (!c->made()) todo.push_back(c);
+  for (const AudioClipPtr& c : g.all())
+    if (!c->made() && !isMusic(g, c)) todo.push_back(c);
   if (!todo.empty()) makeAll(todo, defaultThreads());
 }
 
@@ -151,11 +158,11 @@ namespace {
 // The clips in the order a windowed start first plays them: the hall's music and
 // buttons, then the race's countdown, engines and the rest.
 std::vector<AudioClipPtr> prefetchOrder(const GameSounds& g) {
-  std::vector<AudioClipPtr> out(g.menuBgClips.begin(), g.menuBgClips.end());
+  std::vector<AudioClipPtr> out;
   for (A n : {A::buy, A::buyCar, A::buyCanNotBuy, A::error, A::getGold})
     out.push_back(g.sourceClips[static_cast<size_t>(n)]);
   for (const AudioClipPtr& c : g.all())
-    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    if (std::find(out.begin(), out.end(), c) == out.end() && !isMusic(g, c)) out.push_back(c);
   return out;
 }
 

@@ -43,10 +43,13 @@ GameSounds synthesizeGameSounds(unsigned threads = 0);
 const GameSounds& gameSounds();
 // Makes every clip of the process's set that is not made yet, on worker threads, and
 // returns when all are: the race scene calls it while it loads, since a race may play any
-// sound at any moment and its frames must neither stop to synthesize nor allocate.
+// sound at any moment and its frames must neither stop to synthesize nor allocate. The
+// music is the exception: a piece is chosen only on the way into the hall (its loading
+// window), so each piece is made when it is first chosen, and a session holds only the
+// pieces it played (each a stereo loop of over 2 MB).
 void makeGameSounds();
-// Makes the process's clips on one background thread, in the order the game first
-// needs them (the hall's music and buttons, then the race), and returns at once; a clip
+// Makes the process's clips but the music on one background thread, in the order the
+// game first needs them (the hall's buttons, then the race), and returns at once; a clip
 // wanted earlier is made by whoever wants it. The thread holds off for the first second,
 // which belongs to the window and the first frames (the hall comes at about 3 s). Later calls do
 // nothing. At exit the thread stops at the next clip.
