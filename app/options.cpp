@@ -2,14 +2,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/file_roles.h"
 #include "app/quote.h"
+#include "game/online/daily.h"
+#include "game/online/online.h"
 #include "engine/core/std_compat.h"
 #include "engine/store/save_path.h"
 
@@ -69,6 +74,26 @@ std::optional<T> readNumber(const NumberOption& n, const std::string& text, std:
   return std::nullopt;
 }
 
+// CLI11 lists an option's exclusions in the order of their addresses, which differs between
+// builds (the browser build's --help printed them in another order): by name, they read the
+// same everywhere.
+class SortedExcludesFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    std::string out = CLI::Formatter::make_option_opts(opt);
+    const std::string label = " " + get_label("Excludes") + ":";
+    const size_t at = out.find(label);
+    if (at == std::string::npos) return out;
+    std::vector<std::string> names;
+    for (const CLI::Option* other : opt->get_excludes()) names.push_back(other->get_name());
+    std::sort(names.begin(), names.end());
+    // The exclusions are the last thing CLI11 writes there.
+    out.erase(at + label.size());
+    for (const std::string& name : names) out += " " + name;
+    return out;
+  }
+};
+
 constexpr NumberOption kFps{"--fps", "a whole number", 1, 100000};
 constexpr NumberOption kFpsCap{"--fps-cap", "a whole number", 0, 100000};
 constexpr NumberOption kFrames{"--frames", "a whole number", 0, kNoUpperLimit};
@@ -101,6 +126,7 @@ bool readSize(const std::string& text, int& w, int& h, std::string& error) {
 
 std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
+  cli.formatter(std::make_shared<SortedExcludesFormatter>());
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
   std::string fps, fpsCap, frames, seconds, seed, traceEvery, at, size, replayBest;
@@ -129,6 +155,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)")->type_name("FILE");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame (its own seed and frame times)")->type_name("FILE");
   auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's RANK-th best stored run back headless, 1 the best (its trace is the run's)");
+  std::string board;
+  auto* boardOpt = cli.add_option("--board", board, "the online board's address (http://host:port), kept in the save for later starts; off forgets it")->type_name("URL");
+  auto* dailyOpt = cli.add_option("--daily-date", o.dailyDate, "the UTC day whose road the DAILY button races (default: today)")->type_name("YYYY-MM-DD");
+  boardOpt->excludes(replayOpt);
+  replayBestOpt->excludes(boardOpt);
   replayBestOpt->excludes(replayOpt);
   replayBestOpt->excludes(recordOpt);
   replayBestOpt->excludes(cli.get_option("--script"));
@@ -195,6 +226,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
   if (auto v = whole(replayBestOpt, kReplayBest, replayBest)) o.replayBest = static_cast<int>(*v);
   if (ok && *sizeOpt) ok = readSize(size, o.width, o.height, error);
+  if (ok && *boardOpt) {
+    if (board == "off" || online::validBoardUrl(board)) o.board = board;
+    else {
+      error = "--board expects an http:// or https:// address or off, got " + shortQuote(board);
+      ok = false;
+    }
+  }
+  if (ok && *dailyOpt && !online::validDay(o.dailyDate)) {
+    error = "--daily-date expects a date YYYY-MM-DD, got " + shortQuote(o.dailyDate);
+    ok = false;
+  }
   // A file option given with an empty name would be dropped silently later (no trace, no
   // picture): say so now.
   for (const char* flag : {"--save", "--script", "--replay", "--trace", "--dump-scene", "--screenshot", "--record"}) {
