@@ -123,6 +123,12 @@ class LayoutRules {
           EXPECT_GE(r.x, pr.x - 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
           EXPECT_LE(r.x + r.w, pr.x + pr.w + 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
         }
+        // A text written on a chip, a ribbon or a card stays on it.
+        if (const GameObject* p = o.parent(); p && !button && !stretched(*p) && p->getComponent<engine::Sprite>() &&
+                                              !p->getComponent<engine::Button>()) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_TRUE(within(ScreenRect{text.x, pr.y, text.w, pr.h}, pr)) << where(s, o) << " \"" << label->text << "\" off its " << p->name;
+        }
         EXPECT_GE(label->fontSize, minText - 0.01f) << where(s, o) << " \"" << label->text << "\" is too small to read";
         texts.emplace_back(&o, text);
       }
