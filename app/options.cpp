@@ -10,6 +10,8 @@
 
 #include "app/file_roles.h"
 #include "app/quote.h"
+#include "game/online/daily.h"
+#include "game/online/online.h"
 #include "engine/core/std_compat.h"
 #include "engine/store/save_path.h"
 
@@ -129,6 +131,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   auto* recordOpt = cli.add_option("--record", o.recordPath, "write what the player does to FILE, for --replay (a bug report)")->type_name("FILE");
   auto* replayOpt = cli.add_option("--replay", o.replayPath, "play a --record file back headless, frame by frame (its own seed and frame times)")->type_name("FILE");
   auto* replayBestOpt = number(kReplayBest, replayBest, "play the save's RANK-th best stored run back headless, 1 the best (its trace is the run's)");
+  std::string board;
+  auto* boardOpt = cli.add_option("--board", board, "the online board's address (http://host:port), kept in the save for later starts; off forgets it")->type_name("URL");
+  auto* dailyOpt = cli.add_option("--daily-date", o.dailyDate, "the UTC day whose road the DAILY button races (default: today)")->type_name("YYYY-MM-DD");
+  boardOpt->excludes(replayOpt);
+  replayBestOpt->excludes(boardOpt);
   replayBestOpt->excludes(replayOpt);
   replayBestOpt->excludes(recordOpt);
   replayBestOpt->excludes(cli.get_option("--script"));
@@ -195,6 +202,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   if (auto v = real(atOpt, kAt, at)) o.screenshotAt = *v;
   if (auto v = whole(replayBestOpt, kReplayBest, replayBest)) o.replayBest = static_cast<int>(*v);
   if (ok && *sizeOpt) ok = readSize(size, o.width, o.height, error);
+  if (ok && *boardOpt) {
+    if (board == "off" || online::validBoardUrl(board)) o.board = board;
+    else {
+      error = "--board expects an http:// or https:// address or off, got " + shortQuote(board);
+      ok = false;
+    }
+  }
+  if (ok && *dailyOpt && !online::validDay(o.dailyDate)) {
+    error = "--daily-date expects a date YYYY-MM-DD, got " + shortQuote(o.dailyDate);
+    ok = false;
+  }
   // A file option given with an empty name would be dropped silently later (no trace, no
   // picture): say so now.
   for (const char* flag : {"--save", "--script", "--replay", "--trace", "--dump-scene", "--screenshot", "--record"}) {

@@ -30,6 +30,8 @@ struct Options {
   std::string recordPath;  // --record: what the player does, as a script for --replay
   std::string replayPath;  // --replay: plays a recording back headless
   int replayBest = 0;      // --replay-best N: the save's N-th best run, headless; 0: none
+  std::optional<std::string> board;  // --board URL|off: the online board (kept in the save)
+  std::string dailyDate;   // --daily-date YYYY-MM-DD: the day the DAILY button races
 };
 
 // Parses argv. Returns the exit status to end with at once (0 after --help or

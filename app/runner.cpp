@@ -115,6 +115,10 @@ class Runner {
     game::Setup setup;
     setup.savePath = save;
     setup.keepLog = opt_.verbose;
+    // Replays only watch: they have no board.
+    setup.online = !replayFrom_ && opt_.replayBest == 0;
+    setup.board = opt_.board;
+    setup.dailyDay = opt_.dailyDate;
     std::string first;
     // The engine's own demo scene needs none of the game.
     if (scene_ != "Scene_Demo" && game::registerScenes(*eng_, setup)) {

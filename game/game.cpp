@@ -19,6 +19,7 @@
 #include "game/data/game_date.h"
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
+#include "game/online/online.h"
 #include "game/race/loading_controller.h"
 #include "game/road/road_controller.h"
 #include "game/road/road_ex.h"
@@ -67,10 +68,16 @@ bool registerScenes(engine::Engine& eng, const Setup& setup) {
   LoadingController::keepLogOutput = setup.keepLog;
   scenes::registerGameScenes(eng.world());
   replay::listenToRunStarts();
+  // The online board, when there is one; the local board above stays the fallback.
+  if (setup.online && !engine::SettingsStore::shared().scratch()) {
+    online::setDailyDay(setup.dailyDay);
+    online::start(online::resolveBoard(setup.board));
+  }
   return true;
 }
 
 void shutdown() {
+  online::stop();
   if (NativeHost::current() == g_host.get()) NativeHost::setCurrent(nullptr);
   g_host.reset();
   engine::LeaderboardStore::shared().close();
@@ -115,6 +122,7 @@ void writeTraceFields(engine::JsonWriter& out) {
 void afterFrame() {
   replay::RunRecorder::shared().frameEnd();
   replay::RunReplayer::shared().afterFrame();
+  online::update();
   if (g_watchBest >= 0 && UI_playing::instance) {
     // The saved values are loaded and the hall stands: the run starts from there.
     const int place = g_watchBest;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ void prepare();
 struct Setup {
   std::string savePath;  // the settings store file; the local leaderboard lives there too
   bool keepLog = false;  // --verbose: the loading scene leaves logging on
+  // --board: the online board's address ("off" forgets the saved one); none given: the
+  // saved one, if any. A session that must leave the save as it is uses none.
+  std::optional<std::string> board;
+  bool online = true;    // false: no board at all (a replay, the board's own verifier)
+  std::string dailyDay;  // --daily-date: the day the DAILY button races (default today, UTC)
 };
 
 // Registers the game's scenes with the engine's world and installs the desktop host.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing; extra package
 # names given as arguments are installed the same way (the fuzz build asks for clang). The
-# board server needs cpp-httplib, nlohmann-json and libpqxx; its tests a PostgreSQL server.
+# game's board client and the board server need cpp-httplib and nlohmann-json, the server
+# libpqxx too; its tests a PostgreSQL server.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev libbullet-dev
           libsqlite3-dev libstb-dev fonts-dejavu-core fonts-wqy-microhei libcli11-dev googletest libgtest-dev

@@ -17,6 +17,25 @@ var Module = (function () {
   var scene = params.get('scene');
   if (scene === 'Scene_UI' || scene === 'Scene_Game') args.push('--scene', scene);
   if (params.has('autopilot')) args.push('--autopilot');
+  // The online board: a page that highway-board serves plays on that board, its own
+  // origin (asked before the game starts; any other server answers no board).
+  function findBoard() {
+    if (typeof fetch === 'undefined' || !/^https?:$/.test(location.protocol)) return;
+    Module.addRunDependency('highway-board');
+    var done = false;
+    function go(found) {
+      if (done) return;
+      done = true;
+      if (found) args.push('--board', location.origin);
+      Module.removeRunDependency('highway-board');
+    }
+    setTimeout(function () { go(false); }, 2000);
+    fetch(new URL('healthz', location.href).href, { cache: 'no-store' }).then(function (r) {
+      return r.ok ? r.json() : null;
+    }).then(function (j) {
+      go(!!(j && typeof j.version === 'string' && j.version.indexOf('highway ') === 0));
+    }).catch(function () { go(false); });
+  }
   // For measuring only: ?maxpixels=0 draws at the full device pixel ratio.
   var maxPixels = params.get('maxpixels') === '0' ? [0, 0] : null;
 
@@ -271,8 +290,12 @@ var Module = (function () {
   return {
     arguments: args,
     canvas: document.getElementById('canvas'),
-    preRun: [claimSave],
-    onRuntimeInitialized: function () { body.classList.add('running'); },
+    preRun: [claimSave, findBoard],
+    onRuntimeInitialized: function () {
+      // The game's files are in and compiled: the start-up figures count from here too.
+      body.dataset.runtimeMs = String(Math.round(performance.now()));
+      body.classList.add('running');
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     onAbort: function (what) { fail(String(what)); },

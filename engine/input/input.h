@@ -1,6 +1,7 @@
 #pragma once
 // One input state per frame, gathered from the platform (or a script, or the bot) before
 // any game code runs. Game code reads only this; that is what makes runs replayable.
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -52,6 +53,18 @@ struct InputState {
   int screenHeight = 960;
   PlatformKind platform = PlatformKind::Desktop;
   bool focused = true;
+  // Text typed this frame (UTF-8, as the keyboard's layout makes it), for a text field;
+  // what does not fit is dropped. No game input: recordings do not keep it.
+  static constexpr int kMaxText = 64;
+  std::array<char, kMaxText> text{};
+  int textLength = 0;
+  std::string_view typed() const { return std::string_view(text.data(), static_cast<size_t>(textLength)); }
+  void addText(std::string_view t) {
+    // Whole characters only: a UTF-8 sequence that does not fit is left out entirely.
+    size_t n = std::min(t.size(), static_cast<size_t>(kMaxText - textLength));
+    while (n < t.size() && n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    for (size_t i = 0; i < n; ++i) text[static_cast<size_t>(textLength++)] = t[i];
+  }
 
   bool key(Key k) const { return keys.test(static_cast<size_t>(k)); }
   bool keyDown(Key k) const { return keysPressed.test(static_cast<size_t>(k)); }
@@ -62,6 +75,7 @@ struct InputState {
 
   // Edges are per frame: the loop clears them before new events arrive.
   void beginFrame() {
+    textLength = 0;
     keysPressed.reset();
     keysReleased.reset();
     padPressed.reset();

@@ -209,6 +209,7 @@ void DesktopPlatform::pollEvents(InputState& in, bool& quit) {
         in.setKey(static_cast<int>(e.key.keysym.scancode), true);
         break;
       case SDL_KEYUP: in.setKey(static_cast<int>(e.key.keysym.scancode), false); break;
+      case SDL_TEXTINPUT: in.addText(e.text.text); break;
       // The mouse is finger 0; mouse events that SDL makes up from touches are skipped,
       // the touches arrive on their own.
       case SDL_MOUSEBUTTONDOWN:

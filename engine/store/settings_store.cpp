@@ -383,8 +383,103 @@ std::optional<SettingsStore::StoredRun> SettingsStore::storedRun(int place) cons
   return db_ ? run_tables::load(db_, place) : std::nullopt;
 }
 
+namespace {
+
+bool bindValue(sqlite3_stmt* st, int index, const SettingsStore::SqlValue& v) {
+  using K = SettingsStore::SqlValue::Kind;
+  switch (v.kind) {
+    case K::Null:
+      return sqlite3_bind_null(st, index) == SQLITE_OK;
+    case K::Int:
+      return sqlite3_bind_int64(st, index, v.integer) == SQLITE_OK;
+    case K::Text:
+      return sqlite3_bind_text64(st, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    case K::Blob:
+      return sqlite3_bind_blob64(st, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  return false;
+}
+
+sqlite3_stmt* prepareBound(sqlite3* db, const SettingsStore::Statement& s) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, s.sql.c_str(), static_cast<int>(s.sql.size()), &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  for (size_t i = 0; i < s.values.size(); ++i)
+    if (!bindValue(st, static_cast<int>(i + 1), s.values[i])) {
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+  return st;
+}
+
+bool runAll(sqlite3* db, const std::vector<SettingsStore::Statement>& statements) {
+  for (const auto& s : statements) {
+    sqlite3_stmt* st = prepareBound(db, s);
+    if (!st) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SettingsStore::execute(const std::vector<Statement>& statements) {
+  if (!db_) return false;
+  if (onFile_) sqlite3_busy_timeout(db_, SaveHealth::writeWaitMs(sqlite::kRunningLockWaitMs));
+  bool ok = exec(db_, "BEGIN IMMEDIATE") && runAll(db_, statements) && exec(db_, "COMMIT");
+  if (!ok) exec(db_, "ROLLBACK");
+  return ok;
+}
+
+std::vector<std::vector<SettingsStore::SqlValue>> SettingsStore::query(const Statement& statement) const {
+  std::vector<std::vector<SqlValue>> rows;
+  if (!db_) return rows;
+  sqlite3_stmt* st = prepareBound(db_, statement);
+  if (!st) return rows;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::vector<SqlValue> row;
+    const int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+      SqlValue v;
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+          v = SqlValue::of(sqlite3_column_int64(st, c));
+          break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          const bool isText = sqlite3_column_type(st, c) == SQLITE_TEXT;
+          const void* p = isText ? static_cast<const void*>(sqlite3_column_text(st, c)) : sqlite3_column_blob(st, c);
+          const std::string_view bytes(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, c)));
+          v = isText ? SqlValue::text(bytes) : SqlValue::blob(bytes);
+          break;
+        }
+        case SQLITE_FLOAT:
+          v = SqlValue::of(static_cast<int64_t>(sqlite3_column_double(st, c)));
+          break;
+        default:
+          break;
+      }
+      row.push_back(std::move(v));
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
 bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves,
                                       const StoredRun* run) {
+  return setStringWithRuns(key, text, moves, run, {});
+}
+
+bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves,
+                                      const StoredRun* run, const std::vector<Statement>& alongside) {
   if (!db_ || !put_) return false;
   // Logged as a text write (the kill test reads these lines); its runs go with it.
   if (onFile_) Log::info("saving %.*s text %.*s", static_cast<int>(key.size()), key.data(), static_cast<int>(text.size()), text.data());
@@ -397,12 +492,15 @@ bool SettingsStore::setStringWithRuns(std::string_view key, std::string_view tex
     sqlite3_reset(put_);
     return done;
   };
-  bool ok = exec(db_, "BEGIN IMMEDIATE") && run_tables::rearrange(db_, moves, run) && putText() && exec(db_, "COMMIT");
+  bool ok = exec(db_, "BEGIN IMMEDIATE") && run_tables::rearrange(db_, moves, run) && runAll(db_, alongside) && putText() &&
+            exec(db_, "COMMIT");
   if (!ok) {
     // The blobs could not be written: the text (and with it every later write) must not
     // be lost to them. It goes alone, and no place keeps a blob that may be another's.
     const std::string why = sqlite3_errmsg(db_);
     exec(db_, "ROLLBACK");
+    // What goes along never holds the ranking hostage: without it, the write is tried again.
+    if (!alongside.empty()) return setStringWithRuns(key, text, moves, run, {});
     ok = exec(db_, "BEGIN IMMEDIATE");
     if (ok) run_tables::clearPlaces(db_);
     ok = ok && putText() && exec(db_, "COMMIT");

@@ -82,6 +82,29 @@ class SettingsStore {
   // without them (the places are cleared) and SaveHealth is told.
   bool setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves, const StoredRun* run);
 
+  // --- the game's own tables in the same file (an online board's account and outbox) ---
+  // Their writes are never logged: they may hold a credential.
+  struct SqlValue {
+    enum class Kind { Null, Int, Text, Blob } kind = Kind::Null;
+    int64_t integer = 0;
+    std::string bytes;  // Text and Blob
+    static SqlValue of(int64_t v) { return {Kind::Int, v, {}}; }
+    static SqlValue text(std::string_view v) { return {Kind::Text, 0, std::string(v)}; }
+    static SqlValue blob(std::string_view v) { return {Kind::Blob, 0, std::string(v)}; }
+  };
+  struct Statement {
+    std::string sql;  // with ?1, ?2 ... bound to `values`: outside data never becomes SQL
+    std::vector<SqlValue> values;
+  };
+  // Runs the statements in one transaction; false (nothing changed) when one fails.
+  bool execute(const std::vector<Statement>& statements);
+  // The rows a query gives, each column as its stored kind.
+  std::vector<std::vector<SqlValue>> query(const Statement& statement) const;
+  // setStringWithRuns with more statements in the same transaction: a kill leaves the
+  // ranking, its blobs and these all written or none.
+  bool setStringWithRuns(std::string_view key, std::string_view text, const std::vector<int>& moves, const StoredRun* run,
+                         const std::vector<Statement>& alongside);
+
   // --- a session that must leave the file as it is (watching a stored run) ---
   // On: reads and writes go to a copy of the store in memory, made now; the file is not
   // touched. Off: the copy is dropped and the file is the store again, as it was.

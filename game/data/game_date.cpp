@@ -7,6 +7,7 @@
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
 #include "game/data/run_archive.h"
+#include "game/data/run_keeper.h"
 #include "game/host/callback_args.h"
 #include "game/host/native_host.h"
 #include "game/shared/coin_total.h"
@@ -256,7 +257,7 @@ void GameDate::readHistoryScore() {
   scoreHistroy = parseHistory(store().getString(kScoreHistory, ""));
 }
 
-void GameDate::saveHistoryScore(int score, std::string_view carName) {
+void GameDate::saveHistoryScore(int score, std::string_view carName, int coins) {
   scoreHistroy.push_back({score, std::string(carName)});
   // The same exchange sort on a list of places, so that every entry's new place is known
   // (equal scores may swap): the recordings follow their entries in the same write.
@@ -281,13 +282,18 @@ void GameDate::saveHistoryScore(int score, std::string_view carName) {
 
   // Asked for even when the entry is not among the ten: the run is over either way.
   std::string recording = RunArchive::current ? RunArchive::current->takeFinishedRun(score, carName) : std::string();
+  // An online board may keep the run whatever its place among the ten (it may hold the
+  // best coin count with a low score).
+  std::vector<engine::SettingsStore::Statement> alongside;
+  if (RunKeeper::current && coins >= 0 && !recording.empty())
+    alongside = RunKeeper::current->keepFinishedRun(coins, score, carName, recording, RunArchive::current->formatVersion());
   engine::SettingsStore::StoredRun run;
   if (!recording.empty() && place >= 0) {
     run.place = place;
     run.version = RunArchive::current->formatVersion();
     run.data = std::move(recording);
   }
-  store().setStringWithRuns(kScoreHistory, historyText(scoreHistroy), moves, run.data.empty() ? nullptr : &run);
+  store().setStringWithRuns(kScoreHistory, historyText(scoreHistroy), moves, run.data.empty() ? nullptr : &run, alongside);
 }
 
 GameDate::Snapshot GameDate::snapshot() {

@@ -148,7 +148,9 @@ class GameDate {
   // as saveHistoryScore leaves it.
   static void readHistoryScore();
   // Adds one entry, orders the list (highest first), keeps 10 and stores the text.
-  static void saveHistoryScore(int score, std::string_view carName);
+  // `coins`, the run's coin count when the race knows it, goes to an online board's
+  // keeper with the run's recording.
+  static void saveHistoryScore(int score, std::string_view carName, int coins = -1);
   // "1520,Meteor;800,Dreamer;" form, and its reading.
   static std::string historyText(const std::vector<Paiming>& list);
   static std::vector<Paiming> parseHistory(std::string_view text);

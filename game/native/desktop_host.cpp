@@ -10,6 +10,7 @@
 #include "engine/store/leaderboard_store.h"
 #include "engine/store/save_health.h"
 #include "engine/store/settings_store.h"
+#include "game/host/board_link.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ void DesktopHost::internalUpdateLeaderBoard(std::span<const int> boardAndScore) 
   // Only a sane score reaches the board: a board index and a score that are not negative.
   if (boardIndex < 0 || score < 0) return;
   board_.submit(boardIndex, score, dateText(engine::DateTimeClock::nowTicks()));
+  // The local board stays the answer when the online one cannot be reached.
+  if (BoardLink::current) BoardLink::current->scoreSubmitted(boardIndex, score);
 }
 
 void DesktopHost::start() { reportPending_ = true; }

@@ -115,6 +115,8 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
 
   // --- main menu ---
   void MainMenuPlayBtn();
+  // The records window's rows from the score history (a board's page gives them back).
+  void fillRecords();
   void MainMenuCarBtnClick();
   void MainMenuSetBtn();
   void MainMenuRateBtn();
@@ -193,7 +195,6 @@ class UI_playing : public engine::Component, public engine::Singleton<UI_playing
   void buy(const car_table::ItemInfo& item, engine::Label* countLabel);
   void showUnlockedLook();
   void showVideoCount(int count, int needed);
-  void fillRecords();
   engine::Routine LoadGameScene();
   engine::Routine WaitToAddRateReward();
   engine::Routine WaitToHideAdWarning();

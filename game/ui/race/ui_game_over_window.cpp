@@ -21,7 +21,7 @@ void UIController::JudgeNewBest() {
 void UIController::saveGoldGet() { run_ledger::RunCoins::credit(goldGetCount); }
 
 void UIController::addHistoryEntry() {
-  GameDate::saveHistoryScore(score > 0.0f ? static_cast<int>(score) : 0, GameDate::EquippedCarName);
+  GameDate::saveHistoryScore(score > 0.0f ? static_cast<int>(score) : 0, GameDate::EquippedCarName, goldGetCount);
 }
 
 void UIController::retry() {

@@ -1,0 +1,57 @@
+#pragma once
+// What a board adds to the hall, built into the hall's canvas when the hall stands (a game
+// without a board shows none of it): the DAILY button beside PLAY, and in the records
+// window a WORLD page beside the player's ten best, with the top ten of "classic" and of
+// today's daily board, "YOU: #rank" under each, and a play button per row that downloads
+// that run and watches it with the stored-run replay (on a scratch store: nothing saved
+// changes). While a board loads or cannot be reached its column says so; the window
+// never waits for it. In the settings window, a NAME row: the name other players see, set
+// with EDIT (typed on a desktop, Return or OK to send, Backspace to mend; the page's own
+// text box in a browser), checked by the board's rule before it is sent.
+#include <chrono>
+#include <string>
+
+namespace engine {
+class GameObject;
+}
+
+namespace online {
+
+class BoardClient;
+
+class HallPages {
+ public:
+  explicit HallPages(BoardClient& client) : client_(client) {}
+  // Once a frame.
+  void update();
+  // What a column shows now, in words (the tests read it).
+  std::string columnText(int which) const;
+
+ private:
+  void build(engine::GameObject* canvas);
+  void showWorld(bool on);
+  void fill();
+  void fillColumn(int which);
+  void watch(int which, int row);
+  void daily();
+  void editName();
+  void confirmName();
+  void updateName();
+  void showName(const std::string& text, bool forAWhile = false);
+
+  BoardClient& client_;
+  engine::GameObject* canvas_ = nullptr;  // the hall's, once decorated
+  engine::GameObject* records_ = nullptr;
+  engine::GameObject* worldPage_ = nullptr;
+  bool recordsWereOpen_ = false;
+  bool worldShown_ = false;
+  bool backToWorld_ = false;  // a world run was watched: the records window reopens on WORLD
+  bool downloading_ = false;
+  std::string notice_;        // the last download's problem
+  engine::GameObject* settings_ = nullptr;
+  bool editing_ = false, sendingName_ = false;
+  std::string typedName_;
+  std::chrono::steady_clock::time_point nameNoticeUntil_{};
+};
+
+}  // namespace online
