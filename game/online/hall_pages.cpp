@@ -15,7 +15,9 @@
 #include "game/replay/run_recording.h"
 #include "game/replay/run_replayer.h"
 #include "game/scenes/canvas_builder.h"
+#include "game/scenes/window_rows.h"
 #include "game/ui/count_text.h"
+#include "game/ui/text_wrap.h"
 #include "game/ui/hall/ui_playing.h"
 
 namespace online {
@@ -28,8 +30,9 @@ namespace sp = ui_sprites;
 
 constexpr const char* kColumns[2] = {"ClassicColumn", "DailyColumn"};
 constexpr const char* kWatchNames[2] = {"WorldWatchBtn", "DailyWatchBtn"};
-constexpr float kPanelW = 860.0f, kPanelH = 600.0f;
-constexpr float kRowTop = 356.0f, kRowStep = 32.0f, kColumnW = 384.0f;
+// The WORLD page's height: from the panel's bottom to under its band.
+constexpr float kPanelH = 560.0f;
+constexpr float kRowTop = 356.0f, kRowStep = 32.0f, kColumnW = scenes::kColumnWidth;
 
 engine::Label* labelOf(GameObject* root, std::string_view name) {
   GameObject* o = root ? root->findDeep(name) : nullptr;
@@ -70,18 +73,24 @@ void HallPages::build(GameObject* canvas) {
     b.pin(d, scenes::kBottomMid);
     onClick(d, [this] { daily(); });
   }
-  // NAME: under the settings window's switches.
+  // NAME and GHOST: rows of the settings window's second page (the first is full): the
+  // caption with EDIT, the name under them over the whole row, then the ghost's switch.
   settings_ = canvas->findDeep("GameWindow_Set");
   if (GameObject* set = settings_ ? settings_->findDeep("Panel") : nullptr) {
-    b.label(set, "NameCaption", "NAME", Vec2(160, 64), Vec2(220, 60), 40, scenes::kInk, engine::HAlign::Left);
-    b.label(set, "PlayerName", "-", Vec2(360, 64), Vec2(220, 50), 30, scenes::kGold, engine::HAlign::Left);
-    onClick(b.button(set, "NameBtn", sp::kBtnBlue, Vec2(540, 64), Vec2(120, 84), {}, "EDIT", 32), [this] {
+    GameObject* name = scenes::listRow(b, set, "NameRow", {1, 1, 0});
+    scenes::rowCaption(b, name, "NAME");
+    onClick(scenes::rowButton(b, name, "NameBtn", sp::kBtnBlue, {}, "EDIT", 120.0f), [this] {
       if (editing_) confirmName();
       else editName();
     });
+    GameObject* shownName = scenes::listRow(b, set, "PlayerNameRow", {1, 1, 1});
+    b.label(shownName, "PlayerName", "-", Vec2(scenes::kColumnWidth * 0.5f, scenes::kRowHeight * 0.5f),
+            Vec2(scenes::kColumnWidth - 16.0f, 50), 30, scenes::kGold, engine::HAlign::Left);
     // The ghost of the best run: a pair, as the other switches are (the shown one acts).
-    GameObject* on = b.button(set, "GhostBtn", sp::kBtnGreen, Vec2(712, 64), Vec2(196, 84), {}, "GHOST ON", 30);
-    GameObject* off = b.button(set, "GhostEnableBtn", sp::kBtnGrey, Vec2(712, 64), Vec2(196, 84), {}, "GHOST OFF", 30);
+    GameObject* ghost = scenes::listRow(b, set, "GhostRow", {1, 1, 2});
+    scenes::rowCaption(b, ghost, "GHOST");
+    GameObject* on = scenes::rowButton(b, ghost, "GhostBtn", sp::kBtnGreen, {}, "ON");
+    GameObject* off = scenes::rowButton(b, ghost, "GhostEnableBtn", sp::kBtnGrey, {}, "OFF");
     auto showGhost = [on, off] {
       on->setActive(ghostOn());
       off->setActive(!ghostOn());
@@ -99,15 +108,20 @@ void HallPages::build(GameObject* canvas) {
   records_ = canvas->findDeep("GameWindow_Records");
   GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;
   if (!panel) return;
-  const Vec2 tab(kPanelW - 100.0f, kPanelH - 82.0f), tabSize(150, 84);
+  // WORLD / MINE at the band's right end, where the page button of a list with more
+  // pages would be (the records have one).
+  const Vec2 panelSize = panel->getComponent<engine::Widget>()->rect.sizeDelta;
+  const Vec2 tabSize(150, scenes::kBandButton);
+  const Vec2 tab(panelSize.x - scenes::kListInset - tabSize.x * 0.5f, panelSize.y - scenes::kListInset - tabSize.y * 0.5f);
   onClick(b.button(panel, "WorldBtn", sp::kBtnBlue, tab, tabSize, {}, "WORLD", 32), [this] { showWorld(true); });
   GameObject* mine = b.button(panel, "MineBtn", sp::kBtnBlue, tab, tabSize, {}, "MINE", 32);
   onClick(mine, [this] { showWorld(false); });
   mine->setActive(false);
 
-  worldPage_ = b.node(panel, "WorldPage", Vec2(kPanelW * 0.5f, kPanelH * 0.5f), Vec2(kPanelW, kPanelH));
+  worldPage_ = b.node(panel, "WorldPage", Vec2(panelSize.x * 0.5f, kPanelH * 0.5f), Vec2(panelSize.x, kPanelH));
   for (int c = 0; c < 2; ++c) {
-    const float x = c == 0 ? 228.0f : 632.0f;
+    // The list's two columns.
+    const float x = scenes::kListInset + scenes::kColumnWidth * 0.5f + static_cast<float>(c) * (scenes::kColumnWidth + scenes::kTargetGap);
     GameObject* col = b.node(worldPage_, kColumns[c], Vec2(x, kPanelH * 0.5f), Vec2(kColumnW, kPanelH), scenes::kBottomLeft);
     b.label(col, "Heading", c == 0 ? "WORLD" : "TODAY", Vec2(kColumnW * 0.5f, 440), Vec2(kColumnW, 44), 32, scenes::kGold);
     b.label(col, "You", "YOU: -", Vec2(kColumnW * 0.5f, 400), Vec2(kColumnW, 34), 26);
@@ -118,8 +132,8 @@ void HallPages::build(GameObject* canvas) {
       if (i % 2 == 0) b.sprite(row, "", false, engine::Vec4(1.0f, 1.0f, 1.0f, 0.06f));
       b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(30, 15), Vec2(52, 30), 24, scenes::kInk, engine::HAlign::Right);
       b.label(row, "Name", "", Vec2(150, 15), Vec2(170, 30), 24, scenes::kInk, engine::HAlign::Left);
-      b.label(row, "Coins", "", Vec2(282, 15), Vec2(90, 30), 24, scenes::kGold, engine::HAlign::Right);
-      GameObject* play = b.button(row, kWatchNames[c], sp::kBtnGreen, Vec2(350, 15), Vec2(56, 28), sp::kIconPlay);
+      b.label(row, "Coins", "", Vec2(274, 15), Vec2(90, 30), 24, scenes::kGold, engine::HAlign::Right);
+      GameObject* play = b.button(row, kWatchNames[c], sp::kBtnGreen, Vec2(kColumnW - 28.0f, 15), Vec2(56, 28), sp::kIconPlay);
       onClick(play, [this, c, i] { watch(c, i); });
       row->setActive(false);
     }
@@ -183,7 +197,8 @@ void HallPages::fillColumn(int which) {
   setText(col, "You", v.myRank ? "YOU: #" + std::to_string(*v.myRank) : std::string("YOU: -"));
   std::string status = columnText(which);
   if (downloading_ && which == 0) status = "Downloading the run...";
-  setText(col, "Status", status);
+  // A problem's words can be long: the status keeps to its column.
+  if (auto* l = labelOf(col, "Status")) l->text = wrapToWidth(*l, status, kColumnW - 20.0f);
   if (GameObject* s = col->findDeep("Status")) s->setActive(!status.empty());
   for (int i = 0; i < BoardClient::kTopRows; ++i) {
     GameObject* row = col->findDeep("Row" + std::to_string(i));
