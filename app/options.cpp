@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/file_roles.h"
 #include "app/quote.h"
@@ -71,6 +74,26 @@ std::optional<T> readNumber(const NumberOption& n, const std::string& text, std:
   return std::nullopt;
 }
 
+// CLI11 lists an option's exclusions in the order of their addresses, which differs between
+// builds (the browser build's --help printed them in another order): by name, they read the
+// same everywhere.
+class SortedExcludesFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    std::string out = CLI::Formatter::make_option_opts(opt);
+    const std::string label = " " + get_label("Excludes") + ":";
+    const size_t at = out.find(label);
+    if (at == std::string::npos) return out;
+    std::vector<std::string> names;
+    for (const CLI::Option* other : opt->get_excludes()) names.push_back(other->get_name());
+    std::sort(names.begin(), names.end());
+    // The exclusions are the last thing CLI11 writes there.
+    out.erase(at + label.size());
+    for (const std::string& name : names) out += " " + name;
+    return out;
+  }
+};
+
 constexpr NumberOption kFps{"--fps", "a whole number", 1, 100000};
 constexpr NumberOption kFpsCap{"--fps-cap", "a whole number", 0, 100000};
 constexpr NumberOption kFrames{"--frames", "a whole number", 0, kNoUpperLimit};
@@ -103,6 +126,7 @@ bool readSize(const std::string& text, int& w, int& h, std::string& error) {
 
 std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App cli{"Highway: an endless five-lane highway racing game.", "highway"};
+  cli.formatter(std::make_shared<SortedExcludesFormatter>());
   cli.set_version_flag("--version", std::string("highway ") + HIGHWAY_VERSION);
   cli.add_flag("--headless", o.headless, "no window, no audio device, fixed frame time");
   std::string fps, fpsCap, frames, seconds, seed, traceEvery, at, size, replayBest;

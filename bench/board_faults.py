@@ -168,7 +168,7 @@ def postgres_restart():
                    stdout=subprocess.DEVNULL)
     url = [l[4:] for l in open(state).read().splitlines() if l.startswith("url=")][0]
     runs = real_runs() or [(base64.b64encode(b"no run").decode(), 0, 0)]
-    server = Server(url, "--no-rate-limits", "--verifiers", "2")
+    server = Server(url, "--no-rate-limits", "--verifiers", "4")
     tokens = [request(server.port, "POST", "/v1/players")[1]["token"] for _ in range(8)]
     acked, refused, lock, stop = {}, [0], threading.Lock(), threading.Event()
     first_503, back = [None], [None]
@@ -190,7 +190,7 @@ def postgres_restart():
                     refused[0] += 1
                     if status == 503 and not first_503[0]:
                         first_503[0] = time.time()
-            time.sleep(0.02)
+            time.sleep(0.1)
 
     threads = [threading.Thread(target=submit, args=(k, t)) for k, t in enumerate(tokens)]
     for t in threads:
@@ -203,12 +203,16 @@ def postgres_restart():
     stop.set()
     for t in threads:
         t.join()
+    print(json.dumps({"acknowledged_so_far": len(acked)}), flush=True)
     lost = []
     for i in acked:
         status, body = request(server.port, "GET", f"/v1/runs/{i}")
         if status != 200:
             lost.append(i)
-    pending = sum(1 for i in acked if wait_verdict(server.port, i, 300).get("status") not in ("verified", "rejected"))
+    # Every acknowledged run is proven in the end (one deadline for all of them).
+    deadline = time.time() + 900
+    pending = sum(1 for i in acked if wait_verdict(server.port, i, max(1, deadline - time.time())).get("status")
+                  not in ("verified", "rejected"))
     server.stop()
     subprocess.run([os.path.join(ROOT, "scripts/board_postgres.sh"), "stop", state], check=False)
     print(json.dumps({"fault": "postgres-restart", "acknowledged": len(acked), "refused_while_down": refused[0],

@@ -1,7 +1,10 @@
 // What a first visit costs on a mobile link, measured in headless Chromium with a new
 // profile each time (nothing cached): the bytes the server sends until the service worker
 // holds the game (the page, the game, the manifest, the icons and the worker's own
-// fetches), and the time from navigation to the hall's first frame, on throttled links.
+// fetches), and the times from navigation to the game's first frame (the loading scene)
+// and to the hall's, on throttled links. The loading scene hands over after at least 99
+// frames and 1.5 s by design, so the hall follows the first frame by 3.15 s or more (more
+// where the browser draws fewer than 60 frames a second, as software WebGL here does).
 // The server sends the build's .br copies, as the README says to serve them.
 //   node bench/web_first_visit.js [RUNS]      (after scripts/web.sh; prints JSON lines)
 'use strict';
@@ -18,7 +21,7 @@ const LINKS = [
   const runs = Number(process.argv[2] || 3);
   const out = (o) => console.log(JSON.stringify(o));
   for (const link of LINKS) {
-    const times = [];
+    const times = [], firsts = [];
     let bytes = 0;
     for (let i = 0; i < runs; ++i) {
       const server = await serve();
@@ -34,6 +37,7 @@ const LINKS = [
         await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
         await page.waitFor('!!document.body.dataset.hallMs', 180000, 'the hall');
         times.push(Number(await page.evaluate('document.body.dataset.hallMs')));
+        firsts.push(Number(await page.evaluate('document.body.dataset.firstFrameMs')));
         await page.waitFor("document.body.dataset.offline === 'ready'", 180000, 'the service worker');
         bytes = server.sent;
       } finally {
@@ -41,8 +45,10 @@ const LINKS = [
         await server.stop();
       }
     }
-    times.sort((a, b) => a - b);
-    out({ link: link.name, firstHallFrameMs: { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1] },
-      firstVisitKB: Math.round(bytes / 102.4) / 10 });
+    const spread = (v) => {
+      v.sort((a, b) => a - b);
+      return { median: v[Math.floor(v.length / 2)], min: v[0], max: v[v.length - 1] };
+    };
+    out({ link: link.name, firstFrameMs: spread(firsts), firstHallFrameMs: spread(times), firstVisitKB: Math.round(bytes / 102.4) / 10 });
   }
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -6,9 +6,12 @@ names, notices and number formats) and printable ASCII (digits and whatever a pl
 types); characters the font lacks are left out. The glyphs, their metrics and the font's
 vertical metrics stay as they are, so each drawn text looks exactly as with the whole font.
 
-    font_subset.py --font FULL.ttf --out SUBSET.ttf [--list CHARS.txt] SOURCE...
+    font_subset.py --font FULL.ttf --out SUBSET.ttf [--list CHARS.txt]
+                   [--fallback CJK.ttc --fallback-out CJK_SUBSET.ttf] SOURCE...
 
---list writes the kept code points, one hexadecimal number per line.
+--list writes the kept code points, one hexadecimal number per line. --fallback cuts the
+second font (the one the game draws characters from that the first lacks: the rate
+dialog's Chinese text) down to those characters the same way.
 """
 import argparse
 import re
@@ -63,17 +66,9 @@ def characters(sources):
     return {c for c in chars if ord(c) >= 0x20}
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    ap.add_argument('--font', required=True)
-    ap.add_argument('--out', required=True)
-    ap.add_argument('--list')
-    ap.add_argument('sources', nargs='+')
-    args = ap.parse_args()
-    wanted = characters(args.sources)
-    font = TTFont(args.font)
-    cmap = font.getBestCmap()
-    kept = sorted(ord(c) for c in wanted if ord(c) in cmap)
+def cut(path, codepoints, out):
+    """Writes the font at `path` (the first of a collection) with only `codepoints`."""
+    font = TTFont(path, fontNumber=0)
     options = subset.Options()
     # The game's rasteriser reads outlines, metrics and the character map only.
     options.hinting = False
@@ -82,13 +77,34 @@ def main():
     options.notdef_outline = True
     options.recalc_bounds = False  # the font's own bounds: the same line height as the whole font
     sub = subset.Subsetter(options)
-    sub.populate(unicodes=kept)
+    sub.populate(unicodes=codepoints)
     sub.subset(font)
-    font.save(args.out)
+    font.save(out)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    ap.add_argument('--font', required=True)
+    ap.add_argument('--out', required=True)
+    ap.add_argument('--list')
+    ap.add_argument('--fallback')
+    ap.add_argument('--fallback-out')
+    ap.add_argument('sources', nargs='+')
+    args = ap.parse_args()
+    wanted = characters(args.sources)
+    cmap = TTFont(args.font).getBestCmap()
+    kept = sorted(ord(c) for c in wanted if ord(c) in cmap)
+    cut(args.font, kept, args.out)
+    missing = sorted(ord(c) for c in wanted if ord(c) not in cmap)
+    if args.fallback and args.fallback_out:
+        cmap2 = TTFont(args.fallback, fontNumber=0).getBestCmap()
+        second = [c for c in missing if c in cmap2]
+        cut(args.fallback, second, args.fallback_out)
+        kept = sorted(kept + second)
+        missing = [c for c in missing if c not in cmap2]
     if args.list:
         with open(args.list, 'w') as f:
             f.writelines(f'{c:04X}\n' for c in kept)
-    missing = sorted(ord(c) for c in wanted if ord(c) not in cmap)
     print(f'font subset: {len(kept)} characters kept'
           + (f', {len(missing)} the font lacks ({" ".join(f"U+{c:04X}" for c in missing[:8])})' if missing else ''),
           file=sys.stderr)

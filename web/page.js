@@ -291,7 +291,11 @@ var Module = (function () {
     arguments: args,
     canvas: document.getElementById('canvas'),
     preRun: [claimSave, findBoard],
-    onRuntimeInitialized: function () { body.classList.add('running'); },
+    onRuntimeInitialized: function () {
+      // The game's files are in and compiled: the start-up figures count from here too.
+      body.dataset.runtimeMs = String(Math.round(performance.now()));
+      body.classList.add('running');
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     onAbort: function (what) { fail(String(what)); },

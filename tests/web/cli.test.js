@@ -8,6 +8,23 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { ROOT, WEB_JS, run, summaryOf, tempDir, spawnSync } = require('./support/game');
 
+// Two scene dumps are the same text, but for a number in the last printed digit: the
+// spinning wheels' rotations go through sine and cosine, which the C library computes
+// (glibc natively, musl in the web build) and which may differ in the last bit.
+function sameDump(native, web) {
+  if (native === web) return;
+  const NUMBER = /-?\d+(?:\.\d+)?(?:e[-+]?\d+)?/g;
+  const at = [...native].findIndex((c, i) => c !== web[i]);
+  const context = `native ${native.slice(Math.max(0, at - 200), at + 80)}\nweb    ${web.slice(Math.max(0, at - 200), at + 80)}`;
+  assert.strictEqual(native.replace(NUMBER, '#'), web.replace(NUMBER, '#'), `scene dumps part at ${at}:\n${context}`);
+  const a = native.match(NUMBER), b = web.match(NUMBER);
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] === b[i]) continue;
+    const x = Number(a[i]), y = Number(b[i]);
+    assert.ok(Math.abs(x - y) <= 2e-6 * Math.max(1, Math.abs(x)), `scene dumps part at ${at}: ${a[i]} vs ${b[i]}\n${context}`);
+  }
+}
+
 test('the same seed gives the same summary and trace as the native build', async (t) => {
   const dir = tempDir('same');
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
@@ -42,11 +59,7 @@ test('the same seed gives the same summary and trace as the native build', async
       assert.strictEqual(first, -1, `traces part at line ${first + 1}:\nnative ${nt[first]}\nweb    ${wt[first]}`);
       assert.strictEqual(wt.length, nt.length);
       // Every object the scene holds at the end, the generated art's bounds among them.
-      const nd = fs.readFileSync(dumps.native), wd = fs.readFileSync(dumps.web);
-      if (!nd.equals(wd)) {
-        const at = nd.findIndex((b, i) => b !== wd[i]);
-        assert.fail(`scene dumps part at byte ${at}:\nnative ${nd.subarray(Math.max(0, at - 200), at + 80)}\nweb    ${wd.subarray(Math.max(0, at - 200), at + 80)}`);
-      }
+      sameDump(fs.readFileSync(dumps.native, 'utf8'), fs.readFileSync(dumps.web, 'utf8'));
     });
   }
 });

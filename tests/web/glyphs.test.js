@@ -1,4 +1,4 @@
-// The browser build carries only the font's characters that the game's texts use: every
+// The browser build carries only the fonts' characters that the game's texts use: every
 // text the game shows, in every window of the hall and the race, at the end of runs
 // through crashes, game over, repairs and every car of the car choice, has its glyphs in
 // the font the build embeds.
@@ -9,15 +9,18 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { ROOT, run, tempDir, spawnSync } = require('./support/game');
 
-const SUBSET = path.join(ROOT, 'build/web-obj/font/DejaVuSans-Bold.ttf');
-const FULL = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
+// The interface font and the CJK font its missing characters come from, as the build
+// embeds them and as the machine has them.
+const SUBSETS = ['DejaVuSans-Bold.ttf', 'wqy-microhei.ttf'].map((f) => path.join(ROOT, 'build/web-obj/font', f));
+const FULLS = ['/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf', '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc'];
 
-// The code points a font file maps to glyphs (read by Debian's fontTools).
-function codepoints(file) {
+// The code points the font files map to glyphs (read by Debian's fontTools; the first
+// font of a collection, as the game reads it).
+function codepoints(files) {
   const r = spawnSync('/usr/bin/python3', ['-c', `
 import sys
 from fontTools.ttLib import TTFont
-print(" ".join(str(c) for c in TTFont(sys.argv[1]).getBestCmap()))`, file], { encoding: 'utf8' });
+print(" ".join(str(c) for f in sys.argv[1:] for c in TTFont(f, fontNumber=0).getBestCmap()))`, ...files], { encoding: 'utf8' });
   assert.strictEqual(r.status, 0, r.stderr);
   return new Set(r.stdout.trim().split(' ').map(Number));
 }
@@ -50,8 +53,8 @@ test('every text the game shows has its glyphs in the embedded font', async (t) 
     { name: 'a paused race', args: ['--scene', 'Scene_Game', '--seconds', '12', '--script', script('pause', ['10 click PauseBtn'])] },
     ...[20, 60, 120, 180, 240, 300].map((s) => ({ name: `the bot, seed 9, ${s} s`, args: ['--autopilot', '--seed', '9', '--seconds', String(s)] })),
   ];
-  const have = codepoints(SUBSET);
-  const full = codepoints(FULL);
+  const have = codepoints(SUBSETS);
+  const full = codepoints(FULLS);
   const missing = new Map();
   let count = 0;
   for (const r of runs) {
@@ -62,8 +65,7 @@ test('every text the game shows has its glyphs in the embedded font', async (t) 
       ++count;
       for (const ch of text) {
         const cp = ch.codePointAt(0);
-        // Characters the full font lacks come from the fallback font (the rate dialog's
-        // Chinese text, which this game never shows); line breaks are not drawn.
+        // Line breaks are not drawn; a character neither whole font has is '?' everywhere.
         if (cp < 0x20 || !full.has(cp) || have.has(cp)) continue;
         if (!missing.has(ch)) missing.set(ch, `${where} in ${r.name}: ${JSON.stringify(text)}`);
       }
@@ -72,5 +74,5 @@ test('every text the game shows has its glyphs in the embedded font', async (t) 
   assert.ok(count > 200, `only ${count} texts seen`);
   assert.deepStrictEqual([...missing].map(([ch, where]) => `U+${ch.codePointAt(0).toString(16).toUpperCase()} (${where})`), []);
   // The point of it: a small fraction of the whole font.
-  assert.ok(fs.statSync(SUBSET).size < fs.statSync(FULL).size / 10);
+  for (let i = 0; i < SUBSETS.length; ++i) assert.ok(fs.statSync(SUBSETS[i]).size < fs.statSync(FULLS[i]).size / 10);
 });
