@@ -121,6 +121,7 @@ void BoardClient::start() {
   if (started_) return;
   started_ = true;
   if (!board_store::ensureTables()) engine::Log::info("online board: the save cannot keep the board's tables");
+  board_store::retryBy(unixNow() + kFirstRetrySeconds);
   account_ = board_store::account(url_);
   if (!account_) registerPlayer();
   else askProvenBest();
