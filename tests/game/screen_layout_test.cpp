@@ -307,7 +307,7 @@ class SilentHttp : public engine::HttpClient {
 };
 
 // What a board adds to the hall: DAILY beside PLAY, the NAME and GHOST rows of the
-// settings, the records' WORLD page while its boards load.
+// settings, the records' WORLD and TODAY pages while their boards load.
 TEST_F(HallScreens, TheBoardsAdditionsFitEveryScreen) {
   online::BoardClient client("http://127.0.0.1:9", std::make_unique<SilentHttp>());
   online::HallPages pages(client);
@@ -324,11 +324,16 @@ TEST_F(HallScreens, TheBoardsAdditionsFitEveryScreen) {
   click("RecordsBtn");
   frames(1);
   pages.update();  // sees the window open
-  click("WorldBtn");
-  pages.update();
   frames(1);
-  ASSERT_TRUE(shown("WorldPage"));
-  checkWindow("GameWindow_Records");
+  // The board's pages trade the window's own read-out for theirs when they come up.
+  auto* list = find("GameWindow_Records")->findDeep("Panel")->getComponent<PageSwitch>();
+  ASSERT_EQ(list->pageCount(), 3);
+  for (int i = 0; i < list->pageCount(); ++i) {
+    list->show(i);
+    pages.update();
+    frames(1);
+    checkWindow("GameWindow_Records");
+  }
 }
 
 TEST_F(HallScreens, TheLockSitsJustBesideEachLockedCarsName) {
