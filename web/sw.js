@@ -54,6 +54,14 @@ self.addEventListener('fetch', (event) => {
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   let name = url.pathname.slice(scope.pathname.length);
+  if (name === 'board.json') {
+    // Asked at every start: offline, the answer is that no board is reached now (the
+    // game keeps the board it knows and queues its uploads).
+    event.respondWith(fetch(request).catch(() => new Response('{"board": false}', {
+      headers: { 'Content-Type': 'application/json' },
+    })));
+    return;
+  }
   if (name === '' && request.mode === 'navigate') name = 'index.html';
   if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
   event.respondWith((async () => {
