@@ -24,9 +24,14 @@ const ICONS = [
 ];
 // What the game needs to start: the worker caches these, and nothing else.
 const GAME_FILES = ['highway.js', 'highway.wasm'];
+const BOARD_FILE = 'board.json';
 const COMPRESSED = /\.(html|js|wasm|webmanifest|json)$/;
 
 for (const f of PAGE_FILES) fs.copyFileSync(path.join(srcDir, f), path.join(outDir, f));
+// Whether an online board serves the page: a plain server answers this file's 'no';
+// highway-board answers it itself. Never cached by the worker, since the answer is the
+// server's, not the build's.
+fs.copyFileSync(path.join(srcDir, BOARD_FILE), path.join(outDir, BOARD_FILE));
 for (const icon of ICONS) fs.writeFileSync(path.join(outDir, icon.name), iconPng(icon.size, { safe: icon.safe }));
 
 const cached = [...PAGE_FILES, ...GAME_FILES, ...ICONS.map((i) => i.name)];

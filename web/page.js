@@ -30,10 +30,11 @@ var Module = (function () {
       Module.removeRunDependency('highway-board');
     }
     setTimeout(function () { go(false); }, 2000);
-    fetch(new URL('healthz', location.href).href, { cache: 'no-store' }).then(function (r) {
+    // board.json is in every build ("no board"); highway-board answers it itself.
+    fetch(new URL('board.json', location.href).href, { cache: 'no-store' }).then(function (r) {
       return r.ok ? r.json() : null;
     }).then(function (j) {
-      go(!!(j && typeof j.version === 'string' && j.version.indexOf('highway ') === 0));
+      go(!!(j && j.board === true));
     }).catch(function () { go(false); });
   }
   // For measuring only: ?maxpixels=0 draws at the full device pixel ratio.

@@ -54,10 +54,12 @@ self.addEventListener('fetch', (event) => {
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   let name = url.pathname.slice(scope.pathname.length);
-  // Offline the page's question whether its server is an online board has the answer no
-  // (the game then keeps its uploads for later), not a network error.
-  if (name === 'healthz') {
-    event.respondWith(fetch(request).catch(() => new Response('{}', { headers: { 'Content-Type': 'application/json' } })));
+  if (name === 'board.json') {
+    // Asked at every start: offline, the answer is that no board is reached now (the
+    // game keeps the board it knows and queues its uploads).
+    event.respondWith(fetch(request).catch(() => new Response('{"board": false}', {
+      headers: { 'Content-Type': 'application/json' },
+    })));
     return;
   }
   if (name === '' && request.mode === 'navigate') name = 'index.html';

@@ -121,6 +121,7 @@ void BoardClient::start() {
   if (started_) return;
   started_ = true;
   if (!board_store::ensureTables()) engine::Log::info("online board: the save cannot keep the board's tables");
+  board_store::retryBy(unixNow() + kFirstRetrySeconds);
   account_ = board_store::account(url_);
   if (!account_) registerPlayer();
   else askProvenBest();
@@ -268,6 +269,7 @@ void BoardClient::upload(const std::string& board) {
     auto j = r.ok() ? parse(r.body) : std::nullopt;
     const std::string id = j ? idText((*j)["id"]) : std::string();
     if (r.ok() && !id.empty()) {
+      engine::Log::info("online board: the best run of %s (%zu bytes) was accepted as run %s", board.c_str(), lastUploadBytes_, id.c_str());
       board_store::accepted(board, id, url_);
       sentAt_.push_back({board, id, Clock::now()});
       ++uploadsAccepted_;
@@ -322,6 +324,8 @@ void BoardClient::tickProofs() {
       for (auto it = sentAt_.begin(); it != sentAt_.end(); ++it)
         if (it->run == id) {
           lastProofSeconds_ = std::chrono::duration<double>(Clock::now() - it->at).count();
+          engine::Log::info("online board: run %s of %s %s %.2f s after its upload was accepted", id.c_str(), board.c_str(),
+                            status.c_str(), lastProofSeconds_);
           sentAt_.erase(it);
           break;
         }

@@ -118,6 +118,10 @@ bool retryLater(std::string_view board, int attempts, int64_t nextTry) {
                {V::text(board), V::of(attempts), V::of(nextTry)}}});
 }
 
+bool retryBy(int64_t latest) {
+  return run({{"UPDATE board_outbox SET next_try = ?1 WHERE next_try > ?1", {V::of(latest)}}});
+}
+
 bool setStatus(std::string_view board, std::string_view runId, std::string_view status) {
   return run({{"UPDATE board_best SET status = ?3 WHERE board = ?1 AND run = ?2", {V::text(board), V::text(runId), V::text(status)}}});
 }

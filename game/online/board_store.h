@@ -65,6 +65,9 @@ bool accepted(std::string_view board, std::string_view runId, std::string_view u
 // Refused for good (the board will never take it): out of the outbox, the best marked rejected.
 bool refused(std::string_view board);
 bool retryLater(std::string_view board, int attempts, int64_t nextTry);
+// A new start tries what waits within `latest` (unix seconds): a player who comes back
+// after a long outage does not wait out the last, longest pause.
+bool retryBy(int64_t latest);
 bool setStatus(std::string_view board, std::string_view runId, std::string_view status);
 
 }  // namespace board_store

@@ -15,6 +15,8 @@
 #include "game/replay/run_recording.h"
 #include "game/replay/run_replayer.h"
 #include "game/scenes/canvas_builder.h"
+#include "game/scenes/window_rows.h"
+#include "game/ui/page_switch.h"
 #include "game/ui/count_text.h"
 #include "game/ui/hall/ui_playing.h"
 
@@ -64,27 +66,32 @@ std::string shown(const std::string& name) {
 void HallPages::build(GameObject* canvas) {
   canvas_ = canvas;
   scenes::CanvasBuilder b(canvas->world());
-  // DAILY: beside PLAY, at the same height.
+  using scenes::kColumnWidth, scenes::kRowHeight, scenes::kMinTarget, scenes::kTargetGap;
+  // DAILY: beside PLAY, at the same height, within the 72-unit margin at 4:3.
   if (GameObject* menu = canvas->findDeep("GameWindow_MainMenu")) {
     GameObject* d = b.button(menu, "DailyBtn", sp::kBtnPurple, Vec2(300, 262), Vec2(170, 124), {}, "DAILY", 40);
     b.pin(d, scenes::kBottomMid);
     onClick(d, [this] { daily(); });
   }
-  // NAME: under the settings window's switches.
+  // Settings, page 2: NAME with its EDIT button, the name under it, the ghost's switch.
   settings_ = canvas->findDeep("GameWindow_Set");
   if (GameObject* set = settings_ ? settings_->findDeep("Panel") : nullptr) {
-    b.label(set, "NameCaption", "NAME", Vec2(160, 64), Vec2(220, 60), 40, scenes::kInk, engine::HAlign::Left);
-    b.label(set, "PlayerName", "-", Vec2(360, 64), Vec2(220, 50), 30, scenes::kGold, engine::HAlign::Left);
-    onClick(b.button(set, "NameBtn", sp::kBtnBlue, Vec2(540, 64), Vec2(120, 84), {}, "EDIT", 32), [this] {
+    GameObject* row = scenes::listRow(b, set, "NameRow", {1, 1, 0});
+    scenes::rowCaption(b, row, "NAME");
+    onClick(scenes::rowButton(b, row, "NameBtn", sp::kBtnBlue, {}, "EDIT", 150), [this] {
       if (editing_) confirmName();
       else editName();
     });
-    // The ghost of the best run: a pair, as the other switches are (the shown one acts).
-    GameObject* on = b.button(set, "GhostBtn", sp::kBtnGreen, Vec2(712, 64), Vec2(196, 84), {}, "GHOST ON", 30);
-    GameObject* off = b.button(set, "GhostEnableBtn", sp::kBtnGrey, Vec2(712, 64), Vec2(196, 84), {}, "GHOST OFF", 30);
+    GameObject* value = scenes::listRow(b, set, "NameValueRow", {1, 1, 1});
+    b.label(value, "PlayerName", "-", Vec2(kColumnWidth * 0.5f, kRowHeight * 0.5f + 2), Vec2(kColumnWidth - 16, 44), 32, scenes::kGold);
+    GameObject* ghost = scenes::listRow(b, set, "GhostRow", {1, 1, 2});
+    scenes::rowCaption(b, ghost, "GHOST");
+    scenes::rowToggle(b, ghost, "GhostBtn", "GhostEnableBtn", sp::kIconCar);
+    GameObject* on = ghost->findDeep("GhostBtn");
+    GameObject* off = ghost->findDeep("GhostEnableBtn");
     auto showGhost = [on, off] {
-      on->setActive(ghostOn());
-      off->setActive(!ghostOn());
+      if (on) on->setActive(ghostOn());
+      if (off) off->setActive(!ghostOn());
     };
     onClick(on, [showGhost] {
       setGhostOn(false);
@@ -96,35 +103,35 @@ void HallPages::build(GameObject* canvas) {
     });
     showGhost();
   }
+  // Records, pages 2 and 3: the top ten of classic and of today's daily board, five rows a
+  // column as the player's own page has them; under them, which board and our rank.
   records_ = canvas->findDeep("GameWindow_Records");
   GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;
   if (!panel) return;
-  const Vec2 tab(kPanelW - 100.0f, kPanelH - 82.0f), tabSize(150, 84);
-  onClick(b.button(panel, "WorldBtn", sp::kBtnBlue, tab, tabSize, {}, "WORLD", 32), [this] { showWorld(true); });
-  GameObject* mine = b.button(panel, "MineBtn", sp::kBtnBlue, tab, tabSize, {}, "MINE", 32);
-  onClick(mine, [this] { showWorld(false); });
-  mine->setActive(false);
-
-  worldPage_ = b.node(panel, "WorldPage", Vec2(kPanelW * 0.5f, kPanelH * 0.5f), Vec2(kPanelW, kPanelH));
   for (int c = 0; c < 2; ++c) {
-    const float x = c == 0 ? 228.0f : 632.0f;
-    GameObject* col = b.node(worldPage_, kColumns[c], Vec2(x, kPanelH * 0.5f), Vec2(kColumnW, kPanelH), scenes::kBottomLeft);
-    b.label(col, "Heading", c == 0 ? "WORLD" : "TODAY", Vec2(kColumnW * 0.5f, 440), Vec2(kColumnW, 44), 32, scenes::kGold);
-    b.label(col, "You", "YOU: -", Vec2(kColumnW * 0.5f, 400), Vec2(kColumnW, 34), 26);
-    b.label(col, "Status", "", Vec2(kColumnW * 0.5f, 230), Vec2(kColumnW - 20, 120), 26);
+    GameObject* page = scenes::listPage(b, panel, c + 1);
+    pages_[c] = page;
+    GameObject* col = b.node(page, kColumns[c], Vec2(scenes::kListPanelWidth * 0.5f, scenes::kRecordsPanelHeight * 0.5f),
+                             Vec2(scenes::kListPanelWidth, scenes::kRecordsPanelHeight), scenes::kBottomLeft);
+    b.label(col, "You", c == 0 ? "WORLD   YOU: -" : "TODAY   YOU: -", Vec2(scenes::kListPanelWidth * 0.5f, scenes::kListInset + 28),
+            Vec2(scenes::kListPanelWidth - 80, 48), 32, scenes::kGold);
+    b.label(col, "Status", "", Vec2(scenes::kListPanelWidth * 0.5f, 330), Vec2(700, 120), 34);
     for (int i = 0; i < BoardClient::kTopRows; ++i) {
-      GameObject* row = b.node(col, "Row" + std::to_string(i), Vec2(kColumnW * 0.5f, kRowTop - static_cast<float>(i) * kRowStep),
-                               Vec2(kColumnW, kRowStep - 2));
+      GameObject* row = scenes::listRow(b, panel, std::string(kColumns[c]) + "Row" + std::to_string(i),
+                                        {c + 1, i / scenes::kRowsPerColumn, i % scenes::kRowsPerColumn});
       if (i % 2 == 0) b.sprite(row, "", false, engine::Vec4(1.0f, 1.0f, 1.0f, 0.06f));
-      b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(30, 15), Vec2(52, 30), 24, scenes::kInk, engine::HAlign::Right);
-      b.label(row, "Name", "", Vec2(150, 15), Vec2(170, 30), 24, scenes::kInk, engine::HAlign::Left);
-      b.label(row, "Coins", "", Vec2(282, 15), Vec2(90, 30), 24, scenes::kGold, engine::HAlign::Right);
-      GameObject* play = b.button(row, kWatchNames[c], sp::kBtnGreen, Vec2(350, 15), Vec2(56, 28), sp::kIconPlay);
+      const float mid = kRowHeight * 0.5f;
+      b.label(row, "Rank", std::to_string(i + 1) + ".", Vec2(36, mid + 2), Vec2(56, 44), 30, scenes::kInk, engine::HAlign::Right);
+      const float textX = 76.0f, textW = kColumnWidth - textX - kMinTarget - kTargetGap;
+      b.label(row, "Coins", "", Vec2(textX + textW * 0.5f, 60), Vec2(textW, 40), 32, scenes::kGold, engine::HAlign::Left);
+      b.label(row, "Name", "", Vec2(textX + textW * 0.5f, 22), Vec2(textW, 34), 26, scenes::kInk, engine::HAlign::Left);
+      GameObject* play = b.button(row, kWatchNames[c], sp::kBtnGreen, Vec2(kColumnWidth - kMinTarget * 0.5f, mid), Vec2(kMinTarget),
+                                  sp::kIconPlay);
       onClick(play, [this, c, i] { watch(c, i); });
       row->setActive(false);
+      rows_[c][i] = row;
     }
   }
-  worldPage_->setActive(false);
 }
 
 void HallPages::daily() {
@@ -134,28 +141,15 @@ void HallPages::daily() {
   hall->MainMenuPlayBtn();
 }
 
-void HallPages::showWorld(bool on) {
-  worldShown_ = on;
+int HallPages::shownPage() const {
   GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;
-  if (!panel) return;
-  if (GameObject* o = panel->findDeep("WorldBtn")) o->setActive(!on);
-  if (GameObject* o = panel->findDeep("MineBtn")) o->setActive(on);
-  if (worldPage_) worldPage_->setActive(on);
-  if (on) {
-    client_.refreshBoards(dailyBoard(DailySession::shared().dayToRace()));
-    notice_.clear();
-  }
-  // The player's own page: its rows as the hall fills them.
-  if (GameObject* best = panel->findDeep("Best")) best->setActive(!on);
-  for (int i = 0; i < 10; ++i)
-    if (GameObject* row = panel->findDeep("Record" + std::to_string(i))) {
-      if (on) row->setActive(false);
-    }
-  if (!on) {
-    if (auto* hall = UI_playing::instance) hall->fillRecords();
-  } else if (GameObject* empty = panel->findDeep("NoRecords")) {
-    empty->setActive(false);
-  }
+  auto* pages = panel ? panel->getComponent<PageSwitch>() : nullptr;
+  return pages ? pages->current() : 0;
+}
+
+void HallPages::showPage(int page) {
+  GameObject* panel = records_ ? records_->findDeep("Panel") : nullptr;
+  if (auto* pages = panel ? panel->getComponent<PageSwitch>() : nullptr) pages->show(page);
 }
 
 std::string HallPages::columnText(int which) const {
@@ -176,20 +170,21 @@ std::string HallPages::columnText(int which) const {
 }
 
 void HallPages::fillColumn(int which) {
-  GameObject* col = worldPage_ ? worldPage_->findDeep(kColumns[which]) : nullptr;
+  GameObject* col = pages_[which] ? pages_[which]->findDeep(kColumns[which]) : nullptr;
   if (!col) return;
   const BoardView& v = which == 0 ? client_.classic() : client_.daily();
   const bool ready = v.state == BoardView::State::Ready;
-  setText(col, "You", v.myRank ? "YOU: #" + std::to_string(*v.myRank) : std::string("YOU: -"));
+  const std::string title = which == 0 ? "WORLD" : "TODAY";
+  setText(col, "You", title + (v.myRank ? "   YOU: #" + std::to_string(*v.myRank) : std::string("   YOU: -")));
   std::string status = columnText(which);
-  if (downloading_ && which == 0) status = "Downloading the run...";
+  if (downloading_) status = "Downloading the run...";
   setText(col, "Status", status);
   if (GameObject* s = col->findDeep("Status")) s->setActive(!status.empty());
   for (int i = 0; i < BoardClient::kTopRows; ++i) {
-    GameObject* row = col->findDeep("Row" + std::to_string(i));
+    GameObject* row = rows_[which][i];
     if (!row) continue;
     const bool has = ready && status.empty() && i < static_cast<int>(v.top.size());
-    row->setActive(has);
+    if (row->activeSelf() != has) row->setActive(has);
     if (!has) continue;
     const BoardEntry& e = v.top[static_cast<size_t>(i)];
     setText(row, "Rank", std::to_string(e.rank > 0 ? e.rank : i + 1) + ".");
@@ -214,7 +209,7 @@ void HallPages::watch(int which, int row) {
   client_.downloadRun(id, [this, id](std::optional<std::string> bytes, std::string why) {
     downloading_ = false;
     UI_playing* hall = UI_playing::instance;
-    if (!hall || !worldShown_) return;  // the window was left meanwhile
+    if (!hall || !records_ || !records_->activeSelf()) return;  // the window was left meanwhile
     std::optional<replay::RunRecording> run;
     if (bytes) run = replay::decode(*bytes, replay::kVersion, why);
     if (!run) {
@@ -224,7 +219,7 @@ void HallPages::watch(int which, int row) {
     }
     if (!hall->sceneLoadOnce) return;
     replay::RunReplayer::shared().prepare(std::move(*run), true);
-    backToWorld_ = true;
+    backToPage_ = shownPage();
     // The race loads as from the play button; the records window comes back at the end.
     hall->MainMenuPlayBtn();
     UI_playing::currentScene = CurrentSceneName::Records;
@@ -312,8 +307,11 @@ void HallPages::update() {
   auto* eng = engine::Engine::current();
   UI_playing* hall = UI_playing::instance;
   if (!eng || !hall) {
-    canvas_ = records_ = worldPage_ = settings_ = nullptr;
-    recordsWereOpen_ = worldShown_ = editing_ = false;
+    canvas_ = records_ = settings_ = nullptr;
+    pages_[0] = pages_[1] = nullptr;
+    for (auto& column : rows_) column.fill(nullptr);
+    recordsWereOpen_ = editing_ = false;
+    pageShown_ = 0;
     return;
   }
   if (!canvas_) {
@@ -322,13 +320,22 @@ void HallPages::update() {
     build(canvas);
   }
   const bool open = records_ && records_->activeSelf();
-  if (open && !recordsWereOpen_) {
-    // Opened (or back from a watched run): the player's page, or WORLD after a world run.
-    showWorld(backToWorld_);
-    backToWorld_ = false;
+  if (open && !recordsWereOpen_ && backToPage_ > 0) {
+    // Back from a watched world run: its page again.
+    showPage(backToPage_);
+    backToPage_ = 0;
   }
   recordsWereOpen_ = open;
-  if (open && worldShown_) fill();
+  const int page = open ? shownPage() : 0;
+  if (page > 0 && pageShown_ == 0) {
+    // A board's page came up: what the board holds now.
+    client_.refreshBoards(dailyBoard(DailySession::shared().dayToRace()));
+    notice_.clear();
+  }
+  pageShown_ = page;
+  // The best coin count is the player's own page's read-out; a board's page has its own.
+  if (GameObject* best = open ? records_->findDeep("Best") : nullptr; best && best->activeSelf() != (page == 0)) best->setActive(page == 0);
+  if (page > 0) fill();
   updateName();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // What a board adds to the hall, built into the hall's canvas when the hall stands (a game
 // without a board shows none of it): the DAILY button beside PLAY, and in the records
-// window a WORLD page beside the player's ten best, with the top ten of "classic" and of
-// today's daily board, "YOU: #rank" under each, and a play button per row that downloads
-// that run and watches it with the stored-run replay (on a scratch store: nothing saved
-// changes). While a board loads or cannot be reached its column says so; the window
-// never waits for it. In the settings window, a NAME row: the name other players see, set
+// window two more pages after the player's ten best (the page button turns them): WORLD,
+// the top ten of "classic", and TODAY, the top ten of today's daily board, each with
+// "YOU: #rank" under it and a play button per row that downloads that run and watches it
+// with the stored-run replay (on a scratch store: nothing saved changes). While a board
+// loads or cannot be reached its page says so; the window never waits for it. In the
+// settings window's second page, a NAME row: the name other players see, set
 // with EDIT (typed on a desktop, Return or OK to send, Backspace to mend; the page's own
 // text box in a browser), checked by the board's rule before it is sent.
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -29,7 +31,8 @@ class HallPages {
 
  private:
   void build(engine::GameObject* canvas);
-  void showWorld(bool on);
+  int shownPage() const;
+  void showPage(int page);
   void fill();
   void fillColumn(int which);
   void watch(int which, int row);
@@ -42,10 +45,11 @@ class HallPages {
   BoardClient& client_;
   engine::GameObject* canvas_ = nullptr;  // the hall's, once decorated
   engine::GameObject* records_ = nullptr;
-  engine::GameObject* worldPage_ = nullptr;
+  engine::GameObject* pages_[2] = {nullptr, nullptr};  // the records window's WORLD and TODAY pages
+  std::array<std::array<engine::GameObject*, 10>, 2> rows_{};
   bool recordsWereOpen_ = false;
-  bool worldShown_ = false;
-  bool backToWorld_ = false;  // a world run was watched: the records window reopens on WORLD
+  int pageShown_ = 0;
+  int backToPage_ = 0;  // a world run was watched: the records window reopens on its page
   bool downloading_ = false;
   std::string notice_;        // the last download's problem
   engine::GameObject* settings_ = nullptr;

@@ -262,11 +262,21 @@ void Api::install(httplib::Server& svr) {
   Impl& m = *impl_;
   svr.set_payload_max_length(kMaxBodyBytes);
   svr.set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
-    if (m.perAddress.allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_header("Retry-After", std::to_string(m.perAddress.retryAfterSeconds()));
-    fail(res, 429, "rate_limited", "too many requests from this address; slow down");
-    m.metrics.request("limited", 429, 0.0);
-    return httplib::Server::HandlerResponse::Handled;
+    if (!m.perAddress.allow(req.remote_addr)) {
+      res.set_header("Retry-After", std::to_string(m.perAddress.retryAfterSeconds()));
+      fail(res, 429, "rate_limited", "too many requests from this address; slow down");
+      m.metrics.request("limited", 429, 0.0);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // The browser build ships a board.json that says it has no board, so a plain static
+    // server answers the page's question without an error; served from here, this answer
+    // comes first (static files are otherwise looked up before any route).
+    if (req.path == "/board.json" && (req.method == "GET" || req.method == "HEAD")) {
+      res.set_header("Cache-Control", "no-store");
+      answer(res, 200, json{{"board", true}, {"version", m.s.gameVersion}});
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   svr.Post("/v1/players", m.route("players", [&m](auto& q, auto& r) { m.createPlayer(q, r); }));
   svr.Put("/v1/players/me", m.route("name", [&m](auto& q, auto& r) { m.setName(q, r); }));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/screen_shape.h"
+#include "engine/net/http_client.h"
 #include "engine/render/camera.h"
 #include "engine/store/leaderboard_store.h"
 #include "engine/ui/font.h"
@@ -23,6 +24,8 @@
 #include "game/art/ui_sprites.h"
 #include "game/native/desktop_host.h"
 #include "game/native/host_overlay.h"
+#include "game/online/board_client.h"
+#include "game/online/hall_pages.h"
 #include "game/race/game_controller.h"
 #include "game/replay/replay_bar.h"
 #include "game/road/road_controller.h"
@@ -122,6 +125,12 @@ class LayoutRules {
           const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
           EXPECT_GE(r.x, pr.x - 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
           EXPECT_LE(r.x + r.w, pr.x + pr.w + 0.5f) << where(s, o) << " \"" << label->text << "\" on its button";
+        }
+        // A text written on a chip, a ribbon or a card stays on it.
+        if (const GameObject* p = o.parent(); p && !button && !stretched(*p) && p->getComponent<engine::Sprite>() &&
+                                              !p->getComponent<engine::Button>()) {
+          const ScreenRect pr = engine::screenBounds(*p, s.w, s.h);
+          EXPECT_TRUE(within(ScreenRect{text.x, pr.y, text.w, pr.h}, pr)) << where(s, o) << " \"" << label->text << "\" off its " << p->name;
         }
         EXPECT_GE(label->fontSize, minText - 0.01f) << where(s, o) << " \"" << label->text << "\" is too small to read";
         texts.emplace_back(&o, text);
@@ -286,6 +295,45 @@ TEST_F(HallScreens, EveryWindowFitsEveryScreen) {
     checkWindow("GameWindow_Choose");
   }
   EXPECT_GT(rules.checked, 300);
+}
+
+// A board the game never hears back from: its pages say they are loading.
+class SilentHttp : public engine::HttpClient {
+ public:
+  void send(engine::HttpRequest, Done) override {}
+  void poll() override {}
+  int pending() const override { return 0; }
+  void drain(double) override {}
+};
+
+// What a board adds to the hall: DAILY beside PLAY, the NAME and GHOST rows of the
+// settings, the records' WORLD and TODAY pages while their boards load.
+TEST_F(HallScreens, TheBoardsAdditionsFitEveryScreen) {
+  online::BoardClient client("http://127.0.0.1:9", std::make_unique<SilentHttp>());
+  online::HallPages pages(client);
+  openHall();
+  pages.update();
+  frames(2);
+  ASSERT_TRUE(shown("DailyBtn"));
+  checkWindow("GameWindow_MainMenu");
+  click("SetBtn");
+  frames(1);
+  ASSERT_NE(find("NameBtn"), nullptr);
+  checkPages("GameWindow_Set");
+  click("BackBtn");
+  click("RecordsBtn");
+  frames(1);
+  pages.update();  // sees the window open
+  frames(1);
+  // The board's pages trade the window's own read-out for theirs when they come up.
+  auto* list = find("GameWindow_Records")->findDeep("Panel")->getComponent<PageSwitch>();
+  ASSERT_EQ(list->pageCount(), 3);
+  for (int i = 0; i < list->pageCount(); ++i) {
+    list->show(i);
+    pages.update();
+    frames(1);
+    checkWindow("GameWindow_Records");
+  }
 }
 
 TEST_F(HallScreens, TheLockSitsJustBesideEachLockedCarsName) {

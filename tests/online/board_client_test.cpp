@@ -238,10 +238,14 @@ TEST_F(BoardClientTest, TheOutboxOutlivesTheClientAndIsSentByTheNextOne) {
   http->answer("/v1/runs", 0);  // the board is down
   client_->update();
   ASSERT_EQ(online::board_store::outbox().size(), 1u);
-  // The game ends; the next start finds the run waiting. Its wait is made short here.
+  // The game ends; the next start finds the run waiting, and a long wait the last process
+  // set is cut to the first one's length.
   client_.reset();
-  online::board_store::retryLater(online::kClassicBoard, 1, 0);
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  online::board_store::retryLater(online::kClassicBoard, 9, now + online::BoardClient::kMaxRetrySeconds);
   start();
+  EXPECT_LE(online::board_store::outbox().at(0).nextTry, now + online::BoardClient::kFirstRetrySeconds + 1);
+  online::board_store::retryLater(online::kClassicBoard, 9, 0);  // the test does not wait the 5 s
   http->answer("/v1/boards/classic/me", 200, R"({"coins": 0})");
   client_->update();
   client_->update();

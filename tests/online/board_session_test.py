@@ -156,10 +156,10 @@ RUN_B = """4 click PlayBtn
 78 click MenuBtn
 """
 WORLD = """4 click RecordsBtn
-5 click WorldBtn
+5 click PageBtn
 """
 WATCH = """4 click RecordsBtn
-5 click WorldBtn
+5 click PageBtn
 8 click WorldWatchBtn
 """
 
@@ -240,7 +240,7 @@ def main():
             texts = labels(dump, "ClassicColumn")
             you = [t for p, t in texts.items() if p.endswith("/You")]
             coins = [texts.get(p) for p in sorted(texts) if p.endswith("/Coins")]
-            check(you == ["YOU: #2"], "WORLD says YOU: #2 (%s)" % you)
+            check(you == ["WORLD   YOU: #2"], "WORLD says YOU: #2 (%s)" % you)
             check(coins[:2] == ["24", "21"], "WORLD lists B's run, then A's (%s)" % coins)
 
             before = sha(save_a)

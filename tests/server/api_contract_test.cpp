@@ -181,6 +181,8 @@ TEST_P(BoardApi, ServesTheBrowserBuildFromTheSameOrigin) {
   std::filesystem::create_directories(web);
   std::ofstream(web / "index.html") << "<!doctype html><title>Highway</title>";
   std::ofstream(web / "highway.wasm") << "\0asm";
+  // Every build says it has no board; served from here, the board's own answer wins.
+  std::ofstream(web / "board.json") << R"({"board": false})";
   ASSERT_TRUE(start({"--web", web.string()}));
   httplib::Client http("127.0.0.1", server_.port());
   auto page = http.Get("/");
@@ -194,6 +196,10 @@ TEST_P(BoardApi, ServesTheBrowserBuildFromTheSameOrigin) {
   ASSERT_TRUE(outside);
   EXPECT_GE(outside->status, 400);
   EXPECT_EQ(http.Get("/healthz")->status, 200) << "the API beside it";
+  auto marker = http.Get("/board.json");
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(marker->body).value("board", false), true) << marker->body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardApi, ::testing::Values("sqlite", "postgresql"), [](const auto& info) { return info.param; });

@@ -125,7 +125,7 @@ test('a desktop player and a browser player see and watch each other\'s proven r
   await timed('records', tapObject(page, 'GameWindow_MainMenu/RecordsBtn'));
 
   await sleep(1000);
-  await timed('world', tapObject(page, 'GameWindow_Records//WorldBtn'));
+  await timed('world', tapObject(page, 'GameWindow_Records//PageBtn'));
 
   let column = {};
   const end = Date.now() + 20000;
@@ -139,12 +139,12 @@ test('a desktop player and a browser player see and watch each other\'s proven r
   assert.deepStrictEqual(coins, top.map((e) => String(e.coins)), JSON.stringify(column));
   const you = Object.entries(column).find(([p]) => p.endsWith('/You'));
   const mine = top.find((e) => e.run !== first[0].run);
-  assert.strictEqual(you && you[1], `YOU: #${mine.rank}`);
+  assert.strictEqual(you && you[1], `WORLD   YOU: #${mine.rank}`);
 
   // Watching the desktop player's run from the page.
   const row = top.findIndex((e) => e.run === first[0].run);
   const dump = await page.sceneDump();
-  const button = dump.find((o) => o.name === 'WorldWatchBtn' && o.path.includes(`ClassicColumn/Row${row}/`));
+  const button = dump.find((o) => o.name === 'WorldWatchBtn' && o.path.includes(`ClassicColumnRow${row}/`));
   assert.ok(button && button.activeInHierarchy, 'the desktop run has a play button');
   await tapObject(page, button.path);
   await page.waitFor("document.body.dataset.scene === 'Scene_Game'", 20000, 'the watched run');

@@ -23,12 +23,6 @@ const TYPES = {
 function serve(dir = WEB_DIR) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    // The page asks whether its server is an online board: this one says it is not
-    // (without a 404, which the browser would log as an error).
-    if (name === '/healthz') {
-      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' }).end('{"version":"static files"}');
-      return;
-    }
     const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
