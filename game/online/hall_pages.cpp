@@ -18,6 +18,7 @@
 #include "game/scenes/window_rows.h"
 #include "game/ui/page_switch.h"
 #include "game/ui/count_text.h"
+#include "game/ui/text_wrap.h"
 #include "game/ui/hall/ui_playing.h"
 
 namespace online {
@@ -178,7 +179,11 @@ void HallPages::fillColumn(int which) {
   setText(col, "You", title + (v.myRank ? "   YOU: #" + std::to_string(*v.myRank) : std::string("   YOU: -")));
   std::string status = columnText(which);
   if (downloading_) status = "Downloading the run...";
-  setText(col, "Status", status);
+  // A problem's words can be long: the status keeps to its rectangle, in lines.
+  if (auto* l = labelOf(col, "Status")) {
+    const float width = l->gameObject().getComponent<engine::Widget>()->rect.sizeDelta.x;
+    l->text = wrapToWidth(*l, status, width);
+  }
   if (GameObject* s = col->findDeep("Status")) s->setActive(!status.empty());
   for (int i = 0; i < BoardClient::kTopRows; ++i) {
     GameObject* row = rows_[which][i];
