@@ -23,7 +23,7 @@ EM_JS(void, highway_fetch, (int id, const char* method, const char* url, const c
   if (ctrl) { init.signal = ctrl.signal; setTimeout(function() { ctrl.abort(); }, timeoutMs); }
   if (typeof fetch === 'undefined') { done.push({ id: id, status: 0, body: new Uint8Array(0), error: 'no fetch' }); return; }
   fetch(u, init).then(function(r) {
-    return r.arrayBuffer().then(function(buf) { done.push({ id: id, status: r.status, body: new Uint8Array(buf), error: '' }); });
+    return r.arrayBuffer().then(function(buf) { done.push({ id: id, status: r.status, body: new Uint8Array(buf), error: "" }); });
   }).catch(function(e) { done.push({ id: id, status: 0, body: new Uint8Array(0), error: String(e && e.name || e) }); });
 });
 // The first waiting answer's id, status and body length (1), or 0 when none waits.
