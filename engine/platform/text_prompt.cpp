@@ -15,7 +15,7 @@ EM_JS(int, highway_prompt, (const char* question, const char* current), {
   return lengthBytesUTF8(a);
 });
 EM_JS(void, highway_prompt_take, (char* to, int size), {
-  stringToUTF8(Module['highwayPromptAnswer'] || '', to, size);
+  stringToUTF8(Module['highwayPromptAnswer'] || "", to, size);
   Module['highwayPromptAnswer'] = null;
 });
 EM_JS(int, highway_can_prompt, (), {

@@ -31,8 +31,6 @@ namespace sp = ui_sprites;
 
 constexpr const char* kColumns[2] = {"ClassicColumn", "DailyColumn"};
 constexpr const char* kWatchNames[2] = {"WorldWatchBtn", "DailyWatchBtn"};
-constexpr float kPanelW = 860.0f, kPanelH = 600.0f;
-constexpr float kRowTop = 356.0f, kRowStep = 32.0f, kColumnW = 384.0f;
 
 engine::Label* labelOf(GameObject* root, std::string_view name) {
   GameObject* o = root ? root->findDeep(name) : nullptr;
